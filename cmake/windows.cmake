@@ -1,0 +1,84 @@
+# Windows build (mingw-w64): the type library, Tarnix.dll and the runtime test hosts.
+set(TARNIX_LIBID 8F22A8B7-B9CB-4B2E-BE68-379AEF3AC844)
+set(gen ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${gen})
+set(idl ${CMAKE_SOURCE_DIR}/resources/tarnix.idl)
+set(widl ${CMAKE_COMMAND} -E env WIDL_TIME_OVERRIDE=0 ${TARNIX_WIDL} ${TARNIX_WIDL_ARCH}
+    -I/usr/include/wine/wine/windows -L${TARNIX_STDOLE_DIR})
+find_program(PYTHON3 python3 REQUIRED)
+add_custom_command(
+  OUTPUT ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c
+  COMMAND ${widl} -t -o ${gen}/tarnix.tlb ${idl}
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py ${gen}/tarnix.tlb ${TARNIX_LIBID}
+  COMMAND ${widl} -h -o ${gen}/tarnix_h.h ${idl}
+  COMMAND ${widl} -u -o ${gen}/tarnix_i.c ${idl}
+  DEPENDS ${idl} ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py
+  COMMENT "Type library, header and GUIDs from tarnix.idl")
+add_custom_target(tarnix_idl DEPENDS ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c)
+
+add_library(tarnix_guids STATIC ${gen}/tarnix_i.c)
+# What every Windows program of the tests and the demo shares (tests/runtime/host).
+add_library(tarnix_host STATIC ${CMAKE_SOURCE_DIR}/tests/runtime/host/host.cpp)
+target_include_directories(tarnix_host PUBLIC ${CMAKE_SOURCE_DIR}/tests/runtime ${gen})
+target_compile_definitions(tarnix_host PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_libraries(tarnix_host PUBLIC tarnix_guids ole32 oleaut32 uuid user32)
+add_dependencies(tarnix_host tarnix_idl)
+add_dependencies(tarnix_guids tarnix_idl)
+
+set(static_runtime -static-libgcc -static-libstdc++ -static)
+set(system_libs ole32 oleaut32 uuid user32 gdi32 advapi32 shell32 comctl32 kernel32)
+
+file(GLOB rc_parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc ${CMAKE_SOURCE_DIR}/resources/*.rgs)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/tarnix.rc PROPERTIES
+  OBJECT_DEPENDS "${gen}/tarnix.tlb;${rc_parts}")
+add_library(Tarnix SHARED ${TARNIX_WINDOWS_SOURCES} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc
+                          ${CMAKE_SOURCE_DIR}/resources/tarnix.def)
+add_dependencies(Tarnix tarnix_idl)
+set_target_properties(Tarnix PROPERTIES PREFIX "" OUTPUT_NAME Tarnix
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_include_directories(Tarnix PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
+target_compile_definitions(Tarnix PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_compile_options(Tarnix PRIVATE ${TARNIX_WARNINGS})
+target_link_options(Tarnix PRIVATE ${static_runtime} -Wl,--enable-stdcall-fixup)
+target_link_libraries(Tarnix PRIVATE tarnix_logic tarnix_guids ${system_libs})
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${gen} -I${CMAKE_SOURCE_DIR}/resources")
+
+# Runtime test hosts: GoogleTest cross-built, run under Wine against the registered DLL.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+file(GLOB runtime_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/*.cpp)
+add_executable(runtime_tests ${runtime_sources})
+set_target_properties(runtime_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_include_directories(runtime_tests PRIVATE ${CMAKE_SOURCE_DIR} ${gen} ${CMAKE_SOURCE_DIR}/tests/runtime)
+target_compile_definitions(runtime_tests PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_options(runtime_tests PRIVATE ${static_runtime})
+target_link_libraries(runtime_tests PRIVATE gtest gmock tarnix_host ${system_libs})
+add_dependencies(runtime_tests Tarnix)
+
+# Small Windows programs of the tests and the demo: one executable per source file.
+file(GLOB program_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/programs/*.cpp
+                                            ${CMAKE_SOURCE_DIR}/demo/*.cpp ${CMAKE_SOURCE_DIR}/bench/runtime/*.cpp)
+foreach(src IN LISTS program_sources)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${gen} ${CMAKE_SOURCE_DIR}/tests/runtime)
+  target_compile_definitions(${name} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  target_link_options(${name} PRIVATE ${static_runtime})
+  target_link_libraries(${name} PRIVATE tarnix_host ${system_libs})
+  add_dependencies(${name} Tarnix)
+endforeach()
+
+# Tests run through scripts/wine-run, which provides the prefix, the display and registration.
+enable_testing()
+set(wine_run ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+file(GLOB runtime_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/*.sh)
+foreach(script IN LISTS runtime_scripts)
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}" RUN_SERIAL TRUE)
+endforeach()
+add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe)
+set_tests_properties(runtime_tests PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}")

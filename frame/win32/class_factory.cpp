@@ -1,0 +1,38 @@
+#include "frame/win32/class_factory.h"
+
+namespace tarnix::frame {
+
+STDMETHODIMP ClassFactory::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+        *object = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+// Factories can be handed to any thread by the runtime, so their count is atomic.
+STDMETHODIMP_(ULONG) ClassFactory::AddRef() { return InterlockedIncrement(&refs_); }
+
+STDMETHODIMP_(ULONG) ClassFactory::Release() {
+    LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return left;
+}
+
+STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+    return create_(outer, riid, object);
+}
+
+STDMETHODIMP ClassFactory::LockServer(BOOL lock) {
+    if (lock) Module::Instance().Lock();
+    else Module::Instance().Unlock();
+    return S_OK;
+}
+
+}  // namespace tarnix::frame

@@ -1,0 +1,72 @@
+// The registry as the logic sees it: the handful of calls it makes, with Win32 result codes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnix::platform {
+
+enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
+
+// Win32 values, so that the logic reads like the calls it stands for.
+constexpr long kSuccess = 0;            // ERROR_SUCCESS
+constexpr long kFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
+constexpr long kAccessDenied = 5;       // ERROR_ACCESS_DENIED
+constexpr long kMoreData = 234;         // ERROR_MORE_DATA
+constexpr long kNoMoreItems = 259;      // ERROR_NO_MORE_ITEMS
+constexpr uint32_t kKeyQueryValue = 0x0001;  // KEY_QUERY_VALUE
+constexpr uint32_t kKeyAllAccess = 0xF003F;  // KEY_ALL_ACCESS
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+
+using KeyHandle = std::uintptr_t;  // 0 is no key
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // RegOpenKeyExA below a hive; never creates.
+    virtual long OpenKey(Hive hive, const std::string& path, uint32_t access, KeyHandle* key) = 0;
+    // RegCreateKeyExA, non-volatile: creates the key and every missing key above it.
+    virtual long CreateKey(Hive hive, const std::string& path, uint32_t access, KeyHandle* key) = 0;
+    // RegQueryValueExA into a buffer of *size bytes; *size becomes the bytes stored.
+    // Fails with kMoreData when the data does not fit. type may be null.
+    virtual long QueryValue(KeyHandle key, const std::string& name, uint32_t* type, uint8_t* data,
+                            uint32_t* size) = 0;
+    virtual long SetValue(KeyHandle key, const std::string& name, uint32_t type, const uint8_t* data,
+                          uint32_t size) = 0;
+    // Deletes a key below a hive with everything under it.
+    virtual long DeleteTree(Hive hive, const std::string& path) = 0;
+    virtual long DeleteValue(KeyHandle key, const std::string& name) = 0;
+    virtual void CloseKey(KeyHandle key) = 0;
+};
+
+// Closes its key on every way out.
+class ScopedKey {
+public:
+    explicit ScopedKey(Registry& registry) : registry_(registry) {}
+    ScopedKey(const ScopedKey&) = delete;
+    ScopedKey& operator=(const ScopedKey&) = delete;
+    ~ScopedKey() { reset(); }
+
+    long Open(Hive hive, const std::string& path, uint32_t access) {
+        reset();
+        return registry_.OpenKey(hive, path, access, &key_);
+    }
+    long Create(Hive hive, const std::string& path, uint32_t access) {
+        reset();
+        return registry_.CreateKey(hive, path, access, &key_);
+    }
+    KeyHandle get() const { return key_; }
+    explicit operator bool() const { return key_ != 0; }
+    void reset() {
+        if (key_ != 0) registry_.CloseKey(key_);
+        key_ = 0;
+    }
+
+private:
+    Registry& registry_;
+    KeyHandle key_ = 0;
+};
+
+}  // namespace tarnix::platform

@@ -1,0 +1,45 @@
+// The user-interface calls of the logic: modal message boxes and the wait cursor.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tarnix::platform {
+
+using WindowHandle = std::uintptr_t;  // an HWND; 0 is no owner
+
+// MessageBoxA styles and answers, with their Win32 values.
+constexpr uint32_t kMbOk = 0x0;
+constexpr uint32_t kMbYesNo = 0x4;
+constexpr uint32_t kMbIconInformation = 0x40;
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+using CursorHandle = std::uintptr_t;
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+    virtual int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                           uint32_t style) = 0;
+    // Shows the system wait cursor and returns the cursor it replaced.
+    virtual CursorHandle ShowWaitCursor() = 0;
+    virtual void RestoreCursor(CursorHandle previous) = 0;
+    // FormatMessageA's text for a system error code, in the user's default language.
+    virtual std::string SystemErrorText(uint32_t code) = 0;
+};
+
+// Shows the wait cursor for its lifetime.
+class ScopedWaitCursor {
+public:
+    explicit ScopedWaitCursor(UserInterface& ui) : ui_(ui), previous_(ui.ShowWaitCursor()) {}
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+    ~ScopedWaitCursor() { ui_.RestoreCursor(previous_); }
+
+private:
+    UserInterface& ui_;
+    CursorHandle previous_;
+};
+
+}  // namespace tarnix::platform

@@ -1,0 +1,14 @@
+// Resource identifiers of Tarnix.dll.
+#pragma once
+
+// Registry scripts (type "REGISTRY").
+#define IDR_DATA 102
+#define IDR_SERIALPORT 152
+#define IDR_CREGDATA 153
+#define IDR_ADDFREQUENCYRANGE 155
+
+// Dialog templates.
+#define IDD_ABOUTBOX 102
+#define IDD_ADDFREQUENCYRANGE 154
+#define IDD_COMMPORTSETUP 201
+#define IDD_BANDPLANEDITOR 202

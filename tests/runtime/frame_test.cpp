@@ -1,0 +1,295 @@
+// The component frame through the real DLL: class objects, identities, aggregation,
+// the unload rule, connection points and the registered type library.
+#include <gtest/gtest.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include "host/host.h"
+
+using host::Ptr;
+
+namespace {
+
+using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+using CanUnloadFn = HRESULT(WINAPI*)();
+
+// The library of this build, loaded by its own file (as the runtime does).
+HMODULE Library() {
+    static HMODULE module = LoadLibraryW((host::BuildFolder() + L"\\Tarnix.dll").c_str());
+    return module;
+}
+template <class Fn>
+Fn Export(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Library(), name)));
+}
+
+const CLSID* const kClasses[] = {&CLSID_Data, &CLSID_SerialPort, &CLSID_CRegData, &CLSID_AddFrequencyRange};
+const IID* const kDefaults[] = {&IID_IData, &IID_ISerialPort, &IID_ICRegData, &IID_IAddFrequencyRange};
+
+TEST(EntryPoints, ExportedByNameAtOrdinalsOneToFour) {
+    ASSERT_NE(Library(), nullptr);
+    const char* names[] = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"};
+    for (int ordinal = 1; ordinal <= 4; ++ordinal) {
+        FARPROC by_ordinal = GetProcAddress(Library(), MAKEINTRESOURCEA(ordinal));
+        EXPECT_EQ(by_ordinal, GetProcAddress(Library(), names[ordinal - 1])) << names[ordinal - 1];
+        EXPECT_NE(by_ordinal, nullptr);
+    }
+}
+
+TEST(EntryPoints, GetClassObjectErrors) {
+    auto get = Export<GetClassObjectFn>("DllGetClassObject");
+    EXPECT_EQ(get(CLSID_Data, IID_IClassFactory, nullptr), E_POINTER);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get(IID_IData, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(object, nullptr);
+    object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get(CLSID_Data, IID_IData, &object), E_NOINTERFACE);  // a factory is not an IData
+    EXPECT_EQ(object, nullptr);
+}
+
+TEST(EntryPoints, OneCachedFactoryPerClass) {
+    auto get = Export<GetClassObjectFn>("DllGetClassObject");
+    for (const CLSID* clsid : kClasses) {
+        Ptr<IClassFactory> first, second;
+        ASSERT_EQ(get(*clsid, IID_IClassFactory, first.out_void()), S_OK);
+        ASSERT_EQ(get(*clsid, IID_IUnknown, second.out_void()), S_OK);
+        Ptr<IUnknown> a, b;
+        first->QueryInterface(IID_IUnknown, a.out_void());
+        second->QueryInterface(IID_IUnknown, b.out_void());
+        EXPECT_EQ(a.get(), b.get());
+    }
+}
+
+TEST(Identity, UnknownAndDispatchLeadToTheDefaultInterface) {
+    for (int i = 0; i < 4; ++i) {
+        Ptr<IUnknown> object = host::Create<IUnknown>(*kClasses[i], IID_IUnknown);
+        ASSERT_TRUE(object) << i;
+        Ptr<IUnknown> main, dispatch;
+        ASSERT_EQ(object->QueryInterface(*kDefaults[i], main.out_void()), S_OK);
+        ASSERT_EQ(object->QueryInterface(IID_IDispatch, dispatch.out_void()), S_OK);
+        EXPECT_EQ(object.get(), main.get());
+        EXPECT_EQ(dispatch.get(), main.get());
+    }
+}
+
+TEST(Identity, EverythingElseIsRefused) {
+    const IID* refused[] = {&IID_ISerialPort, &IID_ISupportErrorInfo, &IID_IProvideClassInfo, &IID_IPersist,
+                            &IID_IClassFactory};
+    auto data = host::NewData();
+    ASSERT_TRUE(data);
+    for (const IID* iid : refused) {
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(data->QueryInterface(*iid, &object), E_NOINTERFACE);
+        EXPECT_EQ(object, nullptr);
+    }
+    EXPECT_EQ(data->QueryInterface(IID_IData, nullptr), E_POINTER);
+    // CRegData is the one class without a connection-point container.
+    void* container = nullptr;
+    EXPECT_EQ(host::NewRegData()->QueryInterface(IID_IConnectionPointContainer, &container), E_NOINTERFACE);
+}
+
+// A minimal outer object: enough to be the controlling unknown of an aggregate.
+class Outer final : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (IsEqualIID(riid, IID_IUnknown)) return *object = this, AddRef(), S_OK;
+        return inner ? inner->QueryInterface(riid, object) : (*object = nullptr, E_NOINTERFACE);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    ULONG refs = 1;
+    IUnknown* inner = nullptr;
+};
+
+TEST(Aggregation, OnlyForIUnknown) {
+    Outer outer;
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(CLSID_Data, &outer, CLSCTX_INPROC_SERVER, IID_IData, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(object, nullptr);
+
+    for (const CLSID* clsid : kClasses) {
+        Ptr<IUnknown> inner;
+        ASSERT_EQ(CoCreateInstance(*clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, inner.out_void()), S_OK);
+        outer.inner = inner.get();
+        // The aggregate's interfaces delegate their IUnknown to the outer object.
+        Ptr<IDispatch> dispatch;
+        ASSERT_EQ(inner->QueryInterface(IID_IDispatch, dispatch.out_void()), S_OK);
+        ULONG before = outer.refs;
+        dispatch->AddRef();
+        EXPECT_EQ(outer.refs, before + 1);
+        dispatch->Release();
+        Ptr<IUnknown> identity;
+        dispatch->QueryInterface(IID_IUnknown, identity.out_void());
+        EXPECT_EQ(identity.get(), static_cast<IUnknown*>(&outer));
+        identity.reset();
+        // The pointer the outer object holds into the aggregate does not count on the aggregate.
+        dispatch.detach();
+        outer.Release();
+        outer.inner = nullptr;
+    }
+}
+
+TEST(Unload, LiveObjectsAndServerLocksKeepTheLibrary) {
+    auto can_unload = Export<CanUnloadFn>("DllCanUnloadNow");
+    ASSERT_EQ(can_unload(), S_OK);
+    {
+        auto settings = host::NewRegData();
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(can_unload(), S_FALSE);
+    }
+    EXPECT_EQ(can_unload(), S_OK);
+
+    Ptr<IClassFactory> factory;
+    ASSERT_EQ(Export<GetClassObjectFn>("DllGetClassObject")(CLSID_CRegData, IID_IClassFactory, factory.out_void()),
+              S_OK);
+    EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+    EXPECT_EQ(can_unload(), S_FALSE);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(can_unload(), S_OK);
+
+    // A failed QueryInterface of a new object leaves no count behind.
+    void* object = nullptr;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_ISerialPort, &object), E_NOINTERFACE);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_ICRegData, nullptr), E_POINTER);
+    EXPECT_EQ(can_unload(), S_OK);
+}
+
+TEST(ConnectionPoints, ContainerWithNoPoints) {
+    Ptr<IUnknown> objects[] = {host::Create<IUnknown>(CLSID_Data, IID_IUnknown),
+                               host::Create<IUnknown>(CLSID_SerialPort, IID_IUnknown),
+                               host::Create<IUnknown>(CLSID_AddFrequencyRange, IID_IUnknown)};
+    const IID* events[] = {&IID_IData, &DIID__ISerialPortEvents, &DIID__IAddFrequencyRangeEvents};
+    for (int i = 0; i < 3; ++i) {
+        Ptr<IConnectionPointContainer> container;
+        ASSERT_EQ(objects[i]->QueryInterface(IID_IConnectionPointContainer, container.out_void()), S_OK);
+        IConnectionPoint* point = reinterpret_cast<IConnectionPoint*>(1);
+        EXPECT_EQ(container->FindConnectionPoint(*events[i], &point), CONNECT_E_NOCONNECTION);
+        EXPECT_EQ(point, nullptr);
+        EXPECT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, &point), CONNECT_E_NOCONNECTION);
+
+        Ptr<IEnumConnectionPoints> points;
+        ASSERT_EQ(container->EnumConnectionPoints(points.out()), S_OK);
+        IConnectionPoint* fetched[2] = {};
+        ULONG count = 7;
+        EXPECT_EQ(points->Next(2, fetched, &count), S_FALSE);
+        EXPECT_EQ(count, 0u);
+        // The container's IUnknown is the object's.
+        Ptr<IUnknown> identity;
+        container->QueryInterface(IID_IUnknown, identity.out_void());
+        EXPECT_EQ(identity.get(), objects[i].get());
+    }
+}
+
+struct MethodRow {
+    const IID* iid;
+    MEMBERID id;
+    INVOKEKIND kind;
+    const wchar_t* name;
+    const wchar_t* help;
+};
+
+// A sample across every interface; the whole catalogue is checked by the script client too.
+const MethodRow kMethods[] = {
+    {&IID_IData, 1, INVOKE_FUNC, L"TranslateKey", L"method TranslateKey"},
+    {&IID_IData, 3, INVOKE_PROPERTYGET, L"Counter", L"property Counter"},
+    {&IID_IData, 3, INVOKE_PROPERTYPUT, L"Counter", L"property Counter"},
+    {&IID_IData, 5, INVOKE_FUNC, L"GetStringList", L"method GetStringList"},
+    {&IID_IData, 16, INVOKE_FUNC, L"ShowBandBandEditor", L"method ShowBandBandEditor"},
+    {&IID_ISerialPort, 10, INVOKE_FUNC, L"OpenPort", L"method OpenPort"},
+    {&IID_ISerialPort, 17, INVOKE_FUNC, L"ValidateIsVarnokCable", L"method ValidateIsVarnokCable"},
+    {&IID_ICRegData, 1, INVOKE_FUNC, L"GetString", L"method GetRegistryString"},
+    {&IID_ICRegData, 4, INVOKE_FUNC, L"SetDWord", L"method SetRegistryDWord"},
+    {&IID_IAddFrequencyRange, 1, INVOKE_FUNC, L"SetupFrequencyRangeToAdd", L"method SetupFrequencyRangeToAdd"},
+    {&DIID__ISerialPortEvents, 1, INVOKE_FUNC, L"OnPortSelection", L"method OnPortSelection"},
+    {&DIID__IAddFrequencyRangeEvents, 1, INVOKE_FUNC, L"OnAddFrequency", L"method OnAddFrequency"},
+};
+
+TEST(TypeLibrary, RegisteredWithItsIdentityAndCatalogue) {
+    Ptr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_TARNIXLib, 1, 0, LOCALE_NEUTRAL, library.out()), S_OK);
+    TLIBATTR* attributes = nullptr;
+    ASSERT_EQ(library->GetLibAttr(&attributes), S_OK);
+    EXPECT_TRUE(IsEqualGUID(attributes->guid, LIBID_TARNIXLib));
+    EXPECT_EQ(attributes->lcid, 0u);
+    EXPECT_EQ(attributes->wMajorVerNum, 1);
+    EXPECT_EQ(attributes->wMinorVerNum, 0);
+    EXPECT_EQ(attributes->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
+    library->ReleaseTLibAttr(attributes);
+    host::Bstr name, help;
+    ASSERT_EQ(library->GetDocumentation(-1, name.out(), help.out(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(name.ansi(), "TARNIXLib");
+    EXPECT_EQ(help.ansi(), "Tarnix 1.0 Type Library");
+
+    for (const MethodRow& row : kMethods) {
+        Ptr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(*row.iid, info.out()), S_OK);
+        Ptr<ITypeInfo2> info2;
+        ASSERT_EQ(info->QueryInterface(IID_ITypeInfo2, info2.out_void()), S_OK);
+        UINT index = 0;
+        ASSERT_EQ(info2->GetFuncIndexOfMemId(row.id, row.kind, &index), S_OK) << host::Bstr(row.name).ansi();
+        FUNCDESC* function = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(index, &function), S_OK);
+        host::Bstr method, doc;
+        info->GetDocumentation(function->memid, method.out(), doc.out(), nullptr, nullptr);
+        EXPECT_EQ(method.ansi(), host::Bstr(row.name).ansi());
+        EXPECT_EQ(doc.ansi(), host::Bstr(row.help).ansi());
+        info->ReleaseFuncDesc(function);
+    }
+}
+
+TEST(TypeLibrary, ClassesNameTheirDefaultAndSourceInterfaces) {
+    Ptr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_TARNIXLib, 1, 0, LOCALE_NEUTRAL, library.out()), S_OK);
+    const IID* sources[] = {nullptr, &DIID__ISerialPortEvents, nullptr, &DIID__IAddFrequencyRangeEvents};
+    for (int i = 0; i < 4; ++i) {
+        Ptr<ITypeInfo> coclass;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(*kClasses[i], coclass.out()), S_OK);
+        TYPEATTR* attributes = nullptr;
+        coclass->GetTypeAttr(&attributes);
+        EXPECT_TRUE(attributes->wTypeFlags & TYPEFLAG_FCANCREATE);
+        int implemented = attributes->cImplTypes;
+        coclass->ReleaseTypeAttr(attributes);
+        bool found_default = false, found_source = sources[i] == nullptr;
+        for (int k = 0; k < implemented; ++k) {
+            HREFTYPE ref = 0;
+            INT flags = 0;
+            coclass->GetRefTypeOfImplType(k, &ref);
+            coclass->GetImplTypeFlags(k, &flags);
+            Ptr<ITypeInfo> implementation;
+            coclass->GetRefTypeInfo(ref, implementation.out());
+            TYPEATTR* implemented_attributes = nullptr;
+            implementation->GetTypeAttr(&implemented_attributes);
+            GUID guid = implemented_attributes->guid;
+            implementation->ReleaseTypeAttr(implemented_attributes);
+            if (flags == IMPLTYPEFLAG_FDEFAULT && IsEqualGUID(guid, *kDefaults[i])) found_default = true;
+            if (flags == (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE) && sources[i] && IsEqualGUID(guid, *sources[i]))
+                found_source = true;
+        }
+        EXPECT_TRUE(found_default) << i;
+        EXPECT_TRUE(found_source) << i;
+    }
+}
+
+TEST(LateBinding, DispatchServedFromTheTypeLibrary) {
+    auto data = host::NewData();
+    ASSERT_TRUE(data);
+    UINT count = 0;
+    EXPECT_EQ(data->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    Ptr<ITypeInfo> info;
+    ASSERT_EQ(data->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.out()), S_OK);
+    TYPEATTR* attributes = nullptr;
+    info->GetTypeAttr(&attributes);
+    EXPECT_TRUE(IsEqualGUID(attributes->guid, IID_IData));
+    info->ReleaseTypeAttr(attributes);
+    EXPECT_EQ(data->GetTypeInfo(1, LOCALE_USER_DEFAULT, info.out()), DISP_E_BADINDEX);
+
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"GetHeader")};
+    DISPID id = 0;
+    EXPECT_EQ(data->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, 8);
+    names[0] = const_cast<LPOLESTR>(L"NoSuchMethod");
+    EXPECT_EQ(data->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+}
+
+}  // namespace
