@@ -80,5 +80,7 @@ foreach(script IN LISTS runtime_scripts)
   add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}" RUN_SERIAL TRUE)
 endforeach()
-add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe)
+# Suites named Serial* need virtual serial pairs and peers: their own scripts run them.
+add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe
+                                    --gtest_filter=-Serial*)
 set_tests_properties(runtime_tests PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}")

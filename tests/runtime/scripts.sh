@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Late-bound clients: every .vbs and .js under tests/runtime/scripts runs in cscript of
+# the build's bitness. Wine's cscript exits 0 on a script error, so a script passes only
+# when it exits 0 and its last line of output is "OK".
+set -uo pipefail
+build=${1:?build folder}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/wine-env"
+tarnix_display
+tarnix_prefix
+tarnix_register "$build/Tarnix.dll"
+if file -b "$build/Tarnix.dll" | grep -q x86-64; then
+  cscript='C:\windows\system32\cscript.exe'
+else
+  cscript='C:\windows\syswow64\cscript.exe'
+fi
+passed=0 failed=0
+for script in "$here"/scripts/*.vbs "$here"/scripts/*.js; do
+  [ -e "$script" ] || continue
+  out=$(wine "$cscript" //nologo "$(tarnix_winpath "$script")" </dev/null 2>&1 | tr -d '\r')
+  rc=$?
+  if [ $rc -eq 0 ] && [ "$(printf '%s\n' "$out" | tail -n 1)" = "OK" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s (exit %s)\n%s\n' "$(basename "$script")" "$rc" "$out"
+  fi
+done
+echo "scripts: $passed passed, $failed failed"
+[ $failed -eq 0 ]
