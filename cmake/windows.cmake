@@ -18,10 +18,11 @@ add_custom_target(tarnix_idl DEPENDS ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/
 
 add_library(tarnix_guids STATIC ${gen}/tarnix_i.c)
 # What every Windows program of the tests and the demo shares (tests/runtime/host).
-add_library(tarnix_host STATIC ${CMAKE_SOURCE_DIR}/tests/runtime/host/host.cpp)
+file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/host/*.cpp)
+add_library(tarnix_host STATIC ${host_sources})
 target_include_directories(tarnix_host PUBLIC ${CMAKE_SOURCE_DIR}/tests/runtime ${gen})
 target_compile_definitions(tarnix_host PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-target_link_libraries(tarnix_host PUBLIC tarnix_guids ole32 oleaut32 uuid user32)
+target_link_libraries(tarnix_host PUBLIC tarnix_guids ole32 oleaut32 uuid user32 gdi32)
 add_dependencies(tarnix_host tarnix_idl)
 add_dependencies(tarnix_guids tarnix_idl)
 

@@ -20,7 +20,8 @@ using CursorHandle = std::uintptr_t;
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
-    virtual int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+    // MessageBoxA: modal; returns the button pressed.
+    virtual int ShowMessage(WindowHandle owner, const std::string& text, const std::string& caption,
                            uint32_t style) = 0;
     // Shows the system wait cursor and returns the cursor it replaced.
     virtual CursorHandle ShowWaitCursor() = 0;

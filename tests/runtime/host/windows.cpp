@@ -1,0 +1,125 @@
+#include "host/windows.h"
+
+#include <cstdio>
+
+namespace host {
+namespace {
+
+struct Search {
+    const std::string* caption;
+    HWND found;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    if (WindowText(window) != *search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK Collect(HWND window, LPARAM param) {
+    auto* out = reinterpret_cast<std::vector<HWND>*>(param);
+    if (GetParent(window) == out->front()) out->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindOwnWindow(const std::string& caption, DWORD timeout_ms) {
+    const DWORD start = GetTickCount();
+    do {
+        Search search{&caption, nullptr};
+        EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(20);
+    } while (GetTickCount() - start < timeout_ms);
+    return nullptr;
+}
+
+std::string WindowText(HWND window) {
+    char text[1024] = {};
+    // WM_GETTEXT works across threads where GetWindowText of another thread's control may not.
+    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string ControlText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    return control ? WindowText(control) : std::string("<no control>");
+}
+
+std::string ClassName(HWND window) {
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+void PressButton(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::vector<HWND> Children(HWND dialog) {
+    std::vector<HWND> out{dialog};
+    EnumChildWindows(dialog, Collect, reinterpret_cast<LPARAM>(&out));
+    out.erase(out.begin());
+    return out;
+}
+
+bool SaveWindowBitmap(HWND window, const std::string& path) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * height);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info, sizeof info, 1, out);
+    std::fwrite(pixels.data(), 1, pixels.size(), out);
+    std::fclose(out);
+    return true;
+}
+
+Watcher::Watcher(std::string caption, std::function<void(HWND)> answer, DWORD timeout_ms)
+    : thread_([this, caption = std::move(caption), answer = std::move(answer), timeout_ms] {
+          HWND window = FindOwnWindow(caption, timeout_ms);
+          found_ = window != nullptr;
+          if (window) answer(window);
+      }) {}
+
+Watcher::~Watcher() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool Watcher::Join() {
+    if (thread_.joinable()) thread_.join();
+    return found_;
+}
+
+}  // namespace host

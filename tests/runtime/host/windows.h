@@ -1,0 +1,43 @@
+// Answering the library's dialogs and message boxes as a person would: a watcher thread
+// finds a window of this process by caption, reads its controls and presses its buttons.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+// The first visible top-level window of this process with this caption, waiting up to timeout_ms.
+HWND FindOwnWindow(const std::string& caption, DWORD timeout_ms = 5000);
+
+std::string WindowText(HWND window);
+std::string ControlText(HWND dialog, int id);
+std::string ClassName(HWND window);
+// The static text of a message box (control 0xFFFF).
+inline std::string MessageBoxText(HWND box) { return ControlText(box, 0xFFFF); }
+// Presses a button as a click would: WM_COMMAND(BN_CLICKED) posted to the dialog.
+void PressButton(HWND dialog, int id);
+// Child windows in z-order (template order for dialogs).
+std::vector<HWND> Children(HWND dialog);
+// Saves what the window shows as a 24-bit BMP (the .sh test converts it to PNG).
+bool SaveWindowBitmap(HWND window, const std::string& path);
+
+// Runs `answer` on a thread once a window with the caption shows. Join() waits for it and
+// tells whether the window was found. Start it before the call that shows the window.
+class Watcher {
+public:
+    Watcher(std::string caption, std::function<void(HWND)> answer, DWORD timeout_ms = 10000);
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+    ~Watcher();
+    bool Join();
+
+private:
+    std::thread thread_;
+    bool found_ = false;
+};
+
+}  // namespace host
