@@ -70,6 +70,10 @@ foreach(src IN LISTS program_sources)
   target_link_options(${name} PRIVATE ${static_runtime})
   target_link_libraries(${name} PRIVATE tarnix_host ${system_libs})
   add_dependencies(${name} Tarnix)
+  # The shell's stand-in handler runs without a console, whose window would take the foreground.
+  if(name STREQUAL "record_open")
+    target_link_options(${name} PRIVATE -mwindows)
+  endif()
 endforeach()
 
 # Tests run through scripts/wine-run, which provides the prefix, the display and registration.

@@ -12,3 +12,14 @@
 #define IDD_ADDFREQUENCYRANGE 154
 #define IDD_COMMPORTSETUP 201
 #define IDD_BANDPLANEDITOR 202
+
+// Controls of the About box (102).
+#define IDC_ABOUT_CLOSE 201
+#define IDC_ABOUT_TITLE 205
+#define IDC_ABOUT_COPYRIGHT 206
+#define IDC_ABOUT_VERSION 207
+#define IDC_ABOUT_WEBLINK 208
+#define IDC_ABOUT_MAILLINK 209
+
+// The grid of the Band Plan Editor (202).
+#define IDC_BANDPLAN_GRID 202
