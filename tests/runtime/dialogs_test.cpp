@@ -57,8 +57,8 @@ void Associate(const wchar_t* scheme, bool withRecorder) {
 void NeverABrowser() {
     static const bool done = [] {
         HKEY overrides = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE,
-                            nullptr, &overrides, nullptr) == ERROR_SUCCESS) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &overrides, nullptr) == ERROR_SUCCESS) {
             RegSetValueExW(overrides, L"winebrowser.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""),
                            sizeof(wchar_t));  // empty: disabled
             RegCloseKey(overrides);
@@ -236,33 +236,58 @@ bool ClickCloseBox(HWND dialog) {
     return false;
 }
 
-bool Gone(HWND dialog) { return WaitFor([&] { return !IsWindow(dialog); }, 3000); }
+bool Gone(HWND dialog) {
+    return WaitFor([&] { return !IsWindow(dialog); }, 3000);
+}
 
 // The ways a person closes a dialog.
 enum class Way { OkButton, CancelButton, CloseButton, Enter, Escape, CloseBox, CloseMessage };
 
 const char* Name(Way way) {
     switch (way) {
-        case Way::OkButton: return "OK";
-        case Way::CancelButton: return "Cancel";
-        case Way::CloseButton: return "Close";
-        case Way::Enter: return "Enter";
-        case Way::Escape: return "Escape";
-        case Way::CloseBox: return "close box";
-        case Way::CloseMessage: return "WM_CLOSE";
+        case Way::OkButton:
+            return "OK";
+        case Way::CancelButton:
+            return "Cancel";
+        case Way::CloseButton:
+            return "Close";
+        case Way::Enter:
+            return "Enter";
+        case Way::Escape:
+            return "Escape";
+        case Way::CloseBox:
+            return "close box";
+        case Way::CloseMessage:
+            return "WM_CLOSE";
     }
     return "?";
 }
 
 void CloseBy(HWND dialog, Way way) {
     switch (way) {
-        case Way::OkButton: Click(GetDlgItem(dialog, IDOK)); break;
-        case Way::CancelButton: Click(GetDlgItem(dialog, IDCANCEL)); break;
-        case Way::CloseButton: Click(GetDlgItem(dialog, 201)); break;
-        case Way::Enter: ASSERT_TRUE(ToForeground(dialog)); TypeKey(VK_RETURN); break;
-        case Way::Escape: ASSERT_TRUE(ToForeground(dialog)); TypeKey(VK_ESCAPE); break;
-        case Way::CloseBox: ASSERT_TRUE(ClickCloseBox(dialog)); break;
-        case Way::CloseMessage: PostMessageA(dialog, WM_CLOSE, 0, 0); break;
+        case Way::OkButton:
+            Click(GetDlgItem(dialog, IDOK));
+            break;
+        case Way::CancelButton:
+            Click(GetDlgItem(dialog, IDCANCEL));
+            break;
+        case Way::CloseButton:
+            Click(GetDlgItem(dialog, 201));
+            break;
+        case Way::Enter:
+            ASSERT_TRUE(ToForeground(dialog));
+            TypeKey(VK_RETURN);
+            break;
+        case Way::Escape:
+            ASSERT_TRUE(ToForeground(dialog));
+            TypeKey(VK_ESCAPE);
+            break;
+        case Way::CloseBox:
+            ASSERT_TRUE(ClickCloseBox(dialog));
+            break;
+        case Way::CloseMessage:
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+            break;
     }
 }
 
@@ -285,7 +310,8 @@ void WithDialog(const std::string& caption, const std::function<void(HWND)>& ans
 void SavePicture(HWND dialog, const char* name) {
     char folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableA("TARNIX_PICTURES", folder, sizeof folder)) return;
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ToForeground(dialog);  // an active caption, as a user sees it
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Sleep(200);
     EXPECT_TRUE(host::SaveWindowBitmap(dialog, std::string(folder) + "\\" + name + ".bmp")) << name;
 }
@@ -329,7 +355,7 @@ TEST(AboutBox, ControlsAndTexts) {
                       WS_POPUP | WS_CAPTION | DS_MODALFRAME);
             ExpectControls(about, {
                                       {201, "Button", "Close", 72, 127, 50, 14},
-                                      {205, "Static", "Tarnix Test", 7, 7, 181, 10},
+                                      {205, "Static", "Tarnix Programmer", 7, 7, 181, 10},
                                       {206, "Static", "Copyright (C) 2026 The Tarnix Project", 7, 30, 181, 10},
                                       {0xFFFF, "Static", "Tarnix Project", 67, 49, 55, 8},
                                       {0xFFFF, "Static", "PO Box 42", 67, 59, 39, 8},
@@ -356,7 +382,7 @@ TEST(AboutBox, ControlsAndTexts) {
             SavePicture(about, "about-box");
             host::PressButton(about, 201);
         },
-        [] { return ShowAbout("Tarnix Test|Version 3.50.3", "Copyright (C) 2026 The Tarnix Project"); });
+        [] { return ShowAbout("Tarnix Programmer|Version 3.50.3", "Copyright (C) 2026 The Tarnix Project"); });
 }
 
 TEST(AboutBox, VersionTextSplitsAtTheFirstBar) {
@@ -403,7 +429,8 @@ TEST(AboutBox, AbsentStringsShowEmptyLines) {
 TEST(AboutBox, ClosesEveryWay) {
     for (Way way : {Way::CloseButton, Way::Enter, Way::Escape, Way::CloseMessage}) {
         SCOPED_TRACE(Name(way));
-        WithDialog("About", [&](HWND about) { CloseBy(about, way); }, [] { return ShowAbout("T|V", "C"); });
+        WithDialog(
+            "About", [&](HWND about) { CloseBy(about, way); }, [] { return ShowAbout("T|V", "C"); });
     }
 }
 
@@ -451,7 +478,8 @@ TEST_F(LinkLabel, ClickOpensItsTextAndTurnsVisited) {
             ASSERT_TRUE(DrawnIn(web, kUnvisited));
             MouseTo(CentreOf(web));
             CURSORINFO cursor{sizeof cursor};
-            EXPECT_TRUE(WaitFor([&] { return GetCursorInfo(&cursor) && cursor.hCursor == LoadCursor(nullptr, IDC_HAND); }, 2000))
+            EXPECT_TRUE(WaitFor(
+                [&] { return GetCursorInfo(&cursor) && cursor.hCursor == LoadCursor(nullptr, IDC_HAND); }, 2000))
                 << "no hand cursor over the link";
             Click(web);
             ASSERT_TRUE(OpenedCount(1));
@@ -500,6 +528,25 @@ Drawing AskColours(HWND dialog, HWND control) {
     return out;
 }
 
+TEST_F(LinkLabel, TakesTheMouseAndTypedCharacters) {
+    WithDialog(
+        "About",
+        [](HWND about) {
+            for (int id : {208, 209}) {
+                HWND label = GetDlgItem(about, id);
+                const POINT centre = CentreOf(label);
+                EXPECT_EQ(SendMessageA(label, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTCLIENT) << id;
+                EXPECT_EQ(SendMessageA(label, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS) << id;
+            }
+            // A plain static lets the mouse through to the dialog.
+            HWND title = GetDlgItem(about, 205);
+            const POINT centre = CentreOf(title);
+            EXPECT_EQ(SendMessageA(title, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTTRANSPARENT);
+            host::PressButton(about, 201);
+        },
+        [] { return ShowAbout("T|V", "C"); });
+}
+
 TEST_F(LinkLabel, ColourRequestIsReflectedToTheLabel) {
     WithDialog(
         "About",
@@ -514,6 +561,20 @@ TEST_F(LinkLabel, ColourRequestIsReflectedToTheLabel) {
             EXPECT_EQ(link.font.lfUnderline, 1);
             EXPECT_EQ(link.font.lfHeight, own.lfHeight);
             EXPECT_STREQ(link.font.lfFaceName, own.lfFaceName);
+            // The underlined copy is made once: the second request, and one after the
+            // control's font changed, get the same font.
+            HDC dc = CreateCompatibleDC(nullptr);
+            SendMessageA(about, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(web));
+            HGDIOBJ first = GetCurrentObject(dc, OBJ_FONT);
+            HFONT other_font = CreateFontA(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Courier New");
+            SendMessageA(web, WM_SETFONT, WPARAM(other_font), FALSE);
+            SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            SendMessageA(about, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(web));
+            EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), first);
+            SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            DeleteDC(dc);
+            SendMessageA(web, WM_SETFONT, SendMessageA(title, WM_GETFONT, 0, 0), FALSE);
+            DeleteObject(other_font);
             // A plain static keeps the dialog's default colours.
             Drawing plain = AskColours(about, title);
             EXPECT_NE(plain.brush, GetStockObject(NULL_BRUSH));
@@ -746,7 +807,8 @@ TEST(AddFrequencyRange, ControlsAndTexts) {
 TEST(AddFrequencyRange, ClosesEveryWay) {
     for (Way way : {Way::OkButton, Way::CancelButton, Way::Enter, Way::Escape, Way::CloseBox}) {
         SCOPED_TRACE(Name(way));
-        WithDialog("Dialog", [&](HWND dialog) { CloseBy(dialog, way); }, [] { return ShowAddRange(0); });
+        WithDialog(
+            "Dialog", [&](HWND dialog) { CloseBy(dialog, way); }, [] { return ShowAddRange(0); });
     }
 }
 
