@@ -24,7 +24,7 @@ int32_t TranslateKey(const DataState& state, std::string_view key, int32_t value
 }
 
 namespace {
-const std::string* TextOf(const CodeToText& map, int32_t code) {
+const std::pmr::string* TextOf(const CodeToText& map, int32_t code) {
     auto found = map.find(code);
     return found == map.end() ? nullptr : &found->second;
 }
@@ -33,7 +33,7 @@ const std::string* TextOf(const CodeToText& map, int32_t code) {
 std::optional<std::string_view> TranslateValue(const DataState& state, int32_t code, int32_t value_type) {
     const int table = TableIndex(value_type);
     if (table < 0) return std::nullopt;
-    const std::string* text = TextOf(state.maps[table].code_to_text, code);
+    const std::pmr::string* text = TextOf(state.maps[table].code_to_text, code);
     return text ? std::string_view(*text) : std::string_view();
 }
 
@@ -44,7 +44,7 @@ std::string GetStringList(const DataState& state, std::span<const int16_t> codes
     const CodeToText& map = state.maps[table].code_to_text;
     for (int16_t element : codes) {
         if (!list.empty()) list += '\t';
-        if (const std::string* text = TextOf(map, static_cast<uint16_t>(element))) list += *text;
+        if (const std::pmr::string* text = TextOf(map, static_cast<uint16_t>(element))) list += *text;
     }
     return list;
 }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <memory_resource>
+#include <new>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -249,6 +251,48 @@ TEST_F(DataMaps, EachStateHasItsOwnCounter) {
     SetCounter(other, 32767);
     EXPECT_EQ(GetCounter(state), -5);
     EXPECT_EQ(GetCounter(other), 32767);
+}
+
+// Gives memory until its budget is spent, then fails as the heap would.
+class BudgetResource final : public std::pmr::memory_resource {
+public:
+    explicit BudgetResource(std::size_t budget) : budget_(budget) {}
+    int requests = 0;
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        if (bytes > budget_) throw std::bad_alloc();
+        budget_ -= bytes;
+        ++requests;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    std::size_t budget_;
+};
+
+TEST(DataMapsMemory, TheTwentyMapsTakeOneBlock) {
+    BudgetResource memory(1 << 20);
+    DataState state(&memory);
+    BuildMaps(state);
+    EXPECT_EQ(memory.requests, 1);
+    EXPECT_EQ(TranslateKey(state, "254.1 Hz", kCtcss), 49);
+}
+
+TEST(DataMapsMemory, RunningOutWhileBuildingThrowsAndLeavesNothing) {
+    // LeakSanitizer checks that nothing of the half-built maps stays behind.
+    for (std::size_t budget : {std::size_t{0}, std::size_t{100}, DataState::kArenaBytes - 1}) {
+        BudgetResource memory(budget);
+        EXPECT_THROW(
+            {
+                DataState state(&memory);
+                BuildMaps(state);
+            },
+            std::bad_alloc)
+            << budget;
+    }
 }
 
 std::string StringTable() {
