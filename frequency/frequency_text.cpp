@@ -54,9 +54,8 @@ std::string ConvertFrequencyToText(int32_t f, int32_t places, int32_t decimal) {
 
 std::string ConvertOffsetFrequencyToText(int32_t of, int32_t places, char decimal) {
     const int64_t magnitude = of < 0 ? -static_cast<int64_t>(of) : of;
-    std::string text = magnitude < kHertzPerMegahertz
-                           ? Format(kKilohertzPattern, static_cast<int>(magnitude / 1000))
-                           : Megahertz(kOffsetPattern, magnitude, places, decimal);
+    std::string text = magnitude < kHertzPerMegahertz ? Format(kKilohertzPattern, static_cast<int>(magnitude / 1000))
+                                                      : Megahertz(kOffsetPattern, magnitude, places, decimal);
     return of < 0 ? "-" + text : text;
 }
 

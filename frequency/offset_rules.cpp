@@ -5,8 +5,12 @@
 namespace tarnix::frequency {
 
 const StandardOffsetRow kStandardOffsets[7] = {
-    {30000000, 100000},    {55000000, 1000000},  {200000000, 600000},
-    {300000000, 1600000},  {450000000, 5000000}, {500000000, 3000000},
+    {30000000, 100000},
+    {55000000, 1000000},
+    {200000000, 600000},
+    {300000000, 1600000},
+    {450000000, 5000000},
+    {500000000, 3000000},
     {std::numeric_limits<int64_t>::max(), 25000000},
 };
 
@@ -82,9 +86,12 @@ OffsetAndShift CalcOffsetFrequency(int32_t radio_type, int32_t rf, int32_t tf) {
 
 int32_t CalcTxFrequency(int32_t rf, int32_t of, int32_t shift) {
     int64_t tf = rf;
-    if (shift == kMinus) tf = int64_t{rf} - of;
-    else if (shift == kPlus) tf = int64_t{rf} + of;
-    else if (shift == kNoUsableOffset) return -1;
+    if (shift == kMinus)
+        tf = int64_t{rf} - of;
+    else if (shift == kPlus)
+        tf = int64_t{rf} + of;
+    else if (shift == kNoUsableOffset)
+        return -1;
     const bool fits = tf >= std::numeric_limits<int32_t>::min() && tf <= std::numeric_limits<int32_t>::max();
     return fits ? static_cast<int32_t>(tf) : -1;
 }

@@ -41,7 +41,7 @@ struct DataState {
     // Declared first: it outlives the maps.
     std::pmr::monotonic_buffer_resource arena;
     std::array<ValueMaps, kTableCount> maps;  // in the order of kValueTables, filled by BuildMaps
-    char decimal_separator = 0;              // 0 until fetched from the user's regional settings
+    char decimal_separator = 0;               // 0 until fetched from the user's regional settings
     int16_t counter = 0;
 
     static constexpr std::size_t kArenaBytes = 24 * 1024;  // the ten tables' maps take about 18 KB

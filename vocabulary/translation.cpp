@@ -50,7 +50,7 @@ std::string GetStringList(const DataState& state, std::span<const int16_t> codes
 }
 
 unsigned HeaderResourceId(int32_t column) {
-    // Columns 25 and 26 and 54 to 56 were added after the bank columns had taken 125-151.
+    // Columns 25, 26 and 54-56 have resources beyond those of the bank columns (125-151).
     static constexpr uint16_t kHeadings[56] = {
         101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,  // 1-14
         115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 152, 153,            // 15-26

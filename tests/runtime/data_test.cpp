@@ -71,9 +71,22 @@ TEST_F(DataObject, HeadingsComeFromTheLibrarysStringTable) {
         int column;
         const char* heading;
     } cases[] = {
-        {1, "Receive\nFrequency"}, {11, "Rx\nCTCSS"}, {13, "Rx\nCTCSS"}, {15, "Tx\nPower"}, {25, "Clock\nShift"},
-        {26, "Half\nDev"}, {27, "Bank 1"}, {50, "Bank 24"}, {51, "Bank"}, {52, "Bank Channel\nNumber"},
-        {54, "Tx\nNarrow"}, {56, "Icon"}, {0, ""}, {-1, ""}, {57, ""}, {INT_MIN, ""},
+        {1, "Receive\nFrequency"},
+        {11, "Rx\nCTCSS"},
+        {13, "Rx\nCTCSS"},
+        {15, "Tx\nPower"},
+        {25, "Clock\nShift"},
+        {26, "Half\nDev"},
+        {27, "Bank 1"},
+        {50, "Bank 24"},
+        {51, "Bank"},
+        {52, "Bank Channel\nNumber"},
+        {54, "Tx\nNarrow"},
+        {56, "Icon"},
+        {0, ""},
+        {-1, ""},
+        {57, ""},
+        {INT_MIN, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Header(c.column), c.heading) << c.column;
     for (int column = 1; column <= 56; ++column) EXPECT_FALSE(Header(column).empty()) << column;
@@ -199,8 +212,11 @@ TEST_F(DataObject, FrequencyTextBothWays) {
         LONG f;
         int places, decimal;
         const char* text;
-    } texts[] = {{146520000, 3, '.', "146.520"}, {146520000, 3, ',', "146,520"}, {7125000, 1, '.', "7.1"},
-                 {146520000, 9, '.', "146.5200"}, {-146520000, 3, '.', "-146.520"}};
+    } texts[] = {{146520000, 3, '.', "146.520"},
+                 {146520000, 3, ',', "146,520"},
+                 {7125000, 1, '.', "7.1"},
+                 {146520000, 9, '.', "146.5200"},
+                 {-146520000, 3, '.', "-146.520"}};
     for (const auto& c : texts) {
         BSTR text = nullptr;
         EXPECT_EQ(data->ConvertFrequencyToText(c.f, c.places, c.decimal, &text), S_OK);
@@ -209,8 +225,14 @@ TEST_F(DataObject, FrequencyTextBothWays) {
     const struct {
         const char* text;
         LONG f;
-    } values[] = {{"146.52", 146520000}, {"146,52", 146520000}, {"146520", 146520000}, {"7125.5 kHz", 7125500},
-                  {"146.52.3", 146000052}, {"abc", 0}, {"2148", 0}, {"146.520000000000000009", 146520000}};
+    } values[] = {{"146.52", 146520000},
+                  {"146,52", 146520000},
+                  {"146520", 146520000},
+                  {"7125.5 kHz", 7125500},
+                  {"146.52.3", 146000052},
+                  {"abc", 0},
+                  {"2148", 0},
+                  {"146.520000000000000009", 146520000}};
     for (const auto& c : values) {
         Bstr text = Bstr::FromAnsi(c.text);
         LONG f = -7;
@@ -226,8 +248,11 @@ TEST_F(DataObject, ListSearchAndOffsetRules) {
     const struct {
         const char* list;
         LONG f, position;
-    } lists[] = {{"146.520\t147.000", 147000000, 1}, {"146.520\t147.000", 145000000, -1}, {"", 0, 0},
-                 {"146.52\t", 0, 1}, {"146.5200000000\t1", 146520000, 0}};
+    } lists[] = {{"146.520\t147.000", 147000000, 1},
+                 {"146.520\t147.000", 145000000, -1},
+                 {"", 0, 0},
+                 {"146.52\t", 0, 1},
+                 {"146.5200000000\t1", 146520000, 0}};
     for (const auto& c : lists) {
         Bstr list = Bstr::FromAnsi(c.list);
         LONG position = 7;
@@ -504,8 +529,7 @@ protected:
     VARIANT Call(const wchar_t* name, std::vector<VARIANT> args, WORD flags = DISPATCH_METHOD) {
         VARIANT result;
         VariantInit(&result);
-        EXPECT_EQ(host::CallByName(data.get(), name, flags, args.data(), static_cast<UINT>(args.size()), &result),
-                  S_OK)
+        EXPECT_EQ(host::CallByName(data.get(), name, flags, args.data(), static_cast<UINT>(args.size()), &result), S_OK)
             << Narrow(name);
         return result;
     }

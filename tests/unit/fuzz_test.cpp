@@ -80,13 +80,19 @@ TEST_F(Fuzz, TranslateKeyMatchesTheTables) {
     for (unsigned long i = 0; i < iterations; ++i) {
         std::string key;
         switch (Between(0, 3)) {
-            case 0: key = Bytes(Between(0, 150)); break;
-            case 1: key = AnyRecord().text; break;
+            case 0:
+                key = Bytes(Between(0, 150));
+                break;
+            case 1:
+                key = AnyRecord().text;
+                break;
             default: {  // a table text with one change
                 key = AnyRecord().text;
                 const std::size_t at = Between(0, int(key.size()));
-                if (OneIn(2)) key.insert(at, 1, static_cast<char>(Between(0, 255)));
-                else if (at < key.size()) key[at] = static_cast<char>(key[at] ^ 0x20);
+                if (OneIn(2))
+                    key.insert(at, 1, static_cast<char>(Between(0, 255)));
+                else if (at < key.size())
+                    key[at] = static_cast<char>(key[at] ^ 0x20);
                 if (OneIn(8)) key += std::string(Between(80, 120), ' ');
             }
         }
@@ -156,7 +162,8 @@ TEST_F(Fuzz, NumbersToTextAtAnyValueAndPlaces) {
         const int32_t value = OneIn(4) ? AnyInt32() : Between(-2000000, 2000000);
         const int32_t places = OneIn(3) ? AnyInt32() : Between(-2, 9);
         const int32_t decimal = OneIn(2) ? AnyInt32() & ~0xFF : Between(1, 255);  // the low 8 bits count
-        const std::string text = frequency::ConvertFrequencyToText(value, places, (decimal & 0xFF) == '-' ? '.' : decimal);
+        const std::string text =
+            frequency::ConvertFrequencyToText(value, places, (decimal & 0xFF) == '-' ? '.' : decimal);
         const std::string offset = frequency::ConvertOffsetFrequencyToText(value, places, '.');
         ASSERT_LE(text.size(), 13u);
         ASSERT_LE(offset.size(), 17u);
@@ -171,10 +178,17 @@ TEST_F(Fuzz, ListSearchMatchesTheItemsBetweenTabs) {
         std::vector<std::string> items(Between(1, 12));
         for (std::string& item : items) {
             switch (Between(0, 3)) {
-                case 0: item = frequency::ConvertFrequencyToText(Between(0, 1300000000), Between(1, 6), '.'); break;
-                case 1: item = FrequencyLike(Between(0, 25)); break;
-                case 2: item = ""; break;
-                default: item = Bytes(Between(0, 20));
+                case 0:
+                    item = frequency::ConvertFrequencyToText(Between(0, 1300000000), Between(1, 6), '.');
+                    break;
+                case 1:
+                    item = FrequencyLike(Between(0, 25));
+                    break;
+                case 2:
+                    item = "";
+                    break;
+                default:
+                    item = Bytes(Between(0, 20));
             }
             std::replace(item.begin(), item.end(), '\t', ' ');  // TABs only between items
         }

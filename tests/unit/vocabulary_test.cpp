@@ -74,14 +74,13 @@ const std::vector<ExpectedTable>& Expected() {
           {7, "7.60 MHz"},
           {8, "25.0 MHz"}}},
         {7, Counted({"Off", "DTMF", "CSQL", "PGR", "Page", "Code Squelch", "Trigger Page"})},
-        {13, Counted({"67.0 Hz",  "69.3 Hz",  "71.9 Hz",  "74.4 Hz",  "77.0 Hz",  "79.7 Hz",  "82.5 Hz",
-                      "85.4 Hz",  "88.5 Hz",  "91.5 Hz",  "94.8 Hz",  "97.4 Hz",  "100.0 Hz", "103.5 Hz",
-                      "107.2 Hz", "110.9 Hz", "114.8 Hz", "118.8 Hz", "123.0 Hz", "127.3 Hz", "131.8 Hz",
-                      "136.5 Hz", "141.3 Hz", "146.2 Hz", "151.4 Hz", "156.7 Hz", "159.8 Hz", "162.2 Hz",
-                      "165.5 Hz", "167.9 Hz", "171.3 Hz", "173.8 Hz", "177.3 Hz", "179.9 Hz", "183.5 Hz",
-                      "186.2 Hz", "189.9 Hz", "192.8 Hz", "196.6 Hz", "199.5 Hz", "203.5 Hz", "206.5 Hz",
-                      "210.7 Hz", "218.1 Hz", "225.7 Hz", "229.1 Hz", "233.6 Hz", "241.8 Hz", "250.3 Hz",
-                      "254.1 Hz"})},
+        {13, Counted({"67.0 Hz",  "69.3 Hz",  "71.9 Hz",  "74.4 Hz",  "77.0 Hz",  "79.7 Hz",  "82.5 Hz",  "85.4 Hz",
+                      "88.5 Hz",  "91.5 Hz",  "94.8 Hz",  "97.4 Hz",  "100.0 Hz", "103.5 Hz", "107.2 Hz", "110.9 Hz",
+                      "114.8 Hz", "118.8 Hz", "123.0 Hz", "127.3 Hz", "131.8 Hz", "136.5 Hz", "141.3 Hz", "146.2 Hz",
+                      "151.4 Hz", "156.7 Hz", "159.8 Hz", "162.2 Hz", "165.5 Hz", "167.9 Hz", "171.3 Hz", "173.8 Hz",
+                      "177.3 Hz", "179.9 Hz", "183.5 Hz", "186.2 Hz", "189.9 Hz", "192.8 Hz", "196.6 Hz", "199.5 Hz",
+                      "203.5 Hz", "206.5 Hz", "210.7 Hz", "218.1 Hz", "225.7 Hz", "229.1 Hz", "233.6 Hz", "241.8 Hz",
+                      "250.3 Hz", "254.1 Hz"})},
     };
     return tables;
 }
@@ -204,12 +203,13 @@ TEST_F(DataMaps, TranslateValueGivesEmptyTextForUnknownCodesAndNothingWithoutATa
         int32_t value_type;
         std::optional<std::string_view> text;
     } cases[] = {
-        {2, 11, "High"},     {7, 11, ""},      {-1, 11, ""},         {255, 3, " "},   {9, 3, ""},
-        {12, 9, "8.33 kHz"}, {17, 9, ""},      {128, 9, "USER"},     {49, 13, "254.1 Hz"},
-        {50, 13, ""},        {0, 0, std::nullopt}, {0, 5, std::nullopt}, {0, 6, std::nullopt},
-        {0, 12, std::nullopt}, {0, 14, std::nullopt}, {0, -1, std::nullopt},
+        {2, 11, "High"},      {7, 11, ""},           {-1, 11, ""},          {255, 3, " "},
+        {9, 3, ""},           {12, 9, "8.33 kHz"},   {17, 9, ""},           {128, 9, "USER"},
+        {49, 13, "254.1 Hz"}, {50, 13, ""},          {0, 0, std::nullopt},  {0, 5, std::nullopt},
+        {0, 6, std::nullopt}, {0, 12, std::nullopt}, {0, 14, std::nullopt}, {0, -1, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(TranslateValue(state, c.code, c.value_type), c.text) << c.code << "/" << c.value_type;
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateValue(state, c.code, c.value_type), c.text) << c.code << "/" << c.value_type;
 }
 
 TEST_F(DataMaps, StringListJoinsWithTheSeparatorRule) {
@@ -305,14 +305,42 @@ std::string StringTable() {
 TEST(ColumnHeadings, TheLibrarysStringTable) {
     const auto resources = fakes::FakeResources::FromStringTable(StringTable());
     std::map<unsigned, std::string> expected = {
-        {100, "Tarnix"}, {101, "Receive\nFrequency"}, {102, "Transmit\nFrequency"}, {103, "Offset\nFrequency"},
-        {104, "Offset\nDirection"}, {105, "Offset\nReverse"}, {106, "Operating\nMode"}, {107, "Name"},
-        {108, "Show\nName"}, {109, "Tone Mode"}, {110, "CTCSS"}, {111, "Rx\nCTCSS"}, {112, "DCS"},
-        {113, "Rx\nCTCSS"}, {114, "DCS\nPolarity"}, {115, "Tx\nPower"}, {116, "Skip"}, {117, "Step"},
-        {118, "Mask"}, {119, "Attenuator"}, {120, "Tx\nInhibit"}, {121, "ANI\nCode"}, {122, "Pager"},
-        {123, "Pager\nChannel"}, {124, "Pager\nCode"}, {149, "Bank"}, {150, "Bank Channel\nNumber"},
-        {151, "Comment"}, {152, "Clock\nShift"}, {153, "Half\nDev"}, {157, "Title"}, {158, "Help File Name"},
-        {159, "Your Help String"}, {160, "Tx\nNarrow"}, {161, "Pager\nEnable"}, {162, "Icon"},
+        {100, "Tarnix"},
+        {101, "Receive\nFrequency"},
+        {102, "Transmit\nFrequency"},
+        {103, "Offset\nFrequency"},
+        {104, "Offset\nDirection"},
+        {105, "Offset\nReverse"},
+        {106, "Operating\nMode"},
+        {107, "Name"},
+        {108, "Show\nName"},
+        {109, "Tone Mode"},
+        {110, "CTCSS"},
+        {111, "Rx\nCTCSS"},
+        {112, "DCS"},
+        {113, "Rx\nCTCSS"},
+        {114, "DCS\nPolarity"},
+        {115, "Tx\nPower"},
+        {116, "Skip"},
+        {117, "Step"},
+        {118, "Mask"},
+        {119, "Attenuator"},
+        {120, "Tx\nInhibit"},
+        {121, "ANI\nCode"},
+        {122, "Pager"},
+        {123, "Pager\nChannel"},
+        {124, "Pager\nCode"},
+        {149, "Bank"},
+        {150, "Bank Channel\nNumber"},
+        {151, "Comment"},
+        {152, "Clock\nShift"},
+        {153, "Half\nDev"},
+        {157, "Title"},
+        {158, "Help File Name"},
+        {159, "Your Help String"},
+        {160, "Tx\nNarrow"},
+        {161, "Pager\nEnable"},
+        {162, "Icon"},
     };
     for (unsigned k = 1; k <= 24; ++k) expected[124 + k] = "Bank " + std::to_string(k);
     EXPECT_EQ(resources.strings, expected);
@@ -325,11 +353,21 @@ TEST(ColumnHeadings, ColumnsOneToFiftySixLoadTheirResources) {
         unsigned id;
         const char* heading;
     } cases[] = {
-        {1, 101, "Receive\nFrequency"}, {11, 111, "Rx\nCTCSS"},     {13, 113, "Rx\nCTCSS"},
-        {15, 115, "Tx\nPower"},         {24, 124, "Pager\nCode"},   {25, 152, "Clock\nShift"},
-        {26, 153, "Half\nDev"},         {27, 125, "Bank 1"},        {36, 134, "Bank 10"},
-        {50, 148, "Bank 24"},           {51, 149, "Bank"},          {52, 150, "Bank Channel\nNumber"},
-        {53, 151, "Comment"},           {54, 160, "Tx\nNarrow"},    {55, 161, "Pager\nEnable"},
+        {1, 101, "Receive\nFrequency"},
+        {11, 111, "Rx\nCTCSS"},
+        {13, 113, "Rx\nCTCSS"},
+        {15, 115, "Tx\nPower"},
+        {24, 124, "Pager\nCode"},
+        {25, 152, "Clock\nShift"},
+        {26, 153, "Half\nDev"},
+        {27, 125, "Bank 1"},
+        {36, 134, "Bank 10"},
+        {50, 148, "Bank 24"},
+        {51, 149, "Bank"},
+        {52, 150, "Bank Channel\nNumber"},
+        {53, 151, "Comment"},
+        {54, 160, "Tx\nNarrow"},
+        {55, 161, "Pager\nEnable"},
         {56, 162, "Icon"},
     };
     for (const auto& c : cases) {
