@@ -10,10 +10,13 @@ namespace tarnix::frame {
 namespace {
 
 // A one-dimensional array of 16-bit integers; anything else holds no codes to read.
+// Arrays made without a recorded element type (as some hosts make their fixed arrays)
+// count by their element size; the codes are read as unsigned either way.
 bool HoldsCodes(SAFEARRAY* array) {
     if (!array || SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != sizeof(short)) return false;
     VARTYPE type = VT_EMPTY;
-    return SUCCEEDED(SafeArrayGetVartype(array, &type)) && type == VT_I2;
+    if (FAILED(SafeArrayGetVartype(array, &type))) return true;
+    return type == VT_I2 || type == VT_UI2;
 }
 
 // Keeps an array locked while its elements are read.

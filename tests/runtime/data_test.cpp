@@ -2,6 +2,7 @@
 // IDispatch from this compiled host, with the arrays and strings a host passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -169,20 +170,31 @@ TEST_F(DataObject, ArraysThatAreNoListOfCodesGiveEmptyText) {
 
     Array wide(SafeArrayCreateVector(VT_I4, 0, 3));
     EXPECT_EQ(List(wide.get(), 11), "");
-    Array unsigned_codes(SafeArrayCreateVector(VT_UI2, 0, 3));
-    EXPECT_EQ(List(unsigned_codes.get(), 11), "");
+    Array bytes(SafeArrayCreateVector(VT_UI1, 0, 6));
+    EXPECT_EQ(List(bytes.get(), 11), "");
+    Array texts(SafeArrayCreateVector(VT_BSTR, 0, 2));
+    EXPECT_EQ(List(texts.get(), 11), "");
     SAFEARRAYBOUND square[2] = {{2, 0}, {2, 0}};
     Array two_dimensions(SafeArrayCreate(VT_I2, 2, square));
     EXPECT_EQ(List(two_dimensions.get(), 11), "");
-    // No element type recorded: nothing says these are 16-bit integers.
+    EXPECT_EQ(data->GetStringList(nullptr, 11, nullptr), E_POINTER);
+}
+
+TEST_F(DataObject, OtherArraysOfSixteenBitIntegersAreRead) {
+    Array unsigned_codes(SafeArrayCreateVector(VT_UI2, 0, 2));
+    static_cast<unsigned short*>(unsigned_codes.get()->pvData)[0] = 6;
+    static_cast<unsigned short*>(unsigned_codes.get()->pvData)[1] = 65535;
+    EXPECT_EQ(List(unsigned_codes.get(), 11), "Mid-H\t");
+    // No element type recorded, as a host may make a fixed array: its 2-byte elements count.
     SAFEARRAY* untyped = nullptr;
     ASSERT_EQ(SafeArrayAllocDescriptor(1, &untyped), S_OK);
     untyped->cbElements = sizeof(short);
     untyped->rgsabound[0] = {3, 0};
     ASSERT_EQ(SafeArrayAllocData(untyped), S_OK);
     Array untyped_owner(untyped);
-    EXPECT_EQ(List(untyped, 11), "");
-    EXPECT_EQ(data->GetStringList(nullptr, 11, nullptr), E_POINTER);
+    const short codes[] = {2, 1, 0};
+    std::copy(codes, codes + 3, static_cast<short*>(untyped->pvData));
+    EXPECT_EQ(List(untyped, 11), "High\tMedium\tLow");
 }
 
 TEST_F(DataObject, ArraysWithAnotherLowerBoundAreReadFromBoundToBound) {
