@@ -24,10 +24,9 @@ struct Channel {
 };
 
 const Channel kChannels[] = {
-    {145500000, 0, 0, 0, "CALL 2M"},  {145650000, 600000, 1, 12, "RPT GB3"},
-    {433500000, 0, 0, 0, "CALL 70"},  {439800000, 7600000, 1, 8, "RPT 70"},
-    {144800000, 0, 0, 0, "APRS"},     {446006250, 0, 0, 0, "PMR 1"},
-    {145225000, 600000, 1, 0, "RPT S9"}, {430950000, 1600000, 2, 21, "LINK"},
+    {145500000, 0, 0, 0, "CALL 2M"},      {145650000, 600000, 1, 12, "RPT GB3"}, {433500000, 0, 0, 0, "CALL 70"},
+    {439800000, 7600000, 1, 8, "RPT 70"}, {144800000, 0, 0, 0, "APRS"},          {446006250, 0, 0, 0, "PMR 1"},
+    {145225000, 600000, 1, 0, "RPT S9"},  {430950000, 1600000, 2, 21, "LINK"},
 };
 
 std::vector<unsigned char> ChannelImage() {
@@ -136,14 +135,17 @@ int main(int argc, char** argv) {
         std::vector<unsigned char> answer = Receive(port.get(), 1);
         step(3, "send the channel image", sent == int(upload.size()) && answer == std::vector<unsigned char>{kAck},
              std::to_string(sizeof kChannels / sizeof kChannels[0]) + " channels, " + std::to_string(image.size()) +
-                 " bytes, " + (answer.empty() ? "no answer" : answer[0] == kAck ? "ACK" : "NAK"));
+                 " bytes, " +
+                 (answer.empty()      ? "no answer"
+                  : answer[0] == kAck ? "ACK"
+                                      : "NAK"));
 
         // 4. Read it back and compare.
         Send(port.get(), {'R'});
         std::vector<unsigned char> back = Receive(port.get(), image.size() + 3);
         const bool whole = back.size() == image.size() + 3 && size_t(back[0] << 8 | back[1]) == image.size();
-        const std::vector<unsigned char> read_image = whole ? std::vector<unsigned char>(back.begin() + 2, back.end() - 1)
-                                                            : std::vector<unsigned char>{};
+        const std::vector<unsigned char> read_image =
+            whole ? std::vector<unsigned char>(back.begin() + 2, back.end() - 1) : std::vector<unsigned char>{};
         const bool same = whole && read_image == image && back.back() == Sum(read_image);
         step(4, "read it back and compare", same,
              std::to_string(back.size()) + " bytes, " + (same ? "identical" : "different"));

@@ -115,11 +115,14 @@ ProbeOutcome ProbePort(platform::SerialDevices& devices, platform::UserInterface
 
 PortClass ClassOf(ProbeOutcome outcome) {
     switch (outcome) {
-        case kProbeCable: return kClassCable;
+        case kProbeCable:
+            return kClassCable;
         case kProbeOther:
         case kProbeEchoNoLines:
-        case kProbeLinesOnly: return kClassUsable;
-        default: return kClassUnusable;
+        case kProbeLinesOnly:
+            return kClassUsable;
+        default:
+            return kClassUnusable;
     }
 }
 

@@ -30,8 +30,8 @@ int CSerialPort::OwnCalls::Open(platform::WindowHandle owner) {
     return opened;
 }
 
-int CSerialPort::OwnCalls::OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity,
-                                    uint8_t byte_size, uint8_t stop_bits) {
+int CSerialPort::OwnCalls::OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                                    uint8_t stop_bits) {
     int opened = 0;
     self_->OpenPort(reinterpret_cast<HWND>(owner), baud_rate, parity, byte_size, stop_bits, &opened);
     return opened;

@@ -38,10 +38,9 @@ std::string WindowsPath(const std::string& unix_path) {
 
 std::string SystemText(DWORD code) {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                  reinterpret_cast<char*>(&text), 0, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
     std::string out = length && text ? std::string(text, length) : std::string();
     if (text) LocalFree(text);
     return out;
@@ -142,9 +141,9 @@ void PutConverter(int port, DWORD latency) {
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEnumKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
     RegSetValueExA(key, "0", 0, REG_SZ, reinterpret_cast<const BYTE*>(kInstance), DWORD(strlen(kInstance) + 1));
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kParameters.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              0);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kParameters.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        0);
     const std::string name = "COM" + std::to_string(port);
     RegSetValueExA(key, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()), DWORD(name.size() + 1));
     RegSetValueExA(key, "LatencyTimer", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&latency), sizeof latency);
@@ -197,8 +196,8 @@ protected:
     }
     int Write(const std::string& bytes) {
         int written = -1;
-        EXPECT_EQ(port_->WriteComm(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())),
-                                   int(bytes.size()), &written),
+        EXPECT_EQ(port_->WriteComm(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), int(bytes.size()),
+                                   &written),
                   S_OK);
         return written;
     }
@@ -461,8 +460,10 @@ TEST_F(SerialDiscovery, ClassesOfThePorts) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Classify(c.port), c.expected) << c.name;
         const double took = Milliseconds(std::chrono::steady_clock::now() - start);
-        if (c.port == kAbsent || c.port == 60) EXPECT_LT(took, 500.0) << c.name;  // at once
-        else EXPECT_GE(took, 3000.0) << c.name;  // the quiet wait
+        if (c.port == kAbsent || c.port == 60)
+            EXPECT_LT(took, 500.0) << c.name;  // at once
+        else
+            EXPECT_GE(took, 3000.0) << c.name;  // the quiet wait
     }
     EXPECT_TRUE(boxes.Finish().empty());
 }

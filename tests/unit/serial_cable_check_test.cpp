@@ -70,10 +70,10 @@ TEST_F(SerialCableCheckTest, YesKeepsThePort) {
 
 TEST_F(SerialCableCheckTest, NoMovesToThePortWhereTheCableIs) {
     FakeSerialDevices::Port& own = OpenPort3(0);
-    p.devices.AddPort(2);                    // a bare port
-    p.devices.AddPort(4).open_error = 5;     // held by another program
+    p.devices.AddPort(2);                 // a bare port
+    p.devices.AddPort(4).open_error = 5;  // held by another program
     FakeSerialDevices::Port& cable = AddCable(6);
-    AddCable(9);                             // a second cable is not looked at
+    AddCable(9);  // a second cable is not looked at
     EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 1);
 
     std::vector<std::string> expected{"ClosePort"};

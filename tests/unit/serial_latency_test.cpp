@@ -149,8 +149,10 @@ TEST_F(SerialLatencyTest, TheListEndsAtTheFirstValueThatCannotBeRead) {
     for (const Case& c : cases) {
         fakes::FakeSerialPort q;
         q.devices.AddPort(4);
-        if (!c.zero.empty()) q.registry.Put(Hive::LocalMachine, kEnum, "0", platform::kRegSz, c.zero);
-        else q.registry.Put(Hive::LocalMachine, kEnum, "5", platform::kRegSz, Text("unrelated"));
+        if (!c.zero.empty())
+            q.registry.Put(Hive::LocalMachine, kEnum, "0", platform::kRegSz, c.zero);
+        else
+            q.registry.Put(Hive::LocalMachine, kEnum, "5", platform::kRegSz, Text("unrelated"));
         q.registry.Put(Hive::LocalMachine, kEnum, "1", platform::kRegSz, Text(kCable));
         q.registry.Put(Hive::LocalMachine, kParameters, "PortName", platform::kRegSz, Text("COM4"));
         q.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegDword, Dword(16));

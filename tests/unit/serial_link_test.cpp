@@ -204,8 +204,12 @@ TEST_F(SerialLinkTest, TransfersOnAClosedObjectActOnNoHandle) {
         EXPECT_EQ(q.link().WriteCommBytes(buffer, 2, 0), 2);
         EXPECT_EQ(q.link().GetCommError(), 0);
         q.link().PurgeComm();
-        EXPECT_EQ(q.ui.boxes, (std::vector<Box>{SystemErrorBox(6), SystemErrorBox(6), SystemErrorBox(6),
-                                                 SystemErrorBox(6), {0, "Error", "Error", 0}, {0, "Error", "Error", 0}}));
+        EXPECT_EQ(q.ui.boxes, (std::vector<Box>{SystemErrorBox(6),
+                                                SystemErrorBox(6),
+                                                SystemErrorBox(6),
+                                                SystemErrorBox(6),
+                                                {0, "Error", "Error", 0},
+                                                {0, "Error", "Error", 0}}));
         EXPECT_TRUE(q.devices.log.empty());
         EXPECT_EQ(q.devices.stale_calls, 0);
     }
@@ -225,7 +229,7 @@ TEST_F(SerialLinkTest, ReadCommTakesWhatHasArrivedWithoutWaitingForMore) {
     EXPECT_EQ(std::string(buffer, buffer + 4), "abcd");
 
     port.Arrive(p.clock.now, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(p.link().ReadComm(buffer, 4), 4);  // never past the size given
+    EXPECT_EQ(p.link().ReadComm(buffer, 4), 4);   // never past the size given
     EXPECT_EQ(p.link().ReadComm(buffer, -5), 0);  // a negative size reads nothing
     EXPECT_EQ(port.pending(), 2u);
     EXPECT_TRUE(p.ui.boxes.empty());

@@ -61,7 +61,7 @@ TEST_F(SerialProbeTest, OutcomesForEveryAnswerAndEveryLineCombination) {
 
 TEST_F(SerialProbeTest, ClassesOfTheOutcomes) {
     const std::pair<ProbeOutcome, PortClass> table[] = {
-        {kProbeHeld, kClassUnusable},   {kProbeAbsent, kClassUnusable},   {kProbeOther, kClassUsable},
+        {kProbeHeld, kClassUnusable},     {kProbeAbsent, kClassUnusable}, {kProbeOther, kClassUsable},
         {kProbeAnswered, kClassUnusable}, {kProbeCable, kClassCable},     {kProbeEchoNoLines, kClassUsable},
         {kProbeLinesOnly, kClassUsable},
     };
@@ -81,7 +81,7 @@ TEST_F(SerialProbeTest, StopsAfterNineteenBytes) {
     port.peer = fakes::ReplyPeer(std::vector<uint8_t>(25, 'x'));
     const uint64_t start = p.clock.now;
     EXPECT_EQ(Probe(3), kProbeAnswered);
-    EXPECT_EQ(port.pending(), 6u);       // 19 read, the rest left on the line
+    EXPECT_EQ(port.pending(), 6u);         // 19 read, the rest left on the line
     EXPECT_LT(p.clock.now - start, 100u);  // no quiet wait once the buffer is full
 }
 
@@ -95,7 +95,9 @@ TEST_F(SerialProbeTest, TheQuietRule) {
     } cases[] = {
         {"nothing", {}, kProbeOther, 3000},
         {"echo at once", {{1, "at\r\n"}}, kProbeEchoNoLines, 1 + 3000},
-        {"bytes 2990 ms apart", {{2990, "a"}, {5980, "t"}, {8970, "\r"}, {11960, "\n"}}, kProbeEchoNoLines,
+        {"bytes 2990 ms apart",
+         {{2990, "a"}, {5980, "t"}, {8970, "\r"}, {11960, "\n"}},
+         kProbeEchoNoLines,
          11960 + 3000},
         {"first byte too late", {{3010, "at\r\n"}}, kProbeOther, 3000},
         {"a gap too long after two bytes", {{5, "at"}, {3015, "\r\n"}}, kProbeOther, 5 + 3000},
@@ -153,10 +155,14 @@ TEST_F(SerialProbeTest, PortsThatDoNotOpenAreClassifiedAtOnce) {
         std::vector<std::string> tried;
     } cases[] = {
         {"held", {{"COM3:", 5}}, kProbeHeld, {"open COM3: -> 5"}},
-        {"held under the other name", {{"COM3:", 2}, {"\\\\.\\COM3", 5}}, kProbeHeld,
+        {"held under the other name",
+         {{"COM3:", 2}, {"\\\\.\\COM3", 5}},
+         kProbeHeld,
          {"open COM3: -> 2", "open \\\\.\\COM3 -> 5"}},
         {"absent", {{"COM3:", 2}, {"\\\\.\\COM3", 2}}, kProbeAbsent, {"open COM3: -> 2", "open \\\\.\\COM3 -> 2"}},
-        {"another failure", {{"COM3:", 31}, {"\\\\.\\COM3", 1167}}, kProbeAbsent,
+        {"another failure",
+         {{"COM3:", 31}, {"\\\\.\\COM3", 1167}},
+         kProbeAbsent,
          {"open COM3: -> 31", "open \\\\.\\COM3 -> 1167"}},
     };
     for (const Case& c : cases) {

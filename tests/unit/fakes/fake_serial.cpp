@@ -11,9 +11,7 @@ int PortOf(const std::string& name) {
     int number = 0;
     char tail = 0;
     if (std::sscanf(name.c_str(), "\\\\.\\COM%d%c", &number, &tail) == 1) return number;
-    if (std::sscanf(name.c_str(), "COM%d%c", &number, &tail) == 2 && tail == ':' &&
-        name.back() == ':')
-        return number;
+    if (std::sscanf(name.c_str(), "COM%d%c", &number, &tail) == 2 && tail == ':' && name.back() == ':') return number;
     // The plain name reaches the first nine ports only.
     if (std::sscanf(name.c_str(), "COM%d%c", &number, &tail) == 1 && number >= 1 && number <= 9) return number;
     return 0;
@@ -140,8 +138,10 @@ long FakeSerialDevices::Read(platform::DeviceHandle device, uint8_t* data, uint3
     auto& input = port->input_;
     const uint64_t wait = port->timeouts.read_total_constant;
     if (input.empty() || input.front().at > clock_.now) {
-        if (!input.empty() && input.front().at <= clock_.now + wait) clock_.now = input.front().at;
-        else clock_.Advance(wait);
+        if (!input.empty() && input.front().at <= clock_.now + wait)
+            clock_.now = input.front().at;
+        else
+            clock_.Advance(wait);
     }
     uint32_t count = 0;
     while (count < size && !input.empty() && input.front().at <= clock_.now) {
@@ -171,8 +171,9 @@ long FakeSerialDevices::Purge(platform::DeviceHandle device, uint32_t flags) {
     ++port->purges;
     if (flags & platform::kPurgeRxClear) {
         auto& input = port->input_;
-        input.erase(std::remove_if(input.begin(), input.end(), [&](const Port::Arrival& a) { return a.at <= clock_.now; }),
-                    input.end());
+        input.erase(
+            std::remove_if(input.begin(), input.end(), [&](const Port::Arrival& a) { return a.at <= clock_.now; }),
+            input.end());
     }
     return 0;
 }
