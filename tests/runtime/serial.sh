@@ -20,6 +20,7 @@ trap serial_end EXIT
 run() {
   local layout=$1 filter=$2
   shift 2
+  tarnix_display  # it ends with its last client: after the run before, start it again
   env "$@" TARNIX_SERIAL_LAYOUT="$layout" TARNIX_SERIAL_DIR="$dir" TARNIX_LINES_LOG="$dir/lines.log" \
     wine "$build/runtime_tests.exe" --gtest_filter="$filter" </dev/null
 }
