@@ -14,8 +14,9 @@ struct SerialPlatform {
     platform::Clock& clock;
 };
 
-// The operations of the object's own ISerialPort that other operations call: they go
-// through the interface, so a host that wraps the object sees them.
+// The operations of the object's own ISerialPort that other operations use. They are
+// called through the interface, as any caller would call them, each with its own guard
+// and its own conversions at the boundary.
 class OwnInterface {
 public:
     virtual ~OwnInterface() = default;
