@@ -61,10 +61,11 @@ serial_cable() {
   printf 'LD_PRELOAD=%s TARNIX_CABLE_PTYS=%s\n' "$serial_dir/\$LIB/libcable_lines.so" "$ptys"
 }
 
+# Safe under set -e: the peers end by the signal, and their exit status is no failure.
 serial_end() {
   local pid n
-  for pid in "${serial_pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null; done
-  for pid in "${serial_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  for pid in "${serial_pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
+  for pid in "${serial_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   for n in "${serial_mapped[@]}"; do rm -f "$WINEPREFIX/dosdevices/com$n"; done
   for n in "${!serial_blocked[@]}"; do ln -sfn "${serial_targets[$n]}" "${serial_blocked[$n]}"; done
   serial_pids=()
