@@ -1,6 +1,6 @@
 #include "dialogs/win32/static_link.h"
 
-#include "dialogs/win32/library_strings.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/shell.h"
 
 namespace tarnix::dialogs {
@@ -8,7 +8,7 @@ namespace tarnix::dialogs {
 HCURSOR CStaticLink::s_hand = nullptr;
 
 CStaticLink::CStaticLink(const char* link, bool deleteOnDestroy)
-    : LinkLabel(link, deleteOnDestroy, platform::SystemShell(), CurrentStrings()) {}
+    : LinkLabel(link, deleteOnDestroy, platform::SystemShell(), platform::SystemResources()) {}
 
 CStaticLink::~CStaticLink() {
     if (m_font) DeleteObject(m_font);
