@@ -1,5 +1,7 @@
 #include "dialogs/win32/dialog.h"
 
+#include <utility>
+
 #include "dialogs/win32/window.h"
 #include "frame/module_state.h"
 
