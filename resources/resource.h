@@ -12,3 +12,7 @@
 #define IDD_ADDFREQUENCYRANGE 154
 #define IDD_COMMPORTSETUP 201
 #define IDD_BANDPLANEDITOR 202
+
+// Controls of the "Comm Port Setup" dialog.
+#define IDC_PORTLIST 203
+#define IDC_SHOWAVAILABLE 204
