@@ -4,6 +4,9 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <string>
+#include <vector>
+
 #include "host/host.h"
 
 using host::Ptr;
@@ -188,17 +191,48 @@ struct MethodRow {
     const wchar_t* help;
 };
 
-// A sample across every interface; the whole catalogue is checked by the script client too.
+// The whole catalogue: every method of the six interfaces.
 const MethodRow kMethods[] = {
     {&IID_IData, 1, INVOKE_FUNC, L"TranslateKey", L"method TranslateKey"},
+    {&IID_IData, 2, INVOKE_FUNC, L"AboutBox", L"method AboutBox"},
     {&IID_IData, 3, INVOKE_PROPERTYGET, L"Counter", L"property Counter"},
     {&IID_IData, 3, INVOKE_PROPERTYPUT, L"Counter", L"property Counter"},
+    {&IID_IData, 4, INVOKE_FUNC, L"TranslateValue", L"method TranslateValue"},
     {&IID_IData, 5, INVOKE_FUNC, L"GetStringList", L"method GetStringList"},
+    {&IID_IData, 6, INVOKE_FUNC, L"GetDecimalSeparator", L"method GetDecimalSeparator"},
+    {&IID_IData, 7, INVOKE_FUNC, L"CalcOffsetFrequency", L"method CalcOffsetFrequency"},
+    {&IID_IData, 8, INVOKE_FUNC, L"GetHeader", L"method GetHeader"},
+    {&IID_IData, 9, INVOKE_FUNC, L"ConvertFrequencyToText", L"method ConvertFrequencyToText"},
+    {&IID_IData, 10, INVOKE_FUNC, L"FrequencyStrToLong", L"method FrequencyStrToLong"},
+    {&IID_IData, 11, INVOKE_FUNC, L"GetOffsetForFrequency", L"method GetOffsetForFrequency"},
+    {&IID_IData, 12, INVOKE_FUNC, L"GetARSOffset", L"method GetARSOffset"},
+    {&IID_IData, 13, INVOKE_FUNC, L"IsFrequencyInList", L"method IsFrequencyInList"},
+    {&IID_IData, 14, INVOKE_FUNC, L"ConvertOffsetFrequencyToText", L"method ConvertOffsetFrequencyToText"},
+    {&IID_IData, 15, INVOKE_FUNC, L"CalcTxFrequency", L"method CalcTxFrequency"},
     {&IID_IData, 16, INVOKE_FUNC, L"ShowBandBandEditor", L"method ShowBandBandEditor"},
+    {&IID_ISerialPort, 1, INVOKE_FUNC, L"SetupPort", L"method SetupPort"},
+    {&IID_ISerialPort, 2, INVOKE_FUNC, L"GetSelectedComPort", L"method GetSelectedComPort"},
+    {&IID_ISerialPort, 3, INVOKE_FUNC, L"WriteCommBytes", L"method WriteCommBytes"},
+    {&IID_ISerialPort, 4, INVOKE_FUNC, L"WriteCommBytesEx", L"method WriteCommBytesEx"},
+    {&IID_ISerialPort, 5, INVOKE_FUNC, L"FindComPorts", L"method FindComPorts"},
+    {&IID_ISerialPort, 6, INVOKE_FUNC, L"ClosePort", L"method ClosePort"},
+    {&IID_ISerialPort, 7, INVOKE_FUNC, L"GetCommError", L"method GetCommError"},
+    {&IID_ISerialPort, 8, INVOKE_FUNC, L"GetPortNum", L"method GetPortNum"},
+    {&IID_ISerialPort, 9, INVOKE_FUNC, L"SetPortNum", L"method SetPortNum"},
     {&IID_ISerialPort, 10, INVOKE_FUNC, L"OpenPort", L"method OpenPort"},
+    {&IID_ISerialPort, 11, INVOKE_FUNC, L"Open", L"method Open"},
+    {&IID_ISerialPort, 12, INVOKE_FUNC, L"ReadComm", L"method ReadComm"},
+    {&IID_ISerialPort, 13, INVOKE_FUNC, L"WriteComm", L"method WriteComm"},
+    {&IID_ISerialPort, 14, INVOKE_FUNC, L"PurgeComm", L"method PurgeComm"},
+    {&IID_ISerialPort, 15, INVOKE_FUNC, L"WriteCommByte", L"method WriteCommByte"},
+    {&IID_ISerialPort, 16, INVOKE_FUNC, L"ReadCommByte", L"method ReadCommByte"},
     {&IID_ISerialPort, 17, INVOKE_FUNC, L"ValidateIsVarnokCable", L"method ValidateIsVarnokCable"},
     {&IID_ICRegData, 1, INVOKE_FUNC, L"GetString", L"method GetRegistryString"},
+    {&IID_ICRegData, 2, INVOKE_FUNC, L"SetString", L"method SetRegistryString"},
+    {&IID_ICRegData, 3, INVOKE_FUNC, L"GetDWord", L"method GetRegistryDWord"},
     {&IID_ICRegData, 4, INVOKE_FUNC, L"SetDWord", L"method SetRegistryDWord"},
+    {&IID_ICRegData, 5, INVOKE_FUNC, L"GetBinary", L"method GetBinary"},
+    {&IID_ICRegData, 6, INVOKE_FUNC, L"SetBinary", L"method SetBinary"},
     {&IID_IAddFrequencyRange, 1, INVOKE_FUNC, L"SetupFrequencyRangeToAdd", L"method SetupFrequencyRangeToAdd"},
     {&DIID__ISerialPortEvents, 1, INVOKE_FUNC, L"OnPortSelection", L"method OnPortSelection"},
     {&DIID__IAddFrequencyRangeEvents, 1, INVOKE_FUNC, L"OnAddFrequency", L"method OnAddFrequency"},
@@ -290,6 +324,85 @@ TEST(LateBinding, DispatchServedFromTheTypeLibrary) {
     EXPECT_EQ(id, 8);
     names[0] = const_cast<LPOLESTR>(L"NoSuchMethod");
     EXPECT_EQ(data->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+}
+
+}  // namespace
+
+namespace {
+
+struct ParameterRow {
+    const IID* iid;
+    MEMBERID id;
+    INVOKEKIND kind;
+    std::vector<std::string> names;  // the method, then its parameters
+    std::vector<USHORT> flags;       // PARAMFLAG_ of each parameter
+    std::vector<VARTYPE> types;      // VT_ of each parameter (VT_PTR for pointers)
+};
+
+std::string TypeName(ITypeInfo* info, const TYPEDESC& type) {
+    if (type.vt != VT_USERDEFINED) return {};
+    Ptr<ITypeInfo> referenced;
+    if (FAILED(info->GetRefTypeInfo(type.hreftype, referenced.out()))) return {};
+    host::Bstr name;
+    referenced->GetDocumentation(MEMBERID_NIL, name.out(), nullptr, nullptr, nullptr);
+    return name.ansi();
+}
+
+TEST(TypeLibrary, ParametersByNameDirectionAndType) {
+    const USHORT in = PARAMFLAG_FIN, out = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL, inout = PARAMFLAG_FIN | PARAMFLAG_FOUT;
+    const ParameterRow rows[] = {
+        {&IID_IData, 4, INVOKE_FUNC, {"TranslateValue", "value", "ValueType", "ret"}, {in, in, inout},
+         {VT_INT, VT_INT, VT_PTR}},
+        {&IID_IData, 5, INVOKE_FUNC, {"GetStringList", "ai", "ValueType", "retStringList"}, {in, in, out},
+         {VT_PTR, VT_INT, VT_PTR}},
+        {&IID_IData, 7, INVOKE_FUNC, {"CalcOffsetFrequency", "RadioType", "rf", "shift", "tf", "outfreq"},
+         {in, in, inout, in, out}, {VT_INT, VT_I4, VT_PTR, VT_I4, VT_PTR}},
+        {&IID_ISerialPort, 10, INVOKE_FUNC, {"OpenPort", "hWnd", "BaudRate", "Parity", "ByteSize", "StopBits", "bOpen"},
+         {in, in, in, in, in, out}, {VT_USERDEFINED, VT_UI4, VT_UI1, VT_UI1, VT_UI1, VT_PTR}},
+        {&IID_ISerialPort, 3, INVOKE_FUNC, {"WriteCommBytes", "lpvBuf", "cbWrite", "DelayMilliSec", "ret"},
+         {in, in, in, out}, {VT_PTR, VT_INT, VT_INT, VT_PTR}},
+        {&IID_ICRegData, 5, INVOKE_FUNC, {"GetBinary", "Radio", "Setting", "ByteArray", "ByteArraySize", "value"},
+         {in, in, inout, in, out}, {VT_BSTR, VT_BSTR, VT_PTR, VT_I2, VT_PTR}},
+        {&IID_ICRegData, 3, INVOKE_FUNC, {"GetDWord", "Radio", "Setting", "Default", "value"}, {in, in, in, out},
+         {VT_BSTR, VT_BSTR, VT_UI4, VT_PTR}},
+        {&IID_IAddFrequencyRange, 1, INVOKE_FUNC, {"SetupFrequencyRangeToAdd", "hWnd"}, {0}, {VT_I4}},
+    };
+    Ptr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_TARNIXLib, 1, 0, LOCALE_NEUTRAL, library.out()), S_OK);
+    for (const ParameterRow& row : rows) {
+        SCOPED_TRACE(row.names[0]);
+        // The vtable half of the dual interface, where every parameter shows.
+        Ptr<ITypeInfo> dispatch, info;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(*row.iid, dispatch.out()), S_OK);
+        HREFTYPE vtable = 0;
+        ASSERT_EQ(dispatch->GetRefTypeOfImplType(-1, &vtable), S_OK);
+        ASSERT_EQ(dispatch->GetRefTypeInfo(vtable, info.out()), S_OK);
+        Ptr<ITypeInfo2> info2;
+        info->QueryInterface(IID_ITypeInfo2, info2.out_void());
+        UINT index = 0;
+        ASSERT_EQ(info2->GetFuncIndexOfMemId(row.id, row.kind, &index), S_OK);
+        FUNCDESC* function = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(index, &function), S_OK);
+        BSTR names[8] = {};
+        UINT count = 0;
+        info->GetNames(function->memid, names, 8, &count);
+        ASSERT_EQ(count, row.names.size());
+        for (UINT i = 0; i < count; ++i) {
+            host::Bstr owned;
+            *owned.out() = names[i];
+            EXPECT_EQ(owned.ansi(), row.names[i]);
+        }
+        ASSERT_EQ(function->cParams, static_cast<SHORT>(row.flags.size()));
+        for (SHORT p = 0; p < function->cParams; ++p) {
+            const ELEMDESC& parameter = function->lprgelemdescParam[p];
+            EXPECT_EQ(parameter.paramdesc.wParamFlags, row.flags[p]) << "parameter " << p;
+            EXPECT_EQ(parameter.tdesc.vt, row.types[p]) << "parameter " << p;
+            if (parameter.tdesc.vt == VT_USERDEFINED) EXPECT_EQ(TypeName(info.get(), parameter.tdesc), "wireHWND");
+        }
+        EXPECT_EQ(function->elemdescFunc.tdesc.vt, VT_HRESULT);
+        EXPECT_EQ(function->funckind, FUNC_PUREVIRTUAL);
+        info->ReleaseFuncDesc(function);
+    }
 }
 
 }  // namespace

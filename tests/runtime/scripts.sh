@@ -3,7 +3,7 @@
 # the build's bitness. Wine's cscript exits 0 on a script error, so a script passes only
 # when it exits 0 and its last line of output is "OK".
 set -uo pipefail
-build=${1:?build folder}
+build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 tarnix_display
