@@ -161,6 +161,7 @@ struct Outcome {
     HRESULT hr = E_FAIL;
     int port = 12345;
     bool shown = false;
+    bool left_open = false;
     DialogView seen;  // as the dialog first showed
 };
 
@@ -173,11 +174,13 @@ Outcome SetupPortAnswered(ISerialPort* serial, const std::string& radio, std::fu
         out.seen = Read(dialog);
         user(dialog);
         for (int i = 0; i < 200 && IsWindow(dialog); ++i) Sleep(25);
-        if (IsWindow(dialog)) host::PressButton(dialog, IDCANCEL);
+        out.left_open = IsWindow(dialog);
+        if (out.left_open) host::PressButton(dialog, IDCANCEL);
     });
     host::Bstr name = host::Bstr::FromAnsi(radio);
     out.hr = serial->SetupPort(name.get(), &out.port);
     out.shown = watcher.Join();
+    EXPECT_FALSE(out.left_open) << "the user's action did not end the dialog";
     return out;
 }
 
