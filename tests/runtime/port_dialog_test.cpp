@@ -355,6 +355,25 @@ TEST(PortSelection, RememberedPortEarlyAndLateBound) {
 
 // --- The dialog ---------------------------------------------------------------------------
 
+// A name longer than a registry key's name may be: the settings key cannot be created.
+TEST(PortSelection, RadioWhoseKeyCannotBeCreatedGivesZeroAndStoresNothing) {
+    const std::string radio(300, 'R');
+    HKEY probe = nullptr;
+    ASSERT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsPath(radio).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &probe, nullptr),
+              ERROR_SUCCESS);
+    auto serial = host::NewSerialPort();
+    EXPECT_EQ(Selected(serial.get(), radio), 0);
+    const Outcome out = SetupPortAnswered(serial.get(), radio, [](HWND dialog) {
+        Choose(dialog, "Com 5");
+        host::PressButton(dialog, IDOK);
+    });
+    ASSERT_TRUE(out.shown);
+    EXPECT_EQ(out.seen.Selected(), "None");
+    EXPECT_EQ(out.port, 0);
+    EXPECT_FALSE(KeyExists(radio));
+}
+
 TEST(PortSelection, DialogShowsTheFullListWithTheRememberedPortAndStoresTheChoice) {
     Radio radio("Choose");
     Remember(radio.name(), 3);
