@@ -1,13 +1,69 @@
 // ICRegData: per-radio settings.
 #include "frame/win32/reg_data.h"
 
+#include "frame/win32/bstr.h"
+#include "platform/win32/registry.h"
+
 namespace tarnix::frame {
 
-STDMETHODIMP CCRegData::GetString(BSTR, BSTR, BSTR, BSTR*) { return E_NOTIMPL; }
-STDMETHODIMP CCRegData::SetString(BSTR, BSTR, BSTR) { return E_NOTIMPL; }
-STDMETHODIMP CCRegData::GetDWord(BSTR, BSTR, ULONG, ULONG*) { return E_NOTIMPL; }
-STDMETHODIMP CCRegData::SetDWord(BSTR, BSTR, ULONG) { return E_NOTIMPL; }
-STDMETHODIMP CCRegData::GetBinary(BSTR, BSTR, unsigned char*, short, short*) { return E_NOTIMPL; }
-STDMETHODIMP CCRegData::SetBinary(BSTR, BSTR, unsigned char*, short, short*) { return E_NOTIMPL; }
+CCRegData::CCRegData() : m_store(platform::SystemRegistry()) {}
+
+STDMETHODIMP CCRegData::GetString(BSTR Radio, BSTR Setting, BSTR Default, BSTR* value) {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    return Guarded([&]() -> HRESULT {
+        std::optional<std::string> stored = m_store.ReadString(ToAnsi(Radio), ToAnsi(Setting));
+        if (stored) {
+            *value = ToBstr(*stored);
+        } else if (Default) {
+            // The caller's own text, not its ANSI form: nothing of it is lost on the way back.
+            *value = SysAllocStringLen(Default, SysStringLen(Default));
+            if (!*value) return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CCRegData::SetString(BSTR Radio, BSTR Setting, BSTR value) {
+    return Guarded([&] {
+        m_store.SetString(ToAnsi(Radio), ToAnsi(Setting), ToAnsi(value));
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CCRegData::GetDWord(BSTR Radio, BSTR Setting, ULONG Default, ULONG* value) {
+    if (!value) return E_POINTER;
+    return Guarded([&] {
+        *value = m_store.GetDWord(ToAnsi(Radio), ToAnsi(Setting), Default);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CCRegData::SetDWord(BSTR Radio, BSTR Setting, ULONG value) {
+    return Guarded([&] {
+        m_store.SetDWord(ToAnsi(Radio), ToAnsi(Setting), value);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CCRegData::GetBinary(BSTR Radio, BSTR Setting, unsigned char* ByteArray, short ByteArraySize,
+                                  short* value) {
+    if (!value) return E_POINTER;
+    *value = 0;
+    return Guarded([&] {
+        *value = m_store.GetBinary(ToAnsi(Radio), ToAnsi(Setting), ByteArray, ByteArraySize);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CCRegData::SetBinary(BSTR Radio, BSTR Setting, unsigned char* ByteArray, short ByteArraySize,
+                                  short* value) {
+    if (!value) return E_POINTER;
+    *value = 0;
+    return Guarded([&] {
+        *value = m_store.SetBinary(ToAnsi(Radio), ToAnsi(Setting), ByteArray, ByteArraySize);
+        return S_OK;
+    });
+}
 
 }  // namespace tarnix::frame

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace tarnix::platform {
 namespace {
 
@@ -46,7 +48,14 @@ long Win32Registry::QueryValue(KeyHandle key, const std::string& name, uint32_t*
 
 long Win32Registry::SetValue(KeyHandle key, const std::string& name, uint32_t type, const uint8_t* data,
                              uint32_t size) {
-    return RegSetValueExA(Key(key), name.c_str(), 0, type, data, size);
+    const bool text = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+    if (!text || size == 0 || data[size - 1] == 0) return RegSetValueExA(Key(key), name.c_str(), 0, type, data, size);
+    // For text without its zero, RegSetValueEx reads the byte after the data and, finding a
+    // zero there, stores it too. A copy with a non-zero byte after it keeps the value to
+    // exactly the bytes given, and nothing past the caller's data is read.
+    std::vector<uint8_t> guarded(data, data + size);
+    guarded.push_back(1);
+    return RegSetValueExA(Key(key), name.c_str(), 0, type, guarded.data(), size);
 }
 
 long Win32Registry::DeleteTree(Hive hive, const std::string& path) {
