@@ -359,8 +359,8 @@ TEST(PortSelection, RememberedPortEarlyAndLateBound) {
 TEST(PortSelection, RadioWhoseKeyCannotBeCreatedGivesZeroAndStoresNothing) {
     const std::string radio(300, 'R');
     HKEY probe = nullptr;
-    ASSERT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsPath(radio).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &probe, nullptr),
+    ASSERT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, SettingsPath(radio).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &probe, nullptr),
               ERROR_SUCCESS);
     auto serial = host::NewSerialPort();
     EXPECT_EQ(Selected(serial.get(), radio), 0);
