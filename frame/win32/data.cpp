@@ -1,7 +1,11 @@
 #include "frame/win32/data.h"
 
+#include "vocabulary/translation.h"
+
 namespace tarnix::frame {
 
-CData::CData() = default;
+// The twenty maps are built before the object reaches the host; std::bad_alloc from here
+// makes the creation fail with E_OUTOFMEMORY and no object.
+CData::CData() { vocabulary::BuildMaps(m_state); }
 
 }  // namespace tarnix::frame

@@ -1,13 +1,106 @@
 // IData: the channel-field vocabulary.
+#include <span>
+
+#include "frame/win32/bstr.h"
 #include "frame/win32/data.h"
+#include "platform/win32/resources.h"
+#include "vocabulary/translation.h"
 
 namespace tarnix::frame {
+namespace {
 
-STDMETHODIMP CData::TranslateKey(BSTR, int, int*) { return E_NOTIMPL; }
-STDMETHODIMP CData::get_Counter(short*) { return E_NOTIMPL; }
-STDMETHODIMP CData::put_Counter(short) { return E_NOTIMPL; }
-STDMETHODIMP CData::TranslateValue(int, int, BSTR*) { return E_NOTIMPL; }
-STDMETHODIMP CData::GetStringList(SAFEARRAY**, int, BSTR*) { return E_NOTIMPL; }
-STDMETHODIMP CData::GetHeader(int, BSTR*) { return E_NOTIMPL; }
+// A one-dimensional array of 16-bit integers; anything else holds no codes to read.
+// Arrays made without a recorded element type (as some hosts make their fixed arrays)
+// count by their element size; the codes are read as unsigned either way.
+bool HoldsCodes(SAFEARRAY* array) {
+    if (!array || SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != sizeof(short)) return false;
+    VARTYPE type = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(array, &type))) return true;
+    return type == VT_I2 || type == VT_UI2;
+}
+
+// Keeps an array locked while its elements are read.
+class ArrayLock {
+public:
+    explicit ArrayLock(SAFEARRAY* array) : array_(SUCCEEDED(SafeArrayLock(array)) ? array : nullptr) {}
+    ArrayLock(const ArrayLock&) = delete;
+    ArrayLock& operator=(const ArrayLock&) = delete;
+    ~ArrayLock() {
+        if (array_) SafeArrayUnlock(array_);
+    }
+    bool locked() const { return array_ != nullptr; }
+
+private:
+    SAFEARRAY* array_;
+};
+
+}  // namespace
+
+STDMETHODIMP CData::TranslateKey(BSTR src, int KeyString, int* ret) {
+    return Guarded([&] {
+        if (!ret) return E_POINTER;
+        *ret = -1;
+        *ret = vocabulary::TranslateKey(m_state, ToAnsi(src), KeyString);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CData::get_Counter(short* pVal) {
+    return Unguarded([&] {
+        if (!pVal) return E_POINTER;
+        *pVal = vocabulary::GetCounter(m_state);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CData::put_Counter(short newVal) {
+    return Unguarded([&] {
+        vocabulary::SetCounter(m_state, newVal);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CData::TranslateValue(int value, int ValueType, BSTR* ret) {
+    return Guarded([&] {
+        if (!ret) return E_POINTER;
+        auto text = vocabulary::TranslateValue(m_state, value, ValueType);
+        if (!text) return S_OK;  // no table: the caller's string stays
+        // The new string first, so that running out of memory leaves the caller's string.
+        BSTR replacement = ToBstr(std::string(*text));
+        SysFreeString(*ret);
+        *ret = replacement;
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CData::GetStringList(SAFEARRAY** ai, int ValueType, BSTR* retStringList) {
+    return Guarded([&] {
+        if (!retStringList) return E_POINTER;
+        *retStringList = nullptr;
+        // A missing array, or one that is not a list of 16-bit codes, gives empty text.
+        // Elements are read from the lower bound to the upper bound, whatever the lower bound.
+        std::string list;
+        SAFEARRAY* array = ai ? *ai : nullptr;
+        if (HoldsCodes(array)) {
+            ArrayLock lock(array);
+            const ULONG count = array->rgsabound[0].cElements;
+            if (lock.locked() && count > 0 && array->pvData) {
+                std::span<const int16_t> codes(static_cast<const int16_t*>(array->pvData), count);
+                list = vocabulary::GetStringList(m_state, codes, ValueType);
+            }
+        }
+        *retStringList = ToBstr(list);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CData::GetHeader(int ColumnNdx, BSTR* retStr) {
+    return Guarded([&] {
+        if (!retStr) return E_POINTER;
+        *retStr = nullptr;
+        *retStr = ToBstr(vocabulary::GetHeader(platform::SystemResources(), ColumnNdx));
+        return S_OK;
+    });
+}
 
 }  // namespace tarnix::frame

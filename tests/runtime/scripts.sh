@@ -17,8 +17,9 @@ fi
 passed=0 failed=0
 for script in "$here"/scripts/*.vbs "$here"/scripts/*.js; do
   [ -e "$script" ] || continue
-  out=$(wine "$cscript" //nologo "$(tarnix_winpath "$script")" </dev/null 2>&1 | tr -d '\r')
+  out=$(wine "$cscript" //nologo "$(tarnix_winpath "$script")" </dev/null 2>&1)
   rc=$?
+  out=$(printf '%s' "$out" | tr -d '\r')
   if [ $rc -eq 0 ] && [ "$(printf '%s\n' "$out" | tail -n 1)" = "OK" ]; then
     passed=$((passed + 1))
   else

@@ -1,0 +1,136 @@
+// Per-call cost of Data's operations through the registered DLL: early-bound through the
+// IData table and late-bound through IDispatch, each with the caller's string handling.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "host/host.h"
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Runs the call in growing batches until a batch takes about 0.2 s; prints ns per call.
+void Measure(const char* name, const std::function<void()>& call) {
+    for (long batch = 16;; batch *= 4) {
+        const double start = Now();
+        for (long i = 0; i < batch; ++i) call();
+        const double elapsed = Now() - start;
+        if (elapsed > 0.2 || batch > (1L << 26)) {
+            std::printf("  %-44s %12.1f ns\n", name, elapsed / static_cast<double>(batch) * 1e9);
+            return;
+        }
+    }
+}
+
+VARIANT I4(LONG value) {
+    VARIANT v;
+    V_VT(&v) = VT_I4;
+    V_I4(&v) = value;
+    return v;
+}
+
+}  // namespace
+
+int main() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        host::Ptr<IData> data = host::NewData();
+        if (!data) {
+            std::printf("Tarnix.Data is not registered\n");
+            return 1;
+        }
+        host::Ptr<IDispatch> dispatch;
+        data->QueryInterface(IID_IDispatch, dispatch.out_void());
+        std::printf("Data through Tarnix.dll (%d-bit), early-bound:\n", static_cast<int>(sizeof(void*) * 8));
+
+        host::Bstr key(L"Mid-H");
+        Measure("TranslateKey(\"Mid-H\", 11)", [&] {
+            int code = 0;
+            data->TranslateKey(key.get(), 11, &code);
+        });
+        BSTR text = nullptr;
+        Measure("TranslateValue(6, 11)", [&] { data->TranslateValue(6, 11, &text); });
+        SysFreeString(text);
+        SAFEARRAY* codes = SafeArrayCreateVector(VT_I2, 0, 7);
+        for (short i = 0; i < 7; ++i) static_cast<short*>(codes->pvData)[i] = i;
+        Measure("GetStringList(0..6, 11)", [&] {
+            BSTR list = nullptr;
+            data->GetStringList(&codes, 11, &list);
+            SysFreeString(list);
+        });
+        Measure("GetHeader(15)", [&] {
+            BSTR heading = nullptr;
+            data->GetHeader(15, &heading);
+            SysFreeString(heading);
+        });
+        Measure("CoCreateInstance(Data) + Release", [&] { host::NewData(); });
+        host::Ptr<IClassFactory> factory;
+        CoGetClassObject(CLSID_Data, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.out_void());
+        Measure("IClassFactory::CreateInstance(Data) + Release", [&] {
+            host::Ptr<IData> created;
+            factory->CreateInstance(nullptr, IID_IData, created.out_void());
+        });
+
+        host::Bstr frequency(L"146.525 MHz");
+        Measure("FrequencyStrToLong(\"146.525 MHz\")", [&] {
+            LONG f = 0;
+            data->FrequencyStrToLong(frequency.get(), &f);
+        });
+        Measure("ConvertFrequencyToText(146520000, 3, '.')", [&] {
+            BSTR out = nullptr;
+            data->ConvertFrequencyToText(146520000, 3, '.', &out);
+            SysFreeString(out);
+        });
+        std::string items;
+        for (int i = 0; i < 999; ++i) {
+            char item[16];
+            std::snprintf(item, sizeof item, "%.4f\t", 144.0 + i * 0.0125);
+            items += item;
+        }
+        items += "446.0000";
+        host::Bstr list = host::Bstr::FromAnsi(items);
+        Measure("IsFrequencyInList(1,000 items, match last)", [&] {
+            LONG position = 0;
+            data->IsFrequencyInList(list.get(), 446000000, &position);
+        });
+
+        std::printf("Late-bound (IDispatch::Invoke from the type library):\n");
+        Measure("TranslateKey", [&] {
+            VARIANT args[2];
+            V_VT(&args[0]) = VT_BSTR;
+            V_BSTR(&args[0]) = key.get();
+            args[1] = I4(11);
+            VARIANT result;
+            VariantInit(&result);
+            host::CallByName(dispatch.get(), L"TranslateKey", DISPATCH_METHOD, args, 2, &result);
+        });
+        Measure("GetHeader", [&] {
+            VARIANT arg = I4(15);
+            VARIANT result;
+            VariantInit(&result);
+            host::CallByName(dispatch.get(), L"GetHeader", DISPATCH_METHOD, &arg, 1, &result);
+            VariantClear(&result);
+        });
+        Measure("FrequencyStrToLong", [&] {
+            VARIANT arg;
+            V_VT(&arg) = VT_BSTR;
+            V_BSTR(&arg) = frequency.get();
+            VARIANT result;
+            VariantInit(&result);
+            host::CallByName(dispatch.get(), L"FrequencyStrToLong", DISPATCH_METHOD, &arg, 1, &result);
+        });
+        SafeArrayDestroy(codes);
+    }
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "frequency/frequency_text.h"
+
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+namespace tarnix::frequency {
+
+int32_t EffectivePlaces(int32_t places) { return places >= 1 && places <= 6 ? places : 4; }
+
+int32_t PlacesDivisor(int32_t places) {
+    static constexpr int32_t kDivisors[7] = {100, 100000, 10000, 1000, 100, 10, 1};
+    return kDivisors[EffectivePlaces(places)];
+}
+
+std::string PatternFor(const char* pattern, int32_t places) {
+    std::string out(pattern);
+    out[5] = out[7] = static_cast<char>('0' + EffectivePlaces(places));
+    return out;
+}
+
+char FetchDecimalSeparator(platform::Locale& locale) {
+    const std::string separator = locale.DecimalSeparator();
+    return separator.empty() || separator[0] == 0 ? '.' : separator[0];
+}
+
+namespace {
+
+constexpr int64_t kHertzPerMegahertz = 1000000;
+
+// Formats with a pattern of ours; the text ends at the first zero character, as the
+// decimal character 0 would end it.
+template <class... Args>
+std::string Format(const std::string& pattern, Args... args) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern.c_str(), args...);
+    return std::string(text);
+}
+
+std::string Megahertz(const char* pattern, int64_t hertz, int32_t places, char decimal) {
+    // In 64 bits, so that the magnitude of the most negative frequency exists.
+    const int64_t magnitude = hertz < 0 ? -hertz : hertz;
+    std::string text = Format(PatternFor(pattern, places), static_cast<int>(magnitude / kHertzPerMegahertz),
+                              static_cast<int>(static_cast<unsigned char>(decimal)),
+                              static_cast<int>(magnitude % kHertzPerMegahertz / PlacesDivisor(places)));
+    return hertz < 0 ? "-" + text : text;
+}
+
+}  // namespace
+
+std::string ConvertFrequencyToText(int32_t f, int32_t places, int32_t decimal) {
+    return Megahertz(kFrequencyPattern, f, places, static_cast<char>(decimal & 0xFF));
+}
+
+std::string ConvertOffsetFrequencyToText(int32_t of, int32_t places, char decimal) {
+    const int64_t magnitude = of < 0 ? -static_cast<int64_t>(of) : of;
+    std::string text = magnitude < kHertzPerMegahertz ? Format(kKilohertzPattern, static_cast<int>(magnitude / 1000))
+                                                      : Megahertz(kOffsetPattern, magnitude, places, decimal);
+    return of < 0 ? "-" + text : text;
+}
+
+std::string ConvertOffsetFrequencyToText(int32_t of, int32_t places, char object_decimal,
+                                         const std::function<char()>& fetch) {
+    const char decimal = object_decimal != 0 ? object_decimal : fetch();
+    return ConvertOffsetFrequencyToText(of, places, decimal);
+}
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The integer reader: white space, one optional sign, decimal digits up to the first other
+// character; no digits gives 0. It stops growing far above any frequency, so nothing overflows.
+int64_t ReadInteger(std::string_view text) {
+    constexpr int64_t kCap = 1000000000;  // far above 2147483647 hertz in megahertz and kilohertz
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < kCap) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+int32_t FrequencyStrToLong(std::string_view input) {
+    std::string text(input.substr(0, kFrequencyTextLength));
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+
+    bool kilohertz = false;
+    if (auto k = text.find('K'); k != std::string::npos) {
+        kilohertz = true;
+        text.resize(k);
+    }
+    if (auto m = text.find('M'); m != std::string::npos) text.resize(m);
+
+    std::optional<std::string> fraction;
+    auto mark = text.find('.');
+    if (mark == std::string::npos) mark = text.find(',');
+    if (mark != std::string::npos) {
+        fraction = text.substr(mark + 1);
+        text.resize(mark);
+    }
+
+    int64_t whole = ReadInteger(text);
+    int64_t millionths = 0;
+    if (fraction) {
+        while (!fraction->empty() && fraction->back() == ' ') fraction->pop_back();
+        if (fraction->size() < 7) fraction->resize(7, '0');
+        fraction->resize(6);
+        millionths = ReadInteger(*fraction);
+    }
+    if (whole < 0 || millionths < 0) whole = millionths = 0;
+    // Six or more digits without decimals are kilohertz.
+    if (millionths == 0 && whole > 99999) kilohertz = true;
+
+    const int64_t hertz = kilohertz ? whole * 1000 + millionths / 1000 : whole * kHertzPerMegahertz + millionths;
+    // A frequency the host cannot hold is no frequency, like text without digits.
+    return hertz > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(hertz);
+}
+
+int32_t IsFrequencyInList(std::string_view list, int32_t f, const std::function<int32_t(std::string_view)>& read) {
+    std::string item;
+    item.reserve(kListItemLength);
+    int32_t position = 0;
+    for (char c : list) {
+        if (c == '\t') {
+            if (read(item) == f) return position;
+            item.clear();
+            ++position;
+        } else if (item.size() < kListItemLength) {
+            item += c;  // the rest of a long item is passed over up to its TAB
+        }
+    }
+    return read(item) == f ? position : -1;
+}
+
+int32_t IsFrequencyInList(std::string_view list, int32_t f) {
+    return IsFrequencyInList(list, f, [](std::string_view item) { return FrequencyStrToLong(item); });
+}
+
+}  // namespace tarnix::frequency

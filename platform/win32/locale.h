@@ -1,0 +1,14 @@
+// The locale interface on the user's regional settings.
+#pragma once
+#include "platform/locale.h"
+
+namespace tarnix::platform {
+
+class Win32Locale final : public Locale {
+public:
+    std::string DecimalSeparator() override;
+};
+
+Locale& SystemLocale();
+
+}  // namespace tarnix::platform
