@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace tarnix::settings {
@@ -10,28 +9,16 @@ namespace tarnix::settings {
 using platform::Hive;
 using platform::ScopedKey;
 
-std::optional<std::string> SettingsKeyPath(const std::string& root, const std::string& radio) {
-    std::string_view rest(radio);
-    for (;;) {
-        const size_t end = rest.find('\\');
-        const std::string_view part = rest.substr(0, end);
-        if (part == "." || part == "..") return std::nullopt;
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    return root + radio + "\\Settings";
-}
+// The radio name goes in as it is: a backslash in it makes deeper keys. The registry takes
+// every part of a key path as a name (".." included), so the key stays below the root.
+std::string SettingsKeyPath(const std::string& root, const std::string& radio) { return root + radio + "\\Settings"; }
 
 long RegData::OpenForReading(const std::string& Radio, ScopedKey& key) const {
-    std::optional<std::string> path = SettingsKeyPath(m_root, Radio);
-    if (!path) return platform::kFileNotFound;
-    return key.Open(Hive::CurrentUser, *path, platform::kKeyQueryValue);
+    return key.Open(Hive::CurrentUser, SettingsKeyPath(m_root, Radio), platform::kKeyQueryValue);
 }
 
 long RegData::OpenForWriting(const std::string& Radio, ScopedKey& key) const {
-    std::optional<std::string> path = SettingsKeyPath(m_root, Radio);
-    if (!path) return platform::kAccessDenied;
-    return key.Create(Hive::CurrentUser, *path, platform::kKeyAllAccess);
+    return key.Create(Hive::CurrentUser, SettingsKeyPath(m_root, Radio), platform::kKeyAllAccess);
 }
 
 std::optional<std::string> RegData::ReadString(const std::string& Radio, const std::string& Setting) const {

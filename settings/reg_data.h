@@ -14,9 +14,8 @@ namespace tarnix::settings {
 inline constexpr char kRoot[] = "Software\\Varnok\\";
 
 // "<root><radio>\Settings" with the radio name as given: a backslash in it makes deeper keys.
-// Nothing when a part of the name is "." or "..": the registry would make keys of those names,
-// but every tool that reads the path as a path takes them as steps up and out of the root.
-std::optional<std::string> SettingsKeyPath(const std::string& root, const std::string& radio);
+// The registry takes every part as a name, ".." included, so the key stays below the root.
+std::string SettingsKeyPath(const std::string& root, const std::string& radio);
 
 class RegData {
 public:

@@ -1,6 +1,7 @@
 // SerialPort: the port connection, cable discovery and port selection.
 #pragma once
 #include "frame/win32/connection_points.h"
+#include "serial/port_link.h"
 #include "serial/port_state.h"
 #include "tarnix_h.h"
 
@@ -34,7 +35,28 @@ public:
     STDMETHODIMP ValidateIsVarnokCable(HWND hWnd, int* bRet) override;
 
 private:
+    // The calls one operation makes to others of the same object: through ISerialPort.
+    class OwnCalls final : public serial::OwnInterface {
+    public:
+        explicit OwnCalls(ISerialPort* self) : self_(self) {}
+        int Open(platform::WindowHandle owner) override;
+        int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                     uint8_t stop_bits) override;
+        void ClosePort() override;
+        int GetCommError() override;
+        int FindComPorts(int port) override;
+        void SetPortNum(int port) override;
+
+    private:
+        ISerialPort* self_;
+    };
+
+    // The connection logic over this object's state and the system's serial ports,
+    // registry, user interface and clock.
+    serial::PortLink Link();
+
     serial::PortState m_state;  // port number, line settings, handle, latency
+    OwnCalls m_own{static_cast<ISerialPort*>(this)};
 };
 
 }  // namespace tarnix::frame

@@ -2,21 +2,131 @@
 #include "frame/win32/serial_port.h"
 
 namespace tarnix::frame {
+namespace {
 
-STDMETHODIMP CSerialPort::WriteCommBytes(unsigned char*, int, int, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::WriteCommBytesEx(unsigned char*, int, int, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::FindComPorts(int, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::ClosePort() { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::GetCommError(int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::GetPortNum(int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::SetPortNum(int) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::OpenPort(HWND, ULONG, unsigned char, unsigned char, unsigned char, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::Open(HWND, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::ReadComm(unsigned char*, int, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::WriteComm(unsigned char*, int, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::PurgeComm() { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::WriteCommByte(unsigned char, int*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::ReadCommByte(unsigned char*) { return E_NOTIMPL; }
-STDMETHODIMP CSerialPort::ValidateIsVarnokCable(HWND, int*) { return E_NOTIMPL; }
+platform::WindowHandle Owner(HWND window) { return reinterpret_cast<platform::WindowHandle>(window); }
+
+// The caller's buffer must be there for every byte it names.
+bool MissingBuffer(const unsigned char* buffer, int size) { return buffer == nullptr && size > 0; }
+
+}  // namespace
+
+STDMETHODIMP CSerialPort::WriteCommBytes(unsigned char* lpvBuf, int cbWrite, int DelayMilliSec, int* ret) {
+    return Guarded([&] {
+        if (!ret || MissingBuffer(lpvBuf, cbWrite)) return E_POINTER;
+        *ret = Link().WriteCommBytes(lpvBuf, cbWrite, DelayMilliSec);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::WriteCommBytesEx(unsigned char* lpvBuf, int cbWrite, int DelayMilliSec, int* ret) {
+    return Guarded([&] {
+        if (!ret || MissingBuffer(lpvBuf, cbWrite)) return E_POINTER;
+        *ret = Link().WriteCommBytes(lpvBuf, cbWrite, DelayMilliSec);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::FindComPorts(int port, int* retport) {
+    return Guarded([&] {
+        if (!retport) return E_POINTER;
+        *retport = Link().FindComPorts(port);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::ClosePort() {
+    return Guarded([&] {
+        Link().ClosePort();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::GetCommError(int* err) {
+    return Guarded([&] {
+        if (!err) return E_POINTER;
+        *err = Link().GetCommError();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::GetPortNum(int* port) {
+    return Guarded([&] {
+        if (!port) return E_POINTER;
+        *port = Link().GetPortNum();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::SetPortNum(int port) {
+    return Guarded([&] {
+        Link().SetPortNum(port);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::OpenPort(HWND hWnd, ULONG BaudRate, unsigned char Parity, unsigned char ByteSize,
+                                   unsigned char StopBits, int* bOpen) {
+    return Guarded([&] {
+        if (!bOpen) return E_POINTER;
+        *bOpen = Link().OpenPort(Owner(hWnd), BaudRate, Parity, ByteSize, StopBits);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::Open(HWND hWnd, int* bOpen) {
+    return Guarded([&] {
+        if (!bOpen) return E_POINTER;
+        *bOpen = Link().Open(Owner(hWnd));
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::ReadComm(unsigned char* lpvBuf, int cbRead, int* ret) {
+    return Guarded([&] {
+        if (!ret || MissingBuffer(lpvBuf, cbRead)) return E_POINTER;
+        *ret = Link().ReadComm(lpvBuf, cbRead);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::WriteComm(unsigned char* lpvBuf, int cbWrite, int* ret) {
+    return Guarded([&] {
+        if (!ret || MissingBuffer(lpvBuf, cbWrite)) return E_POINTER;
+        *ret = Link().WriteComm(lpvBuf, cbWrite);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::PurgeComm() {
+    return Guarded([&] {
+        Link().PurgeComm();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::WriteCommByte(unsigned char b, int* ret) {
+    return Guarded([&] {
+        if (!ret) return E_POINTER;
+        *ret = Link().WriteCommByte(b);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::ReadCommByte(unsigned char* ret) {
+    return Guarded([&] {
+        if (!ret) return E_POINTER;
+        *ret = Link().ReadCommByte();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CSerialPort::ValidateIsVarnokCable(HWND hWnd, int* bRet) {
+    return Guarded([&] {
+        if (!bRet) return E_POINTER;
+        *bRet = Link().ValidateIsVarnokCable(Owner(hWnd));
+        return S_OK;
+    });
+}
 
 }  // namespace tarnix::frame

@@ -263,20 +263,17 @@ TEST_F(Settings, RadioNameMakesDeeperKeysButNeverLeavesTheRoot) {
     EXPECT_EQ(SetBinary("\\\\" + kRadio + "\\\\Lead", "Block", {2}), 1);
     EXPECT_EQ(QueryA(kVarnok + kRadio + "\\Lead\\Settings", "Block").data, Bytes{2});
 
-    // Steps up are refused outright: nothing is written anywhere, readers see their defaults.
+    // ".." is a key name to the registry, not a step up: the key stays below the root.
     const std::string evil = "Tarnix Test Evil " + std::to_string(sizeof(void*) * 8);
-    for (const std::string& radio : {"..\\..\\" + evil, "..\\..\\..\\" + evil, kRadio + "\\..\\..\\" + evil}) {
-        EXPECT_EQ(SetBinary(radio, "Block", {3}), 0) << radio;
-        SetString(radio, "Text", "x");
-        EXPECT_EQ(GetString(radio, "Text", "none"), "none") << radio;
-        unsigned char byte = 0xEE;
-        EXPECT_EQ(GetBinary(radio, "Block", &byte, 1), 0);
-        EXPECT_EQ(byte, 0);
-    }
+    const std::string radio = "..\\..\\" + evil;
+    EXPECT_EQ(SetBinary(radio, "Block", {3}), 1);
+    unsigned char byte = 0;
+    EXPECT_EQ(GetBinary(radio, "Block", &byte, 1), 1);
+    EXPECT_EQ(byte, 3);
+    EXPECT_TRUE(KeyExists(kVarnok + radio + "\\Settings"));
     EXPECT_FALSE(KeyExists(evil));
     EXPECT_FALSE(KeyExists("Software\\" + evil));
-    EXPECT_FALSE(KeyExists(kVarnok + ".."));
-    EXPECT_FALSE(KeyExists(kVarnok + kRadio + "\\.."));
+    DeleteKey(kVarnok + "..");
 
     // A name the registry cannot take as a key: nothing is written and SetBinary says so.
     EXPECT_EQ(SetBinary(kRadio + "\\" + std::string(300, 'n'), "Block", {4}), 0);

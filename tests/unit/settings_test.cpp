@@ -34,10 +34,10 @@ protected:
     RegData store{registry};
 };
 
-TEST(SettingsKey, RadioNameGoesInUnchangedUnlessItStepsOutOfTheRoot) {
+TEST(SettingsKey, RadioNameGoesInUnchanged) {
     const struct {
         std::string radio;
-        std::optional<std::string> path;
+        std::string path;
     } cases[] = {
         {"RadioA", "Software\\Varnok\\RadioA\\Settings"},
         {"Base\\Sub", "Software\\Varnok\\Base\\Sub\\Settings"},
@@ -45,12 +45,12 @@ TEST(SettingsKey, RadioNameGoesInUnchangedUnlessItStepsOutOfTheRoot) {
         {"\\\\Lead", "Software\\Varnok\\\\\\Lead\\Settings"},
         {"...", "Software\\Varnok\\...\\Settings"},
         {"..x\\.hidden", "Software\\Varnok\\..x\\.hidden\\Settings"},
-        {"..\\..\\Evil", std::nullopt},
-        {"..", std::nullopt},
-        {".", std::nullopt},
-        {"A\\..", std::nullopt},
-        {"A\\.\\B", std::nullopt},
-        {"\\..\\Evil", std::nullopt},
+        {"..\\..\\Evil", "Software\\Varnok\\..\\..\\Evil\\Settings"},
+        {"..", "Software\\Varnok\\..\\Settings"},
+        {".", "Software\\Varnok\\.\\Settings"},
+        {"A\\..", "Software\\Varnok\\A\\..\\Settings"},
+        {"A\\.\\B", "Software\\Varnok\\A\\.\\B\\Settings"},
+        {"\\..\\Evil", "Software\\Varnok\\\\..\\Evil\\Settings"},
     };
     for (const auto& c : cases) EXPECT_EQ(SettingsKeyPath(kRoot, c.radio), c.path) << c.radio;
 }
@@ -259,21 +259,12 @@ TEST_F(Settings, WritersCreateEveryMissingKeyAbove) {
     EXPECT_EQ(store.GetDWord("Base", "Number", 0), 0u);
 }
 
-TEST_F(Settings, RadioNameThatStepsOutOfTheRootFormsNoKey) {
-    const Bytes block = {1};
-    for (const char* radio : {"..\\..\\Evil", "..", "Sub\\..\\..\\Evil"}) {
-        registry.log.clear();
-        EXPECT_FALSE(store.SetString(radio, "Text", "x")) << radio;
-        EXPECT_FALSE(store.SetDWord(radio, "Number", 1)) << radio;
-        EXPECT_EQ(store.SetBinary(radio, "Block", block.data(), 1), 0) << radio;
-        EXPECT_EQ(store.GetString(radio, "Text", "none"), "none") << radio;
-        EXPECT_EQ(store.GetDWord(radio, "Number", 9), 9u) << radio;
-        uint8_t buffer[1] = {0xEE};
-        EXPECT_EQ(store.GetBinary(radio, "Block", buffer, 1), 0) << radio;
-        EXPECT_EQ(buffer[0], 0) << radio;
-        EXPECT_TRUE(registry.log.empty()) << radio;  // the registry is not even asked
-    }
-    EXPECT_TRUE(registry.KeysBelow(Hive::CurrentUser, "").empty());
+TEST_F(Settings, DotPartsOfARadioNameAreKeyNamesBelowTheRoot) {
+    EXPECT_TRUE(store.SetDWord("..\\..\\Evil", "Number", 1));
+    EXPECT_EQ(store.GetDWord("..\\..\\Evil", "Number", 9), 1u);
+    EXPECT_TRUE(registry.HasKey(Hive::CurrentUser, "Software\\Varnok\\..\\..\\Evil\\Settings"));
+    for (const std::string& key : registry.KeysBelow(Hive::CurrentUser, ""))
+        EXPECT_TRUE(key.rfind("hkcu\\software\\varnok", 0) == 0 || key == "hkcu\\software") << key;
 }
 
 TEST_F(Settings, EmptySettingIsTheUnnamedValue) {

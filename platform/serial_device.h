@@ -1,0 +1,80 @@
+// Serial devices as the logic sees them: the Win32 communications calls it makes, each
+// giving 0 on success or the system error code of its failure.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tarnix::platform {
+
+using DeviceHandle = std::uintptr_t;  // an open device; 0 is none
+
+// Win32 values, so that the logic reads like the calls it stands for.
+constexpr long kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
+constexpr uint32_t kEvRxChar = 0x0001;
+constexpr uint32_t kPurgeTxClear = 0x0004;
+constexpr uint32_t kPurgeRxClear = 0x0008;
+constexpr uint32_t kMsCtsOn = 0x0010;
+constexpr uint32_t kMsDsrOn = 0x0020;
+constexpr uint8_t kDtrControlDisable = 0;
+constexpr uint8_t kDtrControlEnable = 1;
+constexpr uint8_t kRtsControlDisable = 0;
+constexpr uint8_t kRtsControlEnable = 1;
+
+// Every field of the DCB, so that what the logic does not touch goes back as the driver gave it.
+struct CommState {
+    uint32_t baud_rate = 0;
+    bool binary = false;               // fBinary
+    bool parity_check = false;         // fParity
+    bool outx_cts_flow = false;        // fOutxCtsFlow
+    bool outx_dsr_flow = false;        // fOutxDsrFlow
+    uint8_t dtr_control = 0;           // fDtrControl (2 bits)
+    bool dsr_sensitivity = false;      // fDsrSensitivity
+    bool tx_continue_on_xoff = false;  // fTXContinueOnXoff
+    bool out_x = false;                // fOutX
+    bool in_x = false;                 // fInX
+    bool error_char_on = false;        // fErrorChar
+    bool null_strip = false;           // fNull
+    uint8_t rts_control = 0;           // fRtsControl (2 bits)
+    bool abort_on_error = false;       // fAbortOnError
+    uint16_t xon_limit = 0;
+    uint16_t xoff_limit = 0;
+    uint8_t byte_size = 0;
+    uint8_t parity = 0;
+    uint8_t stop_bits = 0;
+    char xon_char = 0;
+    char xoff_char = 0;
+    char error_char = 0;
+    char eof_char = 0;
+    char event_char = 0;
+};
+
+struct CommTimeouts {
+    uint32_t read_interval = 0;
+    uint32_t read_total_multiplier = 0;
+    uint32_t read_total_constant = 0;
+    uint32_t write_total_multiplier = 0;
+    uint32_t write_total_constant = 0;
+};
+
+class SerialDevices {
+public:
+    virtual ~SerialDevices() = default;
+    // CreateFileA for reading and writing, not shared, existing device only, no overlapped I/O.
+    virtual long Open(const std::string& name, DeviceHandle* device) = 0;
+    virtual long SetupComm(DeviceHandle device, uint32_t input_queue, uint32_t output_queue) = 0;
+    virtual long GetCommState(DeviceHandle device, CommState* state) = 0;
+    virtual long SetCommState(DeviceHandle device, const CommState& state) = 0;
+    virtual long GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) = 0;
+    virtual long SetCommTimeouts(DeviceHandle device, const CommTimeouts& timeouts) = 0;
+    virtual long SetCommMask(DeviceHandle device, uint32_t events) = 0;
+    virtual long GetCommModemStatus(DeviceHandle device, uint32_t* status) = 0;
+    // Synchronous ReadFile/WriteFile; *moved is the number of bytes transferred.
+    virtual long Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) = 0;
+    virtual long Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) = 0;
+    virtual long Purge(DeviceHandle device, uint32_t flags) = 0;
+    // Returns and clears the CE_ error flags.
+    virtual long ClearCommError(DeviceHandle device, uint32_t* errors) = 0;
+    virtual long Close(DeviceHandle device) = 0;
+};
+
+}  // namespace tarnix::platform

@@ -1,0 +1,26 @@
+// The serial-device interface on the real Win32 communications calls.
+#pragma once
+#include "platform/serial_device.h"
+
+namespace tarnix::platform {
+
+class Win32SerialDevices final : public SerialDevices {
+public:
+    long Open(const std::string& name, DeviceHandle* device) override;
+    long SetupComm(DeviceHandle device, uint32_t input_queue, uint32_t output_queue) override;
+    long GetCommState(DeviceHandle device, CommState* state) override;
+    long SetCommState(DeviceHandle device, const CommState& state) override;
+    long GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) override;
+    long SetCommTimeouts(DeviceHandle device, const CommTimeouts& timeouts) override;
+    long SetCommMask(DeviceHandle device, uint32_t events) override;
+    long GetCommModemStatus(DeviceHandle device, uint32_t* status) override;
+    long Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) override;
+    long Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) override;
+    long Purge(DeviceHandle device, uint32_t flags) override;
+    long ClearCommError(DeviceHandle device, uint32_t* errors) override;
+    long Close(DeviceHandle device) override;
+};
+
+SerialDevices& SystemSerialDevices();
+
+}  // namespace tarnix::platform

@@ -1,0 +1,46 @@
+// FindComPorts, the port scan and the cable check of the object's open port.
+#include <cstdio>
+
+#include "serial/cable_probe.h"
+#include "serial/messages.h"
+#include "serial/port_link.h"
+
+namespace tarnix::serial {
+
+int PortLink::FindComPorts(int port) {
+    return ClassifyPort(platform_.devices, platform_.ui, platform_.clock, state_, port);
+}
+
+int PortLink::ScanForCable() {
+    platform::ScopedWaitCursor wait(platform_.ui);
+    for (int port = 1; port <= kLastScannedPort; ++port)
+        if (self_.FindComPorts(port) == kClassCable) return port;
+    return 0;
+}
+
+int PortLink::ValidateIsVarnokCable(platform::WindowHandle owner) {
+    platform::UserInterface& ui = platform_.ui;
+    if (!state_.open) {
+        ui.ShowMessage(owner, kNoPortOpenText, kValidateCaption, platform::kMbOk);
+        return 0;
+    }
+    // Either line will do here: the cable drives both, a bare port neither.
+    uint32_t status = 0;
+    if (platform_.devices.GetCommModemStatus(state_.handle, &status) != platform::kSuccess) status = 0;
+    if ((status & platform::kMsCtsOn) || (status & platform::kMsDsrOn)) return 1;
+
+    char text[96];
+    std::snprintf(text, sizeof text, "Com %d does not appear to have an Varnok cable connected.", state_.port_number);
+    if (ui.ShowMessage(owner, text, kValidateCaption, platform::kMbYesNo) == platform::kIdYes) return 1;
+
+    self_.ClosePort();
+    const int found = ScanForCable();
+    if (found == 0) {
+        ui.ShowMessage(owner, kNoCableFoundText, kValidateCaption, platform::kMbOk);
+        return 0;
+    }
+    self_.SetPortNum(found);
+    return self_.OpenPort(owner, state_.baud_rate, state_.parity, state_.byte_size, state_.stop_bits);
+}
+
+}  // namespace tarnix::serial

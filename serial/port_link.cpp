@@ -1,0 +1,165 @@
+#include "serial/port_link.h"
+
+#include "serial/latency.h"
+#include "serial/messages.h"
+
+namespace tarnix::serial {
+namespace {
+
+uint32_t Count(int size) { return size > 0 ? static_cast<uint32_t>(size) : 0; }
+
+}  // namespace
+
+int PortLink::OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                       uint8_t stop_bits) {
+    state_.baud_rate = baud_rate;
+    state_.parity = parity;
+    state_.byte_size = byte_size;
+    state_.stop_bits = stop_bits;
+    return self_.Open(owner);
+}
+
+int PortLink::Open(platform::WindowHandle owner) {
+    if (state_.open) self_.ClosePort();
+    const int port = state_.port_number;
+    if (port == 0) return 0;
+
+    AdjustLatency(platform_.registry, state_, port);
+
+    platform::SerialDevices& devices = platform_.devices;
+    platform::DeviceHandle handle = 0;
+    long error = devices.Open(DeviceName(port), &handle);
+    if (error != platform::kSuccess) {
+        platform_.ui.ShowMessage(owner, OpenFailureText(port, error), kOpenFailureCaption, platform::kMbOk);
+        return 0;
+    }
+    state_.handle = handle;
+    state_.open_port_number = port;
+    devices.SetupComm(handle, kInputQueue, kOutputQueue);
+    state_.open = true;
+
+    platform::CommState line;
+    devices.GetCommState(handle, &line);
+    line.baud_rate = state_.baud_rate;
+    line.byte_size = state_.byte_size;
+    line.parity = state_.parity;
+    line.stop_bits = state_.stop_bits;
+    line.binary = true;
+    line.parity_check = state_.parity != 0;
+    line.outx_cts_flow = false;
+    line.outx_dsr_flow = false;
+    line.dtr_control = platform::kDtrControlEnable;
+    line.dsr_sensitivity = false;
+    line.out_x = false;
+    line.in_x = false;
+    line.null_strip = false;
+    line.rts_control = platform::kRtsControlEnable;
+    line.abort_on_error = false;
+    error = devices.SetCommState(handle, line);
+    if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
+
+    platform::CommTimeouts timeouts;
+    devices.GetCommTimeouts(handle, &timeouts);
+    timeouts.read_interval = 0xFFFFFFFF;
+    timeouts.read_total_multiplier = 0xFFFFFFFF;
+    timeouts.read_total_constant = 3;
+    timeouts.write_total_multiplier = 0;
+    timeouts.write_total_constant = 0;
+    devices.SetCommTimeouts(handle, timeouts);
+    if (devices.SetCommMask(handle, platform::kEvRxChar) != platform::kSuccess)
+        platform_.ui.ShowMessage(0, "ERROR", "Comm Error", platform::kMbOk);
+    return 1;
+}
+
+void PortLink::ClosePort() {
+    RestoreLatency(platform_.registry, state_);
+    if (!state_.open) return;
+    state_.open = false;
+    platform::SerialDevices& devices = platform_.devices;
+    platform::CommState line;
+    if (devices.GetCommState(state_.handle, &line) == platform::kSuccess) {
+        line.dtr_control = platform::kDtrControlDisable;
+        line.rts_control = platform::kRtsControlDisable;
+        devices.SetCommState(state_.handle, line);
+    }
+    devices.Close(state_.handle);
+    state_.handle = 0;
+    state_.open_port_number = 0;
+}
+
+long PortLink::Read(uint8_t* data, uint32_t size, uint32_t* moved) {
+    *moved = 0;
+    if (!state_.open) return platform::kInvalidHandle;
+    return platform_.devices.Read(state_.handle, data, size, moved);
+}
+
+long PortLink::Write(const uint8_t* data, uint32_t size, uint32_t* moved) {
+    *moved = 0;
+    if (!state_.open) return platform::kInvalidHandle;
+    return platform_.devices.Write(state_.handle, data, size, moved);
+}
+
+int PortLink::ReadComm(uint8_t* buffer, int size) {
+    uint32_t moved = 0;
+    const long error = Read(buffer, Count(size), &moved);
+    if (error == platform::kSuccess) return static_cast<int>(moved);
+    const int flags = GetCommError();
+    ShowSystemError(platform_.ui, error);
+    return -flags;
+}
+
+int PortLink::WriteComm(const uint8_t* data, int size) {
+    self_.GetCommError();
+    uint32_t moved = 0;
+    const long error = Write(data, Count(size), &moved);
+    int result = static_cast<int>(moved);
+    if (error != platform::kSuccess) {
+        result = static_cast<int>(error);
+        ShowSystemError(platform_.ui, error);
+    }
+    self_.GetCommError();
+    return result;
+}
+
+int PortLink::WriteCommBytes(const uint8_t* data, int size, int delay_milliseconds) {
+    // A negative delay would be an endless Sleep.
+    const uint32_t delay = delay_milliseconds > 0 ? static_cast<uint32_t>(delay_milliseconds) : 0;
+    for (int i = 0; i < size; ++i) {
+        uint32_t moved = 0;
+        if (Write(data + i, 1, &moved) != platform::kSuccess)
+            platform_.ui.ShowMessage(0, "Error", kSystemErrorCaption, platform::kMbOk);
+        platform_.clock.Sleep(delay);
+    }
+    return size > 0 ? size : 0;
+}
+
+int PortLink::WriteCommByte(uint8_t byte) {
+    uint32_t moved = 0;
+    const long error = Write(&byte, 1, &moved);
+    if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
+    return static_cast<int>(moved);
+}
+
+uint8_t PortLink::ReadCommByte() {
+    uint8_t byte = 0;
+    uint32_t moved = 0;
+    const long error = Read(&byte, 1, &moved);
+    if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
+    return moved == 1 ? byte : 255;
+}
+
+void PortLink::PurgeComm() {
+    if (state_.open) platform_.devices.Purge(state_.handle, platform::kPurgeTxClear | platform::kPurgeRxClear);
+}
+
+int PortLink::GetCommError() {
+    uint32_t flags = 0;
+    if (!state_.open || platform_.devices.ClearCommError(state_.handle, &flags) != platform::kSuccess) return 0;
+    return static_cast<int>(flags);
+}
+
+void PortLink::Release() {
+    if (state_.open || state_.latency_lowered) ClosePort();
+}
+
+}  // namespace tarnix::serial

@@ -1,0 +1,61 @@
+// The port connection of a SerialPort object, its cable check and its port scan. The
+// object's state lives with the object; a PortLink is the behaviour over it for one call.
+#pragma once
+#include <cstdint>
+
+#include "serial/port_state.h"
+#include "serial/serial_platform.h"
+
+namespace tarnix::serial {
+
+// Line configuration of an open port.
+inline constexpr uint32_t kInputQueue = 8192;
+inline constexpr uint32_t kOutputQueue = 2048;
+inline constexpr int kLastScannedPort = 98;
+
+inline constexpr const char* kNoPortOpenText = "No comport is open";
+inline constexpr const char* kNoCableFoundText =
+    "No Varnok cable has been found connected to the computer serial ports.";
+
+class PortLink {
+public:
+    PortLink(PortState& state, const SerialPlatform& platform, OwnInterface& self)
+        : state_(state), platform_(platform), self_(self) {}
+
+    int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                 uint8_t stop_bits);
+    int Open(platform::WindowHandle owner);
+    void ClosePort();
+
+    // Buffers are the caller's, of at least `size` bytes; a size below 0 moves nothing.
+    int ReadComm(uint8_t* buffer, int size);
+    int WriteComm(const uint8_t* data, int size);
+    int WriteCommBytes(const uint8_t* data, int size, int delay_milliseconds);
+    int WriteCommByte(uint8_t byte);
+    uint8_t ReadCommByte();
+    void PurgeComm();
+    int GetCommError();
+
+    int GetPortNum() const { return state_.port_number; }
+    void SetPortNum(int port) { state_.port_number = port; }
+
+    int FindComPorts(int port);
+    int ValidateIsVarnokCable(platform::WindowHandle owner);
+
+    // For an object that goes away: undoes what ClosePort would, when anything is left to
+    // undo (a port still open, or a latency still lowered).
+    void Release();
+
+private:
+    // The scan over ports 1 to 98: the first port of class 1, or 0.
+    int ScanForCable();
+    // The calls on the object's port; with no port open they act on nothing and fail.
+    long Read(uint8_t* data, uint32_t size, uint32_t* moved);
+    long Write(const uint8_t* data, uint32_t size, uint32_t* moved);
+
+    PortState& state_;
+    SerialPlatform platform_;
+    OwnInterface& self_;
+};
+
+}  // namespace tarnix::serial

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Serial* suites of runtime_tests.exe on virtual serial pairs: socat ptys mapped as COM
+# ports of the build's Wine prefix, with peers at their far ends (serialpeers/peer.py), and
+# the lines library preloaded so that a port can show the cable's CTS and DSR. Two runs,
+# one per port layout (see serial_test.cpp); everything started here is stopped again.
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/wine-env"
+source "$here/serialpeers/pairs.sh"
+tarnix_display
+tarnix_prefix
+tarnix_register "$build/Tarnix.dll"  # also lets Wine make its own ports first
+
+dir=$build/serial
+rm -rf "$dir"
+serial_begin "$dir"
+trap serial_end EXIT
+
+run() {
+  local layout=$1 filter=$2
+  shift 2
+  tarnix_display  # it ends with its last client: after the run before, start it again
+  env "$@" TARNIX_SERIAL_LAYOUT="$layout" TARNIX_SERIAL_DIR="$dir" TARNIX_LINES_LOG="$dir/lines.log" \
+    wine "$build/runtime_tests.exe" --gtest_filter="$filter" </dev/null
+}
+
+failed=0
+serial_map 2 silent && serial_map 3 echo && serial_map 4 echo && serial_map 5 modem &&
+  serial_map 6 silent && serial_map 12 echo || failed=1
+serial_only
+# shellcheck disable=SC2046 # the assignments are words of their own
+run ports 'Serial*:-SerialNoCable.*' $(serial_cable 3 6) || failed=1
+serial_end
+
+serial_map 2 silent || failed=1
+serial_only
+run bare 'SerialNoCable.*' || failed=1
+serial_end
+
+# Pictures of the boxes, for a person to look at.
+for bmp in "$dir"/*.bmp; do
+  [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" 2>/dev/null && rm -f "$bmp"
+done
+exit $failed

@@ -1,0 +1,565 @@
+// The serial link through the real DLL, on virtual serial pairs with peers at the far end
+// (tests/runtime/serial.sh maps them). Message boxes are answered by a watcher thread.
+//
+// Layout "ports": COM2 silent, COM3 echo with the cable's lines, COM4 echo, COM5 a modem,
+// COM6 silent with the cable's lines, COM12 echo; COM7 and COM13 absent; every other port
+// fails at once. Layout "bare": COM2 silent, nothing else.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/host.h"
+#include "host/windows.h"
+
+namespace {
+
+constexpr int kSilent = 2, kCable = 3, kEcho = 4, kModem = 5, kLinesOnly = 6, kHighEcho = 12;
+constexpr int kAbsent = 7, kAbsentHigh = 13;
+
+const char* const kCaptions[] = {"Error", "Com port error", "Comm Error", "Validate Comm Port"};
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A Unix path of serial.sh as this process reaches it.
+std::string WindowsPath(const std::string& unix_path) {
+    std::string path = "Z:" + unix_path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string SystemText(DWORD code) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string out = length && text ? std::string(text, length) : std::string();
+    if (text) LocalFree(text);
+    return out;
+}
+
+// A message box as the user saw it.
+struct SeenBox {
+    std::string caption, text;
+    HWND owner;
+    bool yes_no;  // Yes and No buttons, else OK alone
+    bool icon;
+};
+
+// Answers every box of the serial link that shows while it lives: with the given buttons
+// in turn, then OK (or No). What it saw is there after Finish().
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::vector<int> buttons = {}, std::string picture = {})
+        : buttons_(std::move(buttons)), picture_(std::move(picture)), thread_([this] { Run(); }) {}
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+    ~BoxWatcher() { Finish(); }
+
+    // The calls are synchronous: once they have returned, every box they showed was seen.
+    // The watcher reads window captions with messages, so this thread keeps serving them
+    // until the watcher is done.
+    const std::vector<SeenBox>& Finish() {
+        stop_ = true;
+        while (!done_) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            Sleep(5);
+        }
+        if (thread_.joinable()) thread_.join();
+        return seen_;
+    }
+
+private:
+    void Run() {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!stop_ && std::chrono::steady_clock::now() < give_up) {
+            HWND box = nullptr;
+            std::string caption;
+            for (const char* c : kCaptions)
+                if ((box = host::FindOwnWindow(c, 0))) {
+                    caption = c;
+                    break;
+                }
+            if (!box) {
+                Sleep(10);
+                continue;
+            }
+            Sleep(50);  // let it paint, as a person would look before clicking
+            SeenBox seen{caption, host::MessageBoxText(box), GetWindow(box, GW_OWNER),
+                         GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr, HasIcon(box)};
+            if (!picture_.empty() && seen_.empty()) host::SaveWindowBitmap(box, picture_);
+            const int button = seen_.size() < buttons_.size() ? buttons_[seen_.size()] : seen.yes_no ? IDNO : IDOK;
+            seen_.push_back(seen);
+            host::PressButton(box, button);
+            for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
+        }
+        done_ = true;
+    }
+    static bool HasIcon(HWND box) {
+        for (HWND child : host::Children(box))
+            if (host::ClassName(child) == "Static" && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                SendMessageA(child, STM_GETICON, 0, 0) != 0)
+                return true;
+        return false;
+    }
+
+    std::vector<int> buttons_;
+    std::string picture_;
+    std::vector<SeenBox> seen_;
+    std::atomic<bool> stop_{false}, done_{false};
+    std::thread thread_;
+};
+
+// What the lines library saw of DTR and RTS on a port: the last "dtr=.. rts=.." logged.
+std::string LastLines(int port) {
+    std::ifstream log(WindowsPath(Env("TARNIX_LINES_LOG")));
+    const std::string name = Env("TARNIX_SERIAL_DIR") + "/com" + std::to_string(port) + " ";
+    std::string line, last;
+    while (std::getline(log, line))
+        if (line.rfind(name, 0) == 0) last = line.substr(name.size());
+    return last;
+}
+
+// The converter's entries of the driver, in the machine's registry.
+constexpr const char* kDriverKey = "System\\CurrentControlSet\\Services\\FTSer2k";
+constexpr const char* kEnumKey = "System\\CurrentControlSet\\Services\\FTSer2k\\Enum";
+constexpr const char* kInstance = "FTDIBUS\\VID_0403+PID_6001+TARNIXRT\\0000";
+constexpr const char* kInstanceRoot = "System\\CurrentControlSet\\Enum\\FTDIBUS\\VID_0403+PID_6001+TARNIXRT";
+const std::string kParameters = std::string("System\\CurrentControlSet\\Enum\\") + kInstance + "\\Device Parameters";
+
+void PutConverter(int port, DWORD latency) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEnumKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+    RegSetValueExA(key, "0", 0, REG_SZ, reinterpret_cast<const BYTE*>(kInstance), DWORD(strlen(kInstance) + 1));
+    RegCloseKey(key);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kParameters.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        0);
+    const std::string name = "COM" + std::to_string(port);
+    RegSetValueExA(key, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()), DWORD(name.size() + 1));
+    RegSetValueExA(key, "LatencyTimer", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&latency), sizeof latency);
+    RegCloseKey(key);
+}
+
+DWORD ConverterLatency() {
+    DWORD latency = 0, size = sizeof latency, type = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kParameters.c_str(), 0, KEY_READ, &key) != 0) return 0xDEAD;
+    if (RegQueryValueExA(key, "LatencyTimer", nullptr, &type, reinterpret_cast<BYTE*>(&latency), &size) != 0 ||
+        type != REG_DWORD)
+        latency = 0xDEAD;
+    RegCloseKey(key);
+    return latency;
+}
+
+void RemoveConverter() {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kDriverKey);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kDriverKey);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kInstanceRoot);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kInstanceRoot);
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Tests of one layout of serial.sh; they skip elsewhere.
+class SerialLayout : public testing::Test {
+protected:
+    explicit SerialLayout(const char* layout) : layout_(layout) {}
+    void SetUp() override {
+        if (Env("TARNIX_SERIAL_LAYOUT") != layout_) GTEST_SKIP() << "runs from tests/runtime/serial.sh";
+        owner_ = CreateWindowExA(0, "STATIC", "Serial test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+        port_ = host::NewSerialPort();
+        ASSERT_TRUE(port_);
+    }
+    void TearDown() override {
+        if (port_) port_->ClosePort();
+        port_.reset();
+        if (owner_) DestroyWindow(owner_);
+    }
+    int Open(int number) {
+        EXPECT_EQ(port_->SetPortNum(number), S_OK);
+        int open = -1;
+        EXPECT_EQ(port_->Open(owner_, &open), S_OK);
+        return open;
+    }
+    int Write(const std::string& bytes) {
+        int written = -1;
+        EXPECT_EQ(port_->WriteComm(reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), int(bytes.size()),
+                                   &written),
+                  S_OK);
+        return written;
+    }
+    // Reads until `size` bytes came or a second passed.
+    std::string ReadAll(size_t size) {
+        std::string got;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (got.size() < size && std::chrono::steady_clock::now() < until) {
+            unsigned char buffer[256];
+            int read = 0;
+            EXPECT_EQ(port_->ReadComm(buffer, int(std::min<size_t>(sizeof buffer, size - got.size())), &read), S_OK);
+            if (read > 0) got.append(reinterpret_cast<char*>(buffer), read);
+        }
+        return got;
+    }
+    int Classify(int number) {
+        int found = -1;
+        EXPECT_EQ(port_->FindComPorts(number, &found), S_OK);
+        return found;
+    }
+    std::string Picture(const char* name) { return WindowsPath(Env("TARNIX_SERIAL_DIR") + "/" + name + ".bmp"); }
+
+    const char* layout_;
+    HWND owner_ = nullptr;
+    host::Ptr<ISerialPort> port_;
+};
+
+class SerialLink : public SerialLayout {
+protected:
+    SerialLink() : SerialLayout("ports") {}
+};
+class SerialDiscovery : public SerialLayout {
+protected:
+    SerialDiscovery() : SerialLayout("ports") {}
+};
+class SerialCableCheck : public SerialLayout {
+protected:
+    SerialCableCheck() : SerialLayout("ports") {}
+};
+class SerialNoCable : public SerialLayout {
+protected:
+    SerialNoCable() : SerialLayout("bare") {}
+};
+
+TEST_F(SerialLink, OpenMovesBytesBothWaysAndCloses) {
+    BoxWatcher boxes;
+    EXPECT_EQ(Open(kEcho), 1);
+    EXPECT_EQ(Write("hello radio"), 11);
+    EXPECT_EQ(ReadAll(11), "hello radio");
+    int open = -1;
+    EXPECT_EQ(port_->Open(owner_, &open), S_OK);  // again: closes and reopens
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(Write("again"), 5);
+    EXPECT_EQ(ReadAll(5), "again");
+    EXPECT_EQ(port_->ClosePort(), S_OK);
+    EXPECT_EQ(port_->ClosePort(), S_OK);  // on a closed object: nothing
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialLink, PortsFromTenOnAreOpenedByTheirFullName) {
+    BoxWatcher boxes;
+    EXPECT_EQ(Open(kHighEcho), 1);
+    EXPECT_EQ(Write("twelve"), 6);
+    EXPECT_EQ(ReadAll(6), "twelve");
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialLink, OpenFailuresShowTheirBoxToTheCaller) {
+    BoxWatcher boxes({}, Picture("open_failure"));
+    EXPECT_EQ(Open(0), 0);  // no port: nothing shown
+    EXPECT_EQ(Open(kAbsent), 0);
+    EXPECT_EQ(Open(kAbsentHigh), 0);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "Com port error");
+    EXPECT_EQ(seen[0].text, "COM7: Invalid or unsupported port.");
+    EXPECT_EQ(seen[1].text, "\\\\.\\COM13: Invalid or unsupported port.");
+    for (const SeenBox& box : seen) {
+        EXPECT_EQ(box.owner, owner_);
+        EXPECT_FALSE(box.yes_no);
+        EXPECT_FALSE(box.icon);
+    }
+    int port = 0;
+    EXPECT_EQ(port_->GetPortNum(&port), S_OK);
+    EXPECT_EQ(port, kAbsentHigh);
+}
+
+TEST_F(SerialLink, NothingReceivedReturnsWithinTheTimeOut) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kSilent), 1);
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        unsigned char buffer[16];
+        int read = -1;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(port_->ReadComm(buffer, sizeof buffer, &read), S_OK);
+        times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        EXPECT_EQ(read, 0);
+    }
+    std::sort(times.begin(), times.end());
+    EXPECT_LT(times[times.size() / 2], 20.0);  // about 3 ms; generous for a loaded machine
+    unsigned char byte = 0;
+    EXPECT_EQ(port_->ReadCommByte(&byte), S_OK);
+    EXPECT_EQ(byte, 255);
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialLink, SingleBytesAndPacedWrites) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kEcho), 1);
+    int written = -1;
+    EXPECT_EQ(port_->WriteCommByte('Q', &written), S_OK);
+    EXPECT_EQ(written, 1);
+    unsigned char byte = 0;
+    for (int i = 0; i < 100 && byte != 'Q'; ++i) port_->ReadCommByte(&byte);
+    EXPECT_EQ(byte, 'Q');
+
+    unsigned char ten[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port_->WriteCommBytes(ten, 10, 5, &written), S_OK);
+    EXPECT_GE(Milliseconds(std::chrono::steady_clock::now() - start), 50.0);
+    EXPECT_EQ(written, 10);
+    EXPECT_EQ(port_->WriteCommBytesEx(ten, 3, 1, &written), S_OK);
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(ReadAll(13), "0123456789012");
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialLink, PurgeDropsWhatCameBack) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kEcho), 1);
+    EXPECT_EQ(Write("to be dropped"), 13);
+    Sleep(200);  // the echo is back in the driver's queue
+    EXPECT_EQ(port_->PurgeComm(), S_OK);
+    unsigned char buffer[32];
+    int read = -1;
+    EXPECT_EQ(port_->ReadComm(buffer, sizeof buffer, &read), S_OK);
+    EXPECT_EQ(read, 0);
+    int errors = -1;
+    EXPECT_EQ(port_->GetCommError(&errors), S_OK);
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialLink, SetPortNumLeavesTheOpenPortInUseUntilTheNextOpen) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kEcho), 1);
+    EXPECT_EQ(port_->SetPortNum(kSilent), S_OK);
+    EXPECT_EQ(Write("still four"), 10);
+    EXPECT_EQ(ReadAll(10), "still four");
+    int open = -1;
+    EXPECT_EQ(port_->Open(owner_, &open), S_OK);
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(Write("silence"), 7);
+    EXPECT_EQ(ReadAll(7), "");  // now on the silent port
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialLink, DtrAndRtsAreOnWhileOpenAndOffAfterClose) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kCable), 1);
+    EXPECT_EQ(LastLines(kCable), "dtr=1 rts=1");
+    EXPECT_EQ(port_->ClosePort(), S_OK);
+    EXPECT_EQ(LastLines(kCable), "dtr=0 rts=0");
+    int open = -1;
+    EXPECT_EQ(port_->OpenPort(owner_, 4800, 0, 8, 0, &open), S_OK);
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(LastLines(kCable), "dtr=1 rts=1");
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialLink, TransfersOnAClosedObjectReportTheInvalidHandle) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kEcho), 1);
+    port_->ClosePort();
+    unsigned char buffer[4] = {'x', 'y', 'z', 0};
+    int result = -1;
+    EXPECT_EQ(port_->ReadComm(buffer, 4, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(port_->WriteComm(buffer, 3, &result), S_OK);
+    EXPECT_EQ(result, ERROR_INVALID_HANDLE);
+    EXPECT_EQ(port_->WriteCommBytes(buffer, 1, 0, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(seen[i].caption, "Error");
+        EXPECT_EQ(seen[i].text, SystemText(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(seen[i].owner, nullptr);
+        EXPECT_TRUE(seen[i].icon);
+    }
+    EXPECT_EQ(seen[2].caption, "Error");
+    EXPECT_EQ(seen[2].text, "Error");  // the byte-write box
+    EXPECT_FALSE(seen[2].icon);
+}
+
+TEST_F(SerialLink, NullPointersAreRefused) {
+    int result = 0;
+    EXPECT_EQ(port_->Open(owner_, nullptr), E_POINTER);
+    EXPECT_EQ(port_->ReadComm(nullptr, 4, &result), E_POINTER);
+    EXPECT_EQ(port_->WriteComm(nullptr, 4, &result), E_POINTER);
+    EXPECT_EQ(port_->ReadCommByte(nullptr), E_POINTER);
+    EXPECT_EQ(port_->GetPortNum(nullptr), E_POINTER);
+}
+
+TEST_F(SerialLink, LateBoundCallsWithoutWindowHandles) {
+    host::Ptr<IDispatch> dispatch;
+    ASSERT_EQ(port_->QueryInterface(IID_IDispatch, dispatch.out_void()), S_OK);
+    VARIANT args[1];
+    VariantInit(&args[0]);
+    args[0].vt = VT_I4;
+    args[0].lVal = kAbsent;
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(host::CallByName(dispatch.get(), L"SetPortNum", DISPATCH_METHOD, args, 1, &result), S_OK);
+    EXPECT_EQ(host::CallByName(dispatch.get(), L"GetPortNum", DISPATCH_METHOD, nullptr, 0, &result), S_OK);
+    EXPECT_EQ(result.lVal, kAbsent);
+    VariantClear(&result);
+    EXPECT_EQ(host::CallByName(dispatch.get(), L"FindComPorts", DISPATCH_METHOD, args, 1, &result), S_OK);
+    EXPECT_EQ(result.lVal, 3);
+}
+
+TEST_F(SerialLink, TheConvertersLatencyIsLoweredWhileOpen) {
+    BoxWatcher boxes;
+    PutConverter(kCable, 16);
+    ASSERT_EQ(Open(kCable), 1);
+    EXPECT_EQ(ConverterLatency(), 2u);
+    port_->ClosePort();
+    EXPECT_EQ(ConverterLatency(), 16u);
+
+    // Another port of the same machine leaves the converter alone.
+    ASSERT_EQ(Open(kEcho), 1);
+    EXPECT_EQ(ConverterLatency(), 16u);
+    port_->ClosePort();
+
+    // An object released without ClosePort puts it back and lets the port go.
+    ASSERT_EQ(Open(kCable), 1);
+    EXPECT_EQ(ConverterLatency(), 2u);
+    port_.reset();
+    EXPECT_EQ(ConverterLatency(), 16u);
+    EXPECT_EQ(LastLines(kCable), "dtr=0 rts=0");
+    RemoveConverter();
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialDiscovery, ClassesOfThePorts) {
+    BoxWatcher boxes;
+    struct Case {
+        int port, expected;
+        const char* name;
+    } cases[] = {
+        {kCable, 1, "the cable"},
+        {kEcho, 2, "an echo without the lines"},
+        {kLinesOnly, 2, "the lines without an echo"},
+        {kModem, 3, "a modem"},
+        {kAbsent, 3, "no such port"},
+        {60, 3, "a port Wine does not have"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Classify(c.port), c.expected) << c.name;
+        const double took = Milliseconds(std::chrono::steady_clock::now() - start);
+        if (c.port == kAbsent || c.port == 60)
+            EXPECT_LT(took, 500.0) << c.name;  // at once
+        else
+            EXPECT_GE(took, 3000.0) << c.name;  // the quiet wait
+    }
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialDiscovery, TheObjectsOwnOpenPortIsHeld) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kEcho), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Classify(kEcho), 3);
+    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 500.0);
+    EXPECT_EQ(Write("mine"), 4);  // the line was not disturbed
+    EXPECT_EQ(ReadAll(4), "mine");
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialCableCheck, NoPortOpen) {
+    BoxWatcher boxes;
+    int result = -1;
+    EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Validate Comm Port");
+    EXPECT_EQ(seen[0].text, "No comport is open");
+    EXPECT_EQ(seen[0].owner, owner_);
+    EXPECT_FALSE(seen[0].yes_no);
+}
+
+TEST_F(SerialCableCheck, TheCablesLinesPassWithoutAWord) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kCable), 1);
+    int result = -1;
+    EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+TEST_F(SerialCableCheck, YesKeepsThePort) {
+    BoxWatcher boxes({IDYES}, Picture("cable_check"));
+    ASSERT_EQ(Open(kEcho), 1);
+    int result = -1;
+    EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Com 4 does not appear to have an Varnok cable connected.");
+    EXPECT_EQ(seen[0].owner, owner_);
+    EXPECT_TRUE(seen[0].yes_no);
+    EXPECT_FALSE(seen[0].icon);
+    EXPECT_EQ(Write("kept"), 4);
+    EXPECT_EQ(ReadAll(4), "kept");
+}
+
+TEST_F(SerialCableCheck, NoMovesToTheCablesPort) {
+    BoxWatcher boxes({IDNO});
+    int open = -1;
+    ASSERT_EQ(port_->SetPortNum(kSilent), S_OK);
+    ASSERT_EQ(port_->OpenPort(owner_, 4800, 0, 8, 0, &open), S_OK);
+    ASSERT_EQ(open, 1);
+    int result = -1;
+    EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    int port = 0;
+    EXPECT_EQ(port_->GetPortNum(&port), S_OK);
+    EXPECT_EQ(port, kCable);
+    EXPECT_EQ(LastLines(kCable), "dtr=1 rts=1");  // open on the cable's port now
+    EXPECT_EQ(Write("moved"), 5);
+    EXPECT_EQ(ReadAll(5), "moved");
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Com 2 does not appear to have an Varnok cable connected.");
+}
+
+TEST_F(SerialNoCable, NoFindsNoCableAndLeavesThePortClosed) {
+    BoxWatcher boxes({IDNO});
+    ASSERT_EQ(Open(kSilent), 1);
+    int result = -1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
+    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 30000.0);  // one port to wait on, not 98
+    EXPECT_EQ(result, 0);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, "Com 2 does not appear to have an Varnok cable connected.");
+    EXPECT_EQ(seen[1].caption, "Validate Comm Port");
+    EXPECT_EQ(seen[1].text, "No Varnok cable has been found connected to the computer serial ports.");
+    EXPECT_EQ(seen[1].owner, owner_);
+    EXPECT_FALSE(seen[1].yes_no);
+    int port = 0;
+    EXPECT_EQ(port_->GetPortNum(&port), S_OK);
+    EXPECT_EQ(port, kSilent);
+    BoxWatcher closed;
+    unsigned char byte = 0;
+    EXPECT_EQ(port_->ReadCommByte(&byte), S_OK);  // the port is closed: an invalid handle
+    EXPECT_EQ(byte, 255);
+    ASSERT_EQ(closed.Finish().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+# Virtual serial ports for the Windows programs of the tests, the benchmark and the demo.
+# Sourced after scripts/wine-env; the prefix's Wine server must be running (tarnix_prefix,
+# then any Wine program, so that Wine has made its own ports first).
+#
+#   serial_begin DIR        a folder for the pairs (and the lines library)
+#   serial_map N MODE       COM N: a pty whose far end is tests/runtime/serialpeers/peer.py MODE
+#   serial_only             every other COM port of the prefix fails at once
+#   serial_cable N...       preload environment that gives COM N the cable's modem lines
+#   serial_end              stops every peer started here and takes the mappings away
+serial_peers_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+serial_pids=()
+serial_mapped=()
+serial_blocked=() serial_targets=()  # Wine's own ports and their devices, put back at the end
+
+serial_begin() {
+  serial_dir=$1
+  mkdir -p "$serial_dir/blocked"
+}
+
+serial_map() {
+  local n=$1 mode=$2 link=$serial_dir/com$1
+  rm -f "$link"
+  setsid socat "pty,raw,echo=0,link=$link" "exec:python3 $serial_peers_dir/peer.py $mode" </dev/null 2>>"$serial_dir/socat.log" &
+  serial_pids+=($!)
+  for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.02; done
+  [ -e "$link" ] || { echo "serial: no pty for COM$n" >&2; return 1; }
+  ln -sfn "$link" "$WINEPREFIX/dosdevices/com$n"
+  serial_mapped+=("$n")
+}
+
+# Wine maps serial devices of the machine (com1 -> /dev/ttyS0) and serves them itself
+# while it runs, so removing the link is not enough: a link to a folder fails at once with
+# access denied, and scans stay fast.
+serial_only() {
+  local link n mine
+  for link in "$WINEPREFIX"/dosdevices/com*; do
+    [ -L "$link" ] || continue
+    n=${link##*/com}
+    mine=0
+    for m in "${serial_mapped[@]}"; do [ "$m" = "$n" ] && mine=1; done
+    [ $mine = 1 ] && continue
+    if [ "$(readlink "$link")" != "$serial_dir/blocked" ]; then
+      serial_blocked+=("$link")
+      serial_targets+=("$(readlink "$link")")
+    fi
+    ln -sfn "$serial_dir/blocked" "$link"
+  done
+}
+
+# Builds the lines library for both architectures once, and prints the environment
+# assignments that give the named ports CTS and DSR.
+serial_cable() {
+  # The loader puts lib/<multiarch triplet> for $LIB, so each process finds its own.
+  local lib=$serial_dir/lib ptys="" n
+  if [ ! -e "$lib/i386-linux-gnu/libcable_lines.so" ]; then
+    mkdir -p "$lib/x86_64-linux-gnu" "$lib/i386-linux-gnu"
+    gcc -m64 -shared -fPIC -O2 -o "$lib/x86_64-linux-gnu/libcable_lines.so" "$serial_peers_dir/cable_lines.c" -ldl
+    gcc -m32 -shared -fPIC -O2 -o "$lib/i386-linux-gnu/libcable_lines.so" "$serial_peers_dir/cable_lines.c" -ldl
+  fi
+  for n in "$@"; do ptys=${ptys:+$ptys:}$serial_dir/com$n; done
+  printf 'LD_PRELOAD=%s TARNIX_CABLE_PTYS=%s\n' "$serial_dir/\$LIB/libcable_lines.so" "$ptys"
+}
+
+# Safe under set -e: the peers end by the signal, and their exit status is no failure.
+serial_end() {
+  local pid n
+  for pid in "${serial_pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done
+  for pid in "${serial_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for n in "${serial_mapped[@]}"; do rm -f "$WINEPREFIX/dosdevices/com$n"; done
+  for n in "${!serial_blocked[@]}"; do ln -sfn "${serial_targets[$n]}" "${serial_blocked[$n]}"; done
+  serial_pids=()
+  serial_mapped=()
+  serial_blocked=() serial_targets=()
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The device at the far end of a virtual serial pair, on stdin/stdout (socat's exec).
+
+  echo    sends every byte straight back, as a loop-back plug does
+  silent  takes everything and answers nothing, as a port with nothing attached
+  modem   echoes and answers each command line with OK, as a modem does
+  radio   a radio in clone mode (below)
+
+The radio's clone protocol:
+  host 'I'                         radio: its model name and '\\r'
+  host 'W' n_hi n_lo data[n] sum   radio keeps the image; ACK (6), or NAK (21) when sum,
+                                   the low byte of the sum of the data, is wrong
+  host 'R'                         radio: n_hi n_lo data[n] sum of the image it keeps
+"""
+import os
+import sys
+
+ACK, NAK = 6, 21
+MODEL = b"TX-2000"
+
+
+def chunks():
+    while True:
+        data = os.read(0, 4096)
+        if not data:
+            return
+        yield data
+
+
+def send(data):
+    while data:
+        data = data[os.write(1, data):]
+
+
+def echo():
+    for data in chunks():
+        send(data)
+
+
+def silent():
+    for _ in chunks():
+        pass
+
+
+def modem():
+    for data in chunks():
+        send(data)
+        for _ in range(data.count(b"\r")):
+            send(b"\r\nOK\r\n")
+
+
+def radio():
+    image = b""
+    pending = bytearray()
+    for data in chunks():
+        pending += data
+        while pending:
+            command = pending[0]
+            if command == ord("I"):
+                del pending[:1]
+                send(MODEL + b"\r")
+            elif command == ord("R"):
+                del pending[:1]
+                send(bytes([len(image) >> 8, len(image) & 0xFF]) + image + bytes([sum(image) & 0xFF]))
+            elif command == ord("W"):
+                if len(pending) < 3:
+                    break
+                size = pending[1] << 8 | pending[2]
+                if len(pending) < 4 + size:
+                    break
+                block = bytes(pending[3:3 + size])
+                good = pending[3 + size] == sum(block) & 0xFF
+                del pending[:4 + size]
+                if good:
+                    image = block
+                send(bytes([ACK if good else NAK]))
+            else:
+                del pending[:1]  # not a command: a radio in clone mode ignores it
+
+
+if __name__ == "__main__":
+    {"echo": echo, "silent": silent, "modem": modem, "radio": radio}[sys.argv[1]]()

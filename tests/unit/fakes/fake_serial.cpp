@@ -1,0 +1,209 @@
+#include "fakes/fake_serial.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tarnix::fakes {
+namespace {
+
+// The port number a device name reaches, or 0.
+int PortOf(const std::string& name) {
+    int number = 0;
+    char tail = 0;
+    if (std::sscanf(name.c_str(), "\\\\.\\COM%d%c", &number, &tail) == 1) return number;
+    if (std::sscanf(name.c_str(), "COM%d%c", &number, &tail) == 2 && tail == ':' && name.back() == ':') return number;
+    // The plain name reaches the first nine ports only.
+    if (std::sscanf(name.c_str(), "COM%d%c", &number, &tail) == 1 && number >= 1 && number <= 9) return number;
+    return 0;
+}
+
+}  // namespace
+
+void FakeSerialDevices::Port::Arrive(uint64_t at, const std::vector<uint8_t>& bytes, uint64_t spacing) {
+    for (size_t i = 0; i < bytes.size(); ++i) input_.push_back({at + i * spacing, bytes[i]});
+    std::stable_sort(input_.begin(), input_.end(), [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+}
+
+FakeSerialDevices::Port& FakeSerialDevices::AddPort(int number) {
+    Port& port = ports_[number];
+    port.number = number;
+    return port;
+}
+
+FakeSerialDevices::Port* FakeSerialDevices::Find(int number) {
+    auto found = ports_.find(number);
+    return found == ports_.end() ? nullptr : &found->second;
+}
+
+FakeSerialDevices::Port* FakeSerialDevices::Lookup(platform::DeviceHandle device, const char* call) {
+    auto handle = handles_.find(device);
+    if (handle == handles_.end()) {
+        ++stale_calls;
+        log.push_back(std::string(call) + " <no port>");
+        return nullptr;
+    }
+    Port& port = ports_[handle->second];
+    log.push_back(std::string(call) + " COM" + std::to_string(port.number));
+    return &port;
+}
+
+long FakeSerialDevices::Open(const std::string& name, platform::DeviceHandle* device) {
+    *device = 0;
+    long error = 0;
+    Port* port = nullptr;
+    if (auto named = name_errors.find(name); named != name_errors.end()) {
+        error = named->second;
+    } else if (int number = PortOf(name); number == 0 || !(port = Find(number))) {
+        error = 2;  // ERROR_FILE_NOT_FOUND
+    } else if (port->open_error) {
+        error = port->open_error;
+    } else if (port->exclusive && port->handles > 0) {
+        error = 5;  // ERROR_ACCESS_DENIED
+    }
+    if (error) {
+        log.push_back("open " + name + " -> " + std::to_string(error));
+        return error;
+    }
+    log.push_back("open " + name);
+    opened_names.push_back(name);
+    ++port->opens;
+    ++port->handles;
+    *device = next_++;
+    handles_[*device] = port->number;
+    return 0;
+}
+
+long FakeSerialDevices::SetupComm(platform::DeviceHandle device, uint32_t input_queue, uint32_t output_queue) {
+    Port* port = Lookup(device, "setup");
+    if (!port) return platform::kInvalidHandle;
+    port->input_queue = input_queue;
+    port->output_queue = output_queue;
+    return 0;
+}
+
+long FakeSerialDevices::GetCommState(platform::DeviceHandle device, platform::CommState* state) {
+    Port* port = Lookup(device, "getstate");
+    if (!port) return platform::kInvalidHandle;
+    *state = port->state;
+    return 0;
+}
+
+long FakeSerialDevices::SetCommState(platform::DeviceHandle device, const platform::CommState& state) {
+    Port* port = Lookup(device, "setstate");
+    if (!port) return platform::kInvalidHandle;
+    port->states_set.push_back(state);
+    if (port->set_state_error) return port->set_state_error;
+    port->state = state;
+    return 0;
+}
+
+long FakeSerialDevices::GetCommTimeouts(platform::DeviceHandle device, platform::CommTimeouts* timeouts) {
+    Port* port = Lookup(device, "gettimeouts");
+    if (!port) return platform::kInvalidHandle;
+    *timeouts = port->timeouts;
+    return 0;
+}
+
+long FakeSerialDevices::SetCommTimeouts(platform::DeviceHandle device, const platform::CommTimeouts& timeouts) {
+    Port* port = Lookup(device, "settimeouts");
+    if (!port) return platform::kInvalidHandle;
+    port->timeouts = timeouts;
+    return 0;
+}
+
+long FakeSerialDevices::SetCommMask(platform::DeviceHandle device, uint32_t events) {
+    Port* port = Lookup(device, "setmask");
+    if (!port) return platform::kInvalidHandle;
+    if (port->set_mask_error) return port->set_mask_error;
+    port->event_mask = events;
+    return 0;
+}
+
+long FakeSerialDevices::GetCommModemStatus(platform::DeviceHandle device, uint32_t* status) {
+    Port* port = Lookup(device, "modemstatus");
+    if (!port) return platform::kInvalidHandle;
+    if (port->modem_status_error) return port->modem_status_error;
+    *status = port->modem_status;
+    return 0;
+}
+
+// Under the library's time-outs a read takes what has arrived, or waits the constant
+// time-out for a first byte.
+long FakeSerialDevices::Read(platform::DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) {
+    *moved = 0;
+    Port* port = Lookup(device, "read");
+    if (!port) return platform::kInvalidHandle;
+    if (port->read_error) return port->read_error;
+    if (size == 0) return 0;
+    auto& input = port->input_;
+    const uint64_t wait = port->timeouts.read_total_constant;
+    if (input.empty() || input.front().at > clock_.now) {
+        if (!input.empty() && input.front().at <= clock_.now + wait)
+            clock_.now = input.front().at;
+        else
+            clock_.Advance(wait);
+    }
+    uint32_t count = 0;
+    while (count < size && !input.empty() && input.front().at <= clock_.now) {
+        data[count++] = input.front().byte;
+        input.erase(input.begin());
+    }
+    *moved = count;
+    return 0;
+}
+
+long FakeSerialDevices::Write(platform::DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) {
+    *moved = 0;
+    Port* port = Lookup(device, "write");
+    if (!port) return platform::kInvalidHandle;
+    if (port->write_error) return port->write_error;
+    std::vector<uint8_t> bytes(data, data + size);
+    port->written.insert(port->written.end(), bytes.begin(), bytes.end());
+    port->write_sizes.push_back(size);
+    *moved = size;
+    if (port->peer) port->peer(*port, bytes, clock_.now);
+    return 0;
+}
+
+long FakeSerialDevices::Purge(platform::DeviceHandle device, uint32_t flags) {
+    Port* port = Lookup(device, "purge");
+    if (!port) return platform::kInvalidHandle;
+    ++port->purges;
+    if (flags & platform::kPurgeRxClear) {
+        auto& input = port->input_;
+        input.erase(
+            std::remove_if(input.begin(), input.end(), [&](const Port::Arrival& a) { return a.at <= clock_.now; }),
+            input.end());
+    }
+    return 0;
+}
+
+long FakeSerialDevices::ClearCommError(platform::DeviceHandle device, uint32_t* errors) {
+    Port* port = Lookup(device, "clearerror");
+    if (!port) return platform::kInvalidHandle;
+    *errors = port->error_flags;
+    port->error_flags = 0;
+    return 0;
+}
+
+long FakeSerialDevices::Close(platform::DeviceHandle device) {
+    Port* port = Lookup(device, "close");
+    if (!port) return platform::kInvalidHandle;
+    ++port->closes;
+    --port->handles;
+    handles_.erase(device);
+    return 0;
+}
+
+FakeSerialDevices::Peer EchoPeer(uint64_t delay) {
+    return [delay](FakeSerialDevices::Port& port, const std::vector<uint8_t>& written, uint64_t now) {
+        port.Arrive(now + delay, written);
+    };
+}
+
+FakeSerialDevices::Peer ReplyPeer(std::vector<uint8_t> reply, uint64_t delay, uint64_t spacing) {
+    return [reply = std::move(reply), delay, spacing](FakeSerialDevices::Port& port, const std::vector<uint8_t>&,
+                                                      uint64_t now) { port.Arrive(now + delay, reply, spacing); };
+}
+
+}  // namespace tarnix::fakes
