@@ -3,6 +3,7 @@
 // the remembered port in the real registry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -191,6 +192,13 @@ int Selected(ISerialPort* serial, const std::string& radio) {
     return port;
 }
 
+// The object's port number, which SetupPort and GetSelectedComPort leave for Open.
+int PortNumber(ISerialPort* serial) {
+    int port = 12345;
+    EXPECT_EQ(serial->GetPortNum(&port), S_OK);
+    return port;
+}
+
 std::vector<std::string> FullList() {
     std::vector<std::string> out{"None"};
     for (int n = 1; n <= 19; ++n) out.push_back("Com " + std::to_string(n));
@@ -340,6 +348,7 @@ TEST(PortSelection, RememberedPortEarlyAndLateBound) {
     auto serial = host::NewSerialPort();
     ASSERT_TRUE(serial);
     EXPECT_EQ(Selected(serial.get(), radio.name()), 12);
+    EXPECT_EQ(PortNumber(serial.get()), 12);
 
     VARIANT argument;
     VariantInit(&argument);
@@ -371,6 +380,7 @@ TEST(PortSelection, RadioWhoseKeyCannotBeCreatedGivesZeroAndStoresNothing) {
     ASSERT_TRUE(out.shown);
     EXPECT_EQ(out.seen.Selected(), "None");
     EXPECT_EQ(out.port, 0);
+    EXPECT_EQ(PortNumber(serial.get()), 0);
     EXPECT_FALSE(KeyExists(radio));
 }
 
@@ -392,6 +402,7 @@ TEST(PortSelection, DialogShowsTheFullListWithTheRememberedPortAndStoresTheChoic
     EXPECT_EQ(stored->type, DWORD(REG_DWORD));
     EXPECT_EQ(stored->size, 4u);
     EXPECT_EQ(stored->value, 5u);
+    EXPECT_EQ(PortNumber(serial.get()), 5);
     EXPECT_EQ(Selected(serial.get(), radio.name()), 5);
 
     const DialogView& seen = out.seen;
@@ -484,6 +495,7 @@ TEST(PortSelection, EveryWayOfCancellingStoresNothing) {
         ASSERT_TRUE(out.shown);
         EXPECT_EQ(out.hr, S_OK);
         EXPECT_EQ(out.port, kCancelled);
+        EXPECT_EQ(PortNumber(serial.get()), 0);  // though the remembered 7 was read first
         EXPECT_EQ(out.seen.Selected(), "Com 7");
         ASSERT_TRUE(Comport(radio.name()));
         EXPECT_EQ(Comport(radio.name())->value, 7u);
@@ -500,6 +512,79 @@ TEST(PortSelection, NothingStoredPreselectsNoneAndCancelStoresNothing) {
     EXPECT_EQ(out.port, kCancelled);
     EXPECT_TRUE(KeyExists(radio.name()));
     EXPECT_FALSE(Comport(radio.name()));
+}
+
+// --- The available list on virtual serial pairs -------------------------------------------
+//
+// Run by tests/runtime/port_dialog.sh, layout "portdialog": COM2 silent, COM3 and COM12 echo
+// with the cable's lines; every other port fails at once. Elsewhere these tests skip.
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool WaitCursorShows() {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    return GetCursorInfo(&info) && info.hCursor == LoadCursor(nullptr, IDC_WAIT);
+}
+
+class SerialPortDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        if (Env("TARNIX_SERIAL_LAYOUT") != "portdialog") GTEST_SKIP() << "runs from tests/runtime/port_dialog.sh";
+    }
+};
+
+TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
+    Radio radio("Available");
+    Remember(radio.name(), 2);
+    auto serial = host::NewSerialPort();
+    ASSERT_TRUE(serial);
+    struct Click {
+        bool wait_cursor = false, cursor_back = false;
+        DialogView after;
+    } clicks[2];
+    std::string picture = Env("TARNIX_SERIAL_DIR");
+    for (char& c : picture)
+        if (c == '/') c = '\\';
+    picture = "Z:" + picture + "\\port-dialog-available.bmp";
+
+    const Outcome out = SetupPortAnswered(serial.get(), radio.name(), [&](HWND dialog) {
+        for (Click& click : clicks) {
+            PostMessageA(GetDlgItem(dialog, kShowAvailable), BM_CLICK, 0, 0);
+            for (int i = 0; i < 400 && !click.wait_cursor; ++i, Sleep(5)) click.wait_cursor = WaitCursorShows();
+            // The dialog answers once the ports are tested and the list is rebuilt.
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+            click.cursor_back = !WaitCursorShows();
+            click.after = Read(dialog);
+        }
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Sleep(300);
+        host::SaveWindowBitmap(dialog, picture);
+        Choose(dialog, "Com 12  Varnok Cable");
+        host::PressButton(dialog, IDOK);
+    });
+    ASSERT_TRUE(out.shown);
+    EXPECT_EQ(out.seen.entries, FullList());
+    EXPECT_EQ(out.seen.Selected(), "Com 2");
+
+    // A free port is listed, the cable's ports are marked and the first of them selected; the
+    // box shows unchecked again, so the second click tests the ports again.
+    const std::vector<std::string> available = {"None", "Com 2", "Com 3  Varnok Cable", "Com 12  Varnok Cable"};
+    for (const Click& click : clicks) {
+        EXPECT_EQ(click.after.entries, available);
+        EXPECT_EQ(click.after.Selected(), "Com 3  Varnok Cable");
+        EXPECT_EQ(click.after.check, BST_UNCHECKED);
+        EXPECT_TRUE(click.wait_cursor);
+        EXPECT_TRUE(click.cursor_back);
+    }
+    EXPECT_EQ(out.port, 12);
+    ASSERT_TRUE(Comport(radio.name()));
+    EXPECT_EQ(Comport(radio.name())->value, 12u);
+    EXPECT_EQ(PortNumber(serial.get()), 12);
 }
 
 }  // namespace
