@@ -15,7 +15,12 @@ BOOL CALLBACK Visit(HWND window, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
-    if (WindowText(window) != *search->caption) return TRUE;
+    // Read without sending a message: the window's thread may be waiting for this one.
+    wchar_t wide[512] = {};
+    int length = InternalGetWindowText(window, wide, 512);
+    char text[1024] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide, length, text, sizeof text - 1, nullptr, nullptr);
+    if (*search->caption != text) return TRUE;
     search->found = window;
     return FALSE;
 }

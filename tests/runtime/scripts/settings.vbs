@@ -51,8 +51,9 @@ If UBound(block) = 0 Then Check block(0) = 90, "the registry holds the byte writ
 other.SetString radio, "LastFile", "b.dat"
 Check reg.GetString(radio, "LastFile", "none") = "b.dat", "a second object writes the same key"
 
-Check reg.GetString("..\..\Tarnix Script Evil", "LastFile", "none") = "none", "a radio name stepping up reads nothing"
-Check reg.SetBinary("..\..\Tarnix Script Evil", "Byte", CByte(1), 1) = 0, "a radio name stepping up writes nothing"
+' ".." is a key name to the registry: the value lands below the root and reads back from there.
+Check reg.SetBinary(radio & "\..\..", "Byte", CByte(1), 1) = 1, "a radio name with dot parts writes below the root"
+Check reg.GetString(radio & "\..\..", "LastFile", "none") = "none", "a radio name with dot parts is a key of its own"
 
 Clear
 
