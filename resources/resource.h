@@ -23,3 +23,7 @@
 
 // The grid of the Band Plan Editor (202).
 #define IDC_BANDPLAN_GRID 202
+
+// Controls of the "Comm Port Setup" dialog.
+#define IDC_PORTLIST 203
+#define IDC_SHOWAVAILABLE 204

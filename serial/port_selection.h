@@ -1,0 +1,79 @@
+// Port selection: the behaviour of the "Comm Port Setup" dialog, and SetupPort's round of
+// remembered port, dialog and stored choice. The window code drives it through PortListControl.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/registry.h"
+#include "platform/ui.h"
+#include "serial/port_state.h"
+
+namespace tarnix::serial {
+
+// Classes of a tested port, as FindComPorts gives them.
+constexpr int kCablePort = 1;     // the programming cable answers here
+constexpr int kUsablePort = 2;    // a port without the cable
+constexpr int kUnusablePort = 3;  // held elsewhere, absent, or a device that answers
+
+constexpr int32_t kLastFullListPort = 19;
+constexpr int32_t kLastProbedPort = 98;
+
+// Tests one port; the object's own FindComPorts in the library.
+class PortClassifier {
+public:
+    virtual ~PortClassifier() = default;
+    virtual int Classify(int32_t port) = 0;
+};
+
+// The dialog's combo box, with the meanings of the messages it stands for.
+class PortListControl {
+public:
+    virtual ~PortListControl() = default;
+    virtual void Reset() = 0;                      // CB_RESETCONTENT
+    virtual int Add(const std::string& text) = 0;  // CB_ADDSTRING: the new entry's index, negative on failure
+    virtual void Select(int index) = 0;            // CB_SETCURSEL
+    virtual int Selection() = 0;                   // CB_GETCURSEL: -1 when nothing is selected
+};
+
+// "None", "Com 3", or "Com 3  Varnok Cable".
+std::string PortEntryText(int32_t port, bool cable);
+
+// The dialog's members and what its messages do with them.
+class PortSelection {
+public:
+    explicit PortSelection(int32_t preselect) : selected_port(preselect) {}
+
+    // After the window exists: the full list, with the port to preselect selected.
+    void OnInitDialog(PortListControl& list);
+    // Check box 204 clicked, show_available already read from the control. Rebuilds the list;
+    // show_available is 0 afterwards, to be written back so that the box shows unchecked.
+    void OnShowAvailableClicked(PortListControl& list, PortClassifier& classifier, platform::UserInterface& ui);
+    // OK: the chosen port, which also becomes selected_port.
+    int32_t OnOk(PortListControl& list);
+
+    int32_t show_available = 0;
+    // Entry i of the list is port port_table[i]; 0 for "None" and for entries not filled.
+    std::array<uint8_t, 256> port_table{};
+    // On entry the port to preselect; after OK the chosen port.
+    int32_t selected_port;
+
+private:
+    void FillFullList(PortListControl& list);
+    void FillAvailableList(PortListControl& list, PortClassifier& classifier);
+    // Adds an entry and records its port; the index the control gives is checked against the table.
+    int AddEntry(PortListControl& list, int32_t port, bool cable);
+};
+
+// Runs the dialog modally with a port to preselect; the chosen port or kPortChoiceCancelled.
+using PortDialogRunner = std::function<int32_t(int32_t preselect)>;
+
+// SetupPort: the remembered port is preselected in the dialog and the choice remembered.
+int32_t SetupPort(platform::Registry& registry, const std::string& radio, PortState& state,
+                  const PortDialogRunner& run_dialog);
+
+// GetSelectedComPort: the remembered port, without a dialog.
+int32_t GetSelectedComPort(platform::Registry& registry, const std::string& radio, PortState& state);
+
+}  // namespace tarnix::serial

@@ -1,0 +1,129 @@
+#include "serial/win32/port_dialog.h"
+
+#include <windows.h>
+
+#include <exception>
+
+#include "frame/module_state.h"
+#include "resources/resource.h"
+#include "serial/remembered_port.h"
+
+namespace tarnix::serial {
+namespace {
+
+class ComboPortList final : public PortListControl {
+public:
+    void Attach(HWND combo) { combo_ = combo; }
+    void Reset() override { SendMessageA(combo_, CB_RESETCONTENT, 0, 0); }
+    int Add(const std::string& text) override {
+        return static_cast<int>(SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    }
+    void Select(int index) override { SendMessageA(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    int Selection() override { return static_cast<int>(SendMessageA(combo_, CB_GETCURSEL, 0, 0)); }
+
+private:
+    HWND combo_ = nullptr;
+};
+
+struct PortDialog {
+    PortDialog(int32_t preselect, PortClassifier& classifier, platform::UserInterface& ui)
+        : selection(preselect), classifier(classifier), ui(ui) {}
+
+    PortSelection selection;
+    PortClassifier& classifier;
+    platform::UserInterface& ui;
+    HWND window = nullptr;
+    ComboPortList list;
+    // An exception must not unwind through the system's dialog code: it ends the dialog
+    // and is thrown again once DialogBoxParamA has returned.
+    std::exception_ptr failure;
+
+    // Data exchange of the check box with the show-available flag; the combo box is
+    // exchanged as the control itself.
+    void Exchange(bool save) {
+        if (save)
+            selection.show_available = IsDlgButtonChecked(window, IDC_SHOWAVAILABLE) == BST_CHECKED ? 1 : 0;
+        else
+            CheckDlgButton(window, IDC_SHOWAVAILABLE, selection.show_available ? BST_CHECKED : BST_UNCHECKED);
+    }
+
+    void InitDialog(HWND dialog) {
+        window = dialog;
+        list.Attach(GetDlgItem(dialog, IDC_PORTLIST));
+        Exchange(false);
+        selection.OnInitDialog(list);
+        CenterOnScreen();
+    }
+
+    // Without an owner the dialog would sit at the screen's corner.
+    void CenterOnScreen() {
+        RECT area{}, rect{};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        GetWindowRect(window, &rect);
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+                     area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+
+    void ShowAvailableClicked() {
+        Exchange(true);
+        selection.OnShowAvailableClicked(list, classifier, ui);
+        Exchange(false);
+    }
+
+    void Ok() {
+        Exchange(true);
+        selection.OnOk(list);
+        EndDialog(window, IDOK);
+    }
+};
+
+INT_PTR CALLBACK PortDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* dialog = reinterpret_cast<PortDialog*>(GetWindowLongPtrA(window, DWLP_USER));
+    if (message == WM_INITDIALOG) {
+        dialog = reinterpret_cast<PortDialog*>(lparam);
+        SetWindowLongPtrA(window, DWLP_USER, lparam);
+    }
+    if (!dialog) return FALSE;
+    try {
+        switch (message) {
+            case WM_INITDIALOG:
+                dialog->InitDialog(window);
+                return TRUE;  // focus to the first control that takes it
+            case WM_COMMAND:
+                switch (LOWORD(wparam)) {
+                    case IDOK:
+                        dialog->Ok();
+                        return TRUE;
+                    case IDCANCEL:  // the button, Escape, and the close box through WM_CLOSE
+                        EndDialog(window, IDCANCEL);
+                        return TRUE;
+                    case IDC_SHOWAVAILABLE:
+                        if (HIWORD(wparam) == BN_CLICKED) dialog->ShowAvailableClicked();
+                        return TRUE;
+                }
+                break;
+            case WM_CLOSE:
+                EndDialog(window, IDCANCEL);
+                return TRUE;
+        }
+    } catch (...) {
+        dialog->failure = std::current_exception();
+        EndDialog(window, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int32_t RunPortDialog(int32_t preselect, PortClassifier& classifier, platform::UserInterface& ui) {
+    PortDialog dialog(preselect, classifier, ui);
+    const INT_PTR result =
+        DialogBoxParamA(static_cast<HINSTANCE>(frame::CurrentModule()), MAKEINTRESOURCEA(IDD_COMMPORTSETUP), nullptr,
+                        PortDialogProc, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog.failure) std::rethrow_exception(dialog.failure);
+    return result == IDOK ? dialog.selection.selected_port : kPortChoiceCancelled;
+}
+
+}  // namespace tarnix::serial

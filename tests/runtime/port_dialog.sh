@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The SerialPortDialog suite of runtime_tests.exe: the port dialog's list of available ports
+# on virtual serial pairs (serialpeers/pairs.sh): COM2 silent, COM3 and COM12 echoing with
+# the cable's lines preloaded, every other port failing at once. Its picture of the dialog
+# is left as PNG beside the pairs.
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/wine-env"
+source "$here/serialpeers/pairs.sh"
+tarnix_display
+tarnix_prefix
+tarnix_register "$build/Tarnix.dll"  # also lets Wine make its own ports first
+
+dir=$build/portdialog
+rm -rf "$dir"
+serial_begin "$dir"
+trap serial_end EXIT
+
+failed=0
+serial_map 2 silent && serial_map 3 echo && serial_map 12 echo || failed=1
+serial_only
+tarnix_display  # it ends with its last client: start it again if it did
+# shellcheck disable=SC2046 # the assignments are words of their own
+out=$(env $(serial_cable 3 12) TARNIX_SERIAL_LAYOUT=portdialog TARNIX_SERIAL_DIR="$dir" \
+  wine "$build/runtime_tests.exe" --gtest_filter='SerialPortDialog*' </dev/null 2>&1 | tr -d '\r') || failed=1
+printf '%s\n' "$out"
+# A suite that did not run, or skipped, has shown nothing.
+printf '%s\n' "$out" | grep -q '^\[  PASSED  \] [1-9]' || failed=1
+printf '%s\n' "$out" | grep -q '^\[  SKIPPED \]' && failed=1
+serial_end
+
+for bmp in "$dir"/*.bmp; do
+  [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" 2>/dev/null && rm -f "$bmp"
+done
+exit $failed
