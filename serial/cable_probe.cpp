@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "serial/line_timeouts.h"
 #include "serial/messages.h"
 
 namespace tarnix::serial {
@@ -33,14 +34,7 @@ private:
 };
 
 void ConfigureLine(platform::SerialDevices& devices, DeviceHandle handle) {
-    platform::CommTimeouts timeouts;
-    devices.GetCommTimeouts(handle, &timeouts);
-    timeouts.read_interval = 0xFFFFFFFF;
-    timeouts.read_total_multiplier = 0xFFFFFFFF;
-    timeouts.read_total_constant = 3;
-    timeouts.write_total_multiplier = 0;
-    timeouts.write_total_constant = 0;
-    devices.SetCommTimeouts(handle, timeouts);
+    SetQuickReadTimeouts(devices, handle);
 
     platform::CommState state;
     devices.GetCommState(handle, &state);

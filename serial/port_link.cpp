@@ -1,6 +1,7 @@
 #include "serial/port_link.h"
 
 #include "serial/latency.h"
+#include "serial/line_timeouts.h"
 #include "serial/messages.h"
 
 namespace tarnix::serial {
@@ -58,14 +59,7 @@ int PortLink::Open(platform::WindowHandle owner) {
     error = devices.SetCommState(handle, line);
     if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
 
-    platform::CommTimeouts timeouts;
-    devices.GetCommTimeouts(handle, &timeouts);
-    timeouts.read_interval = 0xFFFFFFFF;
-    timeouts.read_total_multiplier = 0xFFFFFFFF;
-    timeouts.read_total_constant = 3;
-    timeouts.write_total_multiplier = 0;
-    timeouts.write_total_constant = 0;
-    devices.SetCommTimeouts(handle, timeouts);
+    SetQuickReadTimeouts(devices, handle);
     if (devices.SetCommMask(handle, platform::kEvRxChar) != platform::kSuccess)
         platform_.ui.ShowMessage(0, "ERROR", "Comm Error", platform::kMbOk);
     return 1;
