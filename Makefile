@@ -16,19 +16,18 @@ build: bootstrap
 	done
 
 # Native unit tests (plain and under ASan/UBSan), then the runtime tests of both DLLs under Wine.
+# Every suite runs even when one fails; the Wine server and display end afterwards.
+run_suites = status=0; for d in $(1); do ctest --test-dir build/$$d --output-on-failure || status=1; done; \
+	scripts/wine-stop; exit $$status
+
 test: build
-	ctest --test-dir build/native --output-on-failure
-	ctest --test-dir build/native-asan --output-on-failure
-	ctest --test-dir build/win32 --output-on-failure
-	ctest --test-dir build/win64 --output-on-failure
+	@$(call run_suites,native native-asan win32 win64)
 
 unit: build
-	ctest --test-dir build/native --output-on-failure
-	ctest --test-dir build/native-asan --output-on-failure
+	@$(call run_suites,native native-asan)
 
 runtime: build
-	ctest --test-dir build/win32 --output-on-failure
-	ctest --test-dir build/win64 --output-on-failure
+	@$(call run_suites,win32 win64)
 
 demo: build
 	scripts/demo
