@@ -139,10 +139,14 @@ private:
     bool Key(ScriptKey* key) {
         for (;;) {
             if (token_.kind != Token::Word) break;
-            if (EqualsNoCase(token_.text, "ForceRemove")) key->force_remove = true;
-            else if (EqualsNoCase(token_.text, "NoRemove")) key->no_remove = true;
-            else if (EqualsNoCase(token_.text, "val")) key->is_value = true;
-            else break;
+            if (EqualsNoCase(token_.text, "ForceRemove"))
+                key->force_remove = true;
+            else if (EqualsNoCase(token_.text, "NoRemove"))
+                key->no_remove = true;
+            else if (EqualsNoCase(token_.text, "val"))
+                key->is_value = true;
+            else
+                break;
             Advance();
         }
         if (token_.kind != Token::Word && token_.kind != Token::Quoted) return error_ = "expected a key name", false;

@@ -9,11 +9,11 @@ namespace tarnix::platform {
 enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
 
 // Win32 values, so that the logic reads like the calls it stands for.
-constexpr long kSuccess = 0;            // ERROR_SUCCESS
-constexpr long kFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
-constexpr long kAccessDenied = 5;       // ERROR_ACCESS_DENIED
-constexpr long kMoreData = 234;         // ERROR_MORE_DATA
-constexpr long kNoMoreItems = 259;      // ERROR_NO_MORE_ITEMS
+constexpr long kSuccess = 0;                 // ERROR_SUCCESS
+constexpr long kFileNotFound = 2;            // ERROR_FILE_NOT_FOUND
+constexpr long kAccessDenied = 5;            // ERROR_ACCESS_DENIED
+constexpr long kMoreData = 234;              // ERROR_MORE_DATA
+constexpr long kNoMoreItems = 259;           // ERROR_NO_MORE_ITEMS
 constexpr uint32_t kKeyQueryValue = 0x0001;  // KEY_QUERY_VALUE
 constexpr uint32_t kKeyAllAccess = 0xF003F;  // KEY_ALL_ACCESS
 constexpr uint32_t kRegSz = 1;
@@ -31,8 +31,7 @@ public:
     virtual long CreateKey(Hive hive, const std::string& path, uint32_t access, KeyHandle* key) = 0;
     // RegQueryValueExA into a buffer of *size bytes; *size becomes the bytes stored.
     // Fails with kMoreData when the data does not fit. type may be null.
-    virtual long QueryValue(KeyHandle key, const std::string& name, uint32_t* type, uint8_t* data,
-                            uint32_t* size) = 0;
+    virtual long QueryValue(KeyHandle key, const std::string& name, uint32_t* type, uint8_t* data, uint32_t* size) = 0;
     virtual long SetValue(KeyHandle key, const std::string& name, uint32_t type, const uint8_t* data,
                           uint32_t size) = 0;
     // Deletes a key below a hive with everything under it.

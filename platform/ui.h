@@ -22,7 +22,7 @@ public:
     virtual ~UserInterface() = default;
     // MessageBoxA: modal; returns the button pressed.
     virtual int ShowMessage(WindowHandle owner, const std::string& text, const std::string& caption,
-                           uint32_t style) = 0;
+                            uint32_t style) = 0;
     // Shows the system wait cursor and returns the cursor it replaced.
     virtual CursorHandle ShowWaitCursor() = 0;
     virtual void RestoreCursor(CursorHandle previous) = 0;

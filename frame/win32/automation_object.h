@@ -64,7 +64,7 @@ private:
         STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
             if (!object) return E_POINTER;
             *object = (self->aggregated() && IsEqualIID(riid, IID_IUnknown)) ? static_cast<IUnknown*>(this)
-                                                                               : self->Find(riid);
+                                                                             : self->Find(riid);
             if (!*object) return E_NOINTERFACE;
             static_cast<IUnknown*>(*object)->AddRef();
             return S_OK;

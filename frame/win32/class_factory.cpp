@@ -30,8 +30,10 @@ STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** o
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {
-    if (lock) Module::Instance().Lock();
-    else Module::Instance().Unlock();
+    if (lock)
+        Module::Instance().Lock();
+    else
+        Module::Instance().Unlock();
     return S_OK;
 }
 

@@ -9,9 +9,12 @@ namespace {
 
 HKEY Root(Hive hive) {
     switch (hive) {
-        case Hive::ClassesRoot: return HKEY_CLASSES_ROOT;
-        case Hive::CurrentUser: return HKEY_CURRENT_USER;
-        case Hive::LocalMachine: return HKEY_LOCAL_MACHINE;
+        case Hive::ClassesRoot:
+            return HKEY_CLASSES_ROOT;
+        case Hive::CurrentUser:
+            return HKEY_CURRENT_USER;
+        case Hive::LocalMachine:
+            return HKEY_LOCAL_MACHINE;
     }
     return HKEY_CURRENT_USER;
 }
@@ -30,14 +33,13 @@ long Win32Registry::OpenKey(Hive hive, const std::string& path, uint32_t access,
 long Win32Registry::CreateKey(Hive hive, const std::string& path, uint32_t access, KeyHandle* key) {
     HKEY created = nullptr;
     DWORD disposition = 0;
-    long rc = RegCreateKeyExA(Root(hive), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                              &created, &disposition);
+    long rc = RegCreateKeyExA(Root(hive), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &created,
+                              &disposition);
     *key = rc == ERROR_SUCCESS ? reinterpret_cast<KeyHandle>(created) : 0;
     return rc;
 }
 
-long Win32Registry::QueryValue(KeyHandle key, const std::string& name, uint32_t* type, uint8_t* data,
-                               uint32_t* size) {
+long Win32Registry::QueryValue(KeyHandle key, const std::string& name, uint32_t* type, uint8_t* data, uint32_t* size) {
     DWORD stored_type = 0;
     DWORD bytes = *size;
     long rc = RegQueryValueExA(Key(key), name.c_str(), nullptr, &stored_type, data, &bytes);

@@ -5,7 +5,7 @@
 namespace tarnix::platform {
 
 int Win32UserInterface::ShowMessage(WindowHandle owner, const std::string& text, const std::string& caption,
-                                   uint32_t style) {
+                                    uint32_t style) {
     return MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), style);
 }
 
@@ -17,10 +17,9 @@ void Win32UserInterface::RestoreCursor(CursorHandle previous) { SetCursor(reinte
 
 std::string Win32UserInterface::SystemErrorText(uint32_t code) {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                  reinterpret_cast<char*>(&text), 0, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
     std::string out = length && text ? std::string(text, length) : std::string();
     if (text) LocalFree(text);
     return out;

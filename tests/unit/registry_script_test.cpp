@@ -108,15 +108,10 @@ TEST(RegistryScripts, ModulePathIsTextWhateverItHolds) {
     EXPECT_EQ(registry.String(Hive::ClassesRoot, std::string("CLSID\\") + kClsids[0] + "\\InprocServer32", ""), odd);
 }
 
-
 TEST(RegistryScripts, MalformedScriptsFailWithoutWriting) {
     const char* bad[] = {
-        "HKCR { Key = s 'unterminated }",
-        "HKCR { Key = s 'a' ",
-        "HKXX { Key = s 'a' }",
-        "HKCR { Key = q 'a' }",
-        "HKCR { Key = s '%UNKNOWN%' }",
-        "HKCR { val V = s 'a' { Sub } }",
+        "HKCR { Key = s 'unterminated }", "HKCR { Key = s 'a' ",          "HKXX { Key = s 'a' }",
+        "HKCR { Key = q 'a' }",           "HKCR { Key = s '%UNKNOWN%' }", "HKCR { val V = s 'a' { Sub } }",
     };
     for (const char* text : bad) {
         fakes::FakeRegistry registry;

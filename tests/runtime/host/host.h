@@ -18,15 +18,32 @@ class Ptr {
 public:
     Ptr() = default;
     explicit Ptr(T* raw) : raw_(raw) {}
-    Ptr(const Ptr& other) : raw_(other.raw_) { if (raw_) raw_->AddRef(); }
-    Ptr& operator=(Ptr other) { std::swap(raw_, other.raw_); return *this; }
-    ~Ptr() { if (raw_) raw_->Release(); }
+    Ptr(const Ptr& other) : raw_(other.raw_) {
+        if (raw_) raw_->AddRef();
+    }
+    Ptr& operator=(Ptr other) {
+        std::swap(raw_, other.raw_);
+        return *this;
+    }
+    ~Ptr() {
+        if (raw_) raw_->Release();
+    }
     T* operator->() const { return raw_; }
     T* get() const { return raw_; }
-    T** out() { reset(); return &raw_; }
+    T** out() {
+        reset();
+        return &raw_;
+    }
     void** out_void() { return reinterpret_cast<void**>(out()); }
-    void reset() { if (raw_) raw_->Release(); raw_ = nullptr; }
-    T* detach() { T* r = raw_; raw_ = nullptr; return r; }
+    void reset() {
+        if (raw_) raw_->Release();
+        raw_ = nullptr;
+    }
+    T* detach() {
+        T* r = raw_;
+        raw_ = nullptr;
+        return r;
+    }
     explicit operator bool() const { return raw_ != nullptr; }
 
 private:
@@ -50,7 +67,11 @@ public:
     Bstr(Bstr&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
     ~Bstr() { SysFreeString(text_); }
     BSTR get() const { return text_; }
-    BSTR* out() { SysFreeString(text_); text_ = nullptr; return &text_; }
+    BSTR* out() {
+        SysFreeString(text_);
+        text_ = nullptr;
+        return &text_;
+    }
     std::string ansi() const {
         if (!text_) return {};
         int n = WideCharToMultiByte(CP_ACP, 0, text_, int(SysStringLen(text_)), nullptr, 0, nullptr, nullptr);

@@ -71,10 +71,18 @@ static int answer(int fd, unsigned long request, void* argument, int* result) {
     int* bits = (int*)argument;
     const int switched = TIOCM_DTR | TIOCM_RTS;
     switch (request) {
-        case TIOCMGET: *bits = TIOCM_CTS | TIOCM_DSR | line_bits[index]; break;
-        case TIOCMSET: line_bits[index] = *bits & switched; break;
-        case TIOCMBIS: line_bits[index] |= *bits & switched; break;
-        case TIOCMBIC: line_bits[index] &= ~(*bits & switched); break;
+        case TIOCMGET:
+            *bits = TIOCM_CTS | TIOCM_DSR | line_bits[index];
+            break;
+        case TIOCMSET:
+            line_bits[index] = *bits & switched;
+            break;
+        case TIOCMBIS:
+            line_bits[index] |= *bits & switched;
+            break;
+        case TIOCMBIC:
+            line_bits[index] &= ~(*bits & switched);
+            break;
     }
     if (request != TIOCMGET) log_lines(name, length, line_bits[index]);
     *result = 0;

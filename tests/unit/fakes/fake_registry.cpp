@@ -87,8 +87,10 @@ long FakeRegistry::DeleteTree(Hive hive, const std::string& path) {
     std::string canonical = Canonical(hive, path);
     if (!keys_.count(canonical)) return platform::kFileNotFound;
     for (auto it = keys_.begin(); it != keys_.end();) {
-        if (it->first == canonical || it->first.rfind(canonical + "\\", 0) == 0) it = keys_.erase(it);
-        else ++it;
+        if (it->first == canonical || it->first.rfind(canonical + "\\", 0) == 0)
+            it = keys_.erase(it);
+        else
+            ++it;
     }
     return platform::kSuccess;
 }
