@@ -9,9 +9,7 @@ build=$(cd "${1:?build folder}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/wine-env"
 source "$root/tests/runtime/serialpeers/pairs.sh"
-tarnix_display
-tarnix_prefix
-tarnix_register "$build/Tarnix.dll"
+tarnix_session "$build/Tarnix.dll"
 
 radio=TX-2000
 serial_begin "$build/demo-road2"

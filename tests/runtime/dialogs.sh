@@ -7,9 +7,7 @@ set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
-tarnix_display
-tarnix_prefix
-tarnix_register "$build/Tarnix.dll"
+tarnix_session "$build/Tarnix.dll"
 pictures=$build/pictures
 rm -rf "$pictures" && mkdir -p "$pictures"
 failed=0

@@ -8,9 +8,7 @@ build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 source "$here/serialpeers/pairs.sh"
-tarnix_display
-tarnix_prefix
-tarnix_register "$build/Tarnix.dll"  # also lets Wine make its own ports first
+tarnix_session "$build/Tarnix.dll"  # registering also lets Wine make its own ports first
 
 dir=$build/portdialog
 rm -rf "$dir"
@@ -20,7 +18,6 @@ trap serial_end EXIT
 failed=0
 serial_map 2 silent && serial_map 3 echo && serial_map 12 echo || failed=1
 serial_only
-tarnix_display  # it ends with its last client: start it again if it did
 # shellcheck disable=SC2046 # the assignments are words of their own
 out=$(env $(serial_cable 3 12) TARNIX_SERIAL_LAYOUT=portdialog TARNIX_SERIAL_DIR="$dir" \
   wine "$build/runtime_tests.exe" --gtest_filter='SerialPortDialog*' </dev/null 2>&1 | tr -d '\r') || failed=1

@@ -5,8 +5,7 @@ set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
-tarnix_display
-tarnix_prefix
+tarnix_session
 dll=$build/Tarnix.dll
 winpath=$(tarnix_winpath "$dll")
 if file -b "$dll" | grep -q x86-64; then view=/reg:64 kind=win64; else view=/reg:32 kind=win32; fi

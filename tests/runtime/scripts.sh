@@ -6,9 +6,7 @@ set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
-tarnix_display
-tarnix_prefix
-tarnix_register "$build/Tarnix.dll"
+tarnix_session "$build/Tarnix.dll"
 if file -b "$build/Tarnix.dll" | grep -q x86-64; then
   cscript='C:\windows\system32\cscript.exe'
 else

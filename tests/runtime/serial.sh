@@ -8,9 +8,7 @@ build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 source "$here/serialpeers/pairs.sh"
-tarnix_display
-tarnix_prefix
-tarnix_register "$build/Tarnix.dll"  # also lets Wine make its own ports first
+tarnix_session "$build/Tarnix.dll"  # registering also lets Wine make its own ports first
 
 dir=$build/serial
 rm -rf "$dir"
@@ -20,7 +18,6 @@ trap serial_end EXIT
 run() {
   local layout=$1 filter=$2
   shift 2
-  tarnix_display  # it ends with its last client: after the run before, start it again
   env "$@" TARNIX_SERIAL_LAYOUT="$layout" TARNIX_SERIAL_DIR="$dir" TARNIX_LINES_LOG="$dir/lines.log" \
     wine "$build/runtime_tests.exe" --gtest_filter="$filter" </dev/null
 }

@@ -6,9 +6,7 @@ set -uo pipefail
 build=${1:?build folder}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
-tarnix_display
-tarnix_prefix
-tarnix_register "$build/Tarnix.dll"
+tarnix_session "$build/Tarnix.dll"
 bits=32
 file -b "$build/Tarnix.dll" | grep -q x86-64 && bits=64
 radio="Tarnix Writers $bits"

@@ -89,27 +89,30 @@ static int answer(int fd, unsigned long request, void* argument, int* result) {
     return 1;
 }
 
+/* Answers the modem-line requests of chosen ptys, hands everything else on. */
+static int forward(int fd, unsigned long request, void* argument, ioctl_fn* next, const char* name) {
+    int result;
+    if (answer(fd, request, argument, &result)) return result;
+    if (!*next) *next = (ioctl_fn)dlsym(RTLD_NEXT, name);
+    if (!*next) *next = (ioctl_fn)dlsym(RTLD_NEXT, "ioctl");
+    return (*next)(fd, request, argument);
+}
+
 int ioctl(int fd, unsigned long request, ...) {
     va_list args;
     va_start(args, request);
     void* argument = va_arg(args, void*);
     va_end(args);
-    int result;
-    if (answer(fd, request, argument, &result)) return result;
     static ioctl_fn next;
-    if (!next) next = (ioctl_fn)dlsym(RTLD_NEXT, "ioctl");
-    return next(fd, request, argument);
+    return forward(fd, request, argument, &next, "ioctl");
 }
 
+/* i386 Wine calls this one. */
 int __ioctl_time64(int fd, unsigned long request, ...) {
     va_list args;
     va_start(args, request);
     void* argument = va_arg(args, void*);
     va_end(args);
-    int result;
-    if (answer(fd, request, argument, &result)) return result;
     static ioctl_fn next;
-    if (!next) next = (ioctl_fn)dlsym(RTLD_NEXT, "__ioctl_time64");
-    if (!next) next = (ioctl_fn)dlsym(RTLD_NEXT, "ioctl");
-    return next(fd, request, argument);
+    return forward(fd, request, argument, &next, "__ioctl_time64");
 }
