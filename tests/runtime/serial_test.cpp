@@ -463,7 +463,7 @@ TEST_F(SerialDiscovery, ClassesOfThePorts) {
         if (c.port == kAbsent || c.port == 60)
             EXPECT_LT(took, 500.0) << c.name;  // at once
         else
-            EXPECT_GE(took, 3000.0) << c.name;  // the quiet wait
+            EXPECT_GE(took, 2900.0) << c.name;  // the quiet wait, on the library's own clock
     }
     EXPECT_TRUE(boxes.Finish().empty());
 }
