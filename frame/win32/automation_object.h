@@ -1,5 +1,5 @@
-// The shape every automation object shares: IUnknown with aggregation, IDispatch served
-// from the registered type library, creation with the module's lock count, and a guard
+// The shape every automation object shares: IUnknown with aggregation, IDispatch with the
+// registered type library's answers (frame/win32/dispatch.h), creation with the module's lock count, and a guard
 // around each method body that keeps exceptions inside the library.
 #pragma once
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "frame/module_state.h"
+#include "frame/win32/dispatch.h"
 #include "frame/win32/module.h"
 
 namespace tarnix::frame {
@@ -84,7 +85,7 @@ private:
 };
 
 // A dual interface whose IUnknown delegates to the controlling unknown and whose
-// IDispatch uses the type information of that interface.
+// IDispatch answers as the type information of that interface does.
 template <class Interface, const IID* InterfaceId>
 class DualObject : public Interface, public ObjectCore {
 public:
@@ -104,7 +105,7 @@ public:
         *info = nullptr;
         if (index != 0) return DISP_E_BADINDEX;
         ITypeInfo* found = nullptr;
-        HRESULT hr = Module::Instance().TypeInfo(*InterfaceId, &found);
+        HRESULT hr = Module::Instance().TypeInfo(kDescribed, &found);
         if (FAILED(hr)) return hr;
         found->AddRef();
         *info = found;
@@ -112,20 +113,18 @@ public:
     }
     STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-        ITypeInfo* found = nullptr;
-        HRESULT hr = Module::Instance().TypeInfo(*InterfaceId, &found);
-        return FAILED(hr) ? hr : found->GetIDsOfNames(names, count, ids);
+        return DispatchNames(kDescribed, names, count, ids);
     }
     STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* arg_error) override {
         if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-        ITypeInfo* found = nullptr;
-        HRESULT hr = Module::Instance().TypeInfo(*InterfaceId, &found);
-        if (FAILED(hr)) return hr;
-        return found->Invoke(static_cast<Interface*>(this), id, flags, params, result, exception, arg_error);
+        return DispatchInvoke(kDescribed, static_cast<Interface*>(this), id, flags, params, result, exception,
+                              arg_error);
     }
 
 protected:
+    static constexpr Described kDescribed = DescribedBy<Interface>::value;
+
     void* Find(REFIID riid) override {
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, *InterfaceId))
             return static_cast<Interface*>(this);

@@ -4,6 +4,7 @@
 #include "frame/win32/bstr.h"
 #include "frame/win32/data.h"
 #include "platform/win32/resources.h"
+#include "vocabulary/heading_cache.h"
 #include "vocabulary/translation.h"
 
 namespace tarnix::frame {
@@ -33,6 +34,18 @@ public:
 private:
     SAFEARRAY* array_;
 };
+
+// The heading as the caller receives it: the ANSI text back in wide characters.
+std::wstring Widened(const std::string& text) {
+    const int length = static_cast<int>(text.size());
+    const int wide = length ? MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0) : 0;
+    std::wstring out(static_cast<size_t>(wide > 0 ? wide : 0), L'\0');
+    if (wide > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), length, out.data(), wide);
+    return out;
+}
+
+// One per loaded library: the guard makes the library's own string table current.
+vocabulary::HeadingCache<std::wstring, &Widened> g_headings;
 
 }  // namespace
 
@@ -98,8 +111,9 @@ STDMETHODIMP CData::GetHeader(int ColumnNdx, BSTR* retStr) {
     return Guarded([&] {
         if (!retStr) return E_POINTER;
         *retStr = nullptr;
-        *retStr = ToBstr(vocabulary::GetHeader(platform::SystemResources(), ColumnNdx));
-        return S_OK;
+        const std::wstring& heading = g_headings.Get(platform::SystemResources(), ColumnNdx);
+        *retStr = SysAllocStringLen(heading.data(), static_cast<UINT>(heading.size()));
+        return *retStr ? S_OK : E_OUTOFMEMORY;
     });
 }
 

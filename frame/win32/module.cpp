@@ -4,6 +4,7 @@
 
 #include "frame/win32/class_factory.h"
 #include "frame/win32/class_table.h"
+#include "tarnix_h.h"
 
 namespace tarnix::frame {
 
@@ -27,10 +28,11 @@ void Module::Term(bool process_exit) {
             if (entry.factory) entry.factory->Release();
             entry.factory = nullptr;
         }
-        for (int i = 0; i < info_count_; ++i) infos_[i].info->Release();
-        if (typelib_) typelib_->Release();
+        for (auto& slot : infos_)
+            if (ITypeInfo* info = slot.exchange(nullptr)) info->Release();
+        if (ITypeLib* typelib = typelib_.exchange(nullptr)) typelib->Release();
     }
-    info_count_ = 0;
+    for (auto& slot : infos_) slot = nullptr;
     typelib_ = nullptr;
     DeleteCriticalSection(&lock_);
     initialised_ = false;
@@ -56,21 +58,33 @@ HRESULT Module::GetClassObject(REFCLSID clsid, REFIID riid, void** object) {
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT Module::TypeInfo(REFIID iid, ITypeInfo** info) {
-    *info = nullptr;
-    ScopedLock hold(lock_);
-    for (int i = 0; i < info_count_; ++i)
-        if (IsEqualIID(infos_[i].iid, iid)) return *info = infos_[i].info, S_OK;
-    if (!typelib_) {
-        HRESULT hr = LoadRegTypeLib(kLibId, 1, 0, LOCALE_NEUTRAL, &typelib_);
-        if (FAILED(hr)) return typelib_ = nullptr, hr;
+HRESULT Module::TypeInfo(Described which, ITypeInfo** borrowed) {
+    static const IID* const kInterfaces[] = {&IID_IData, &IID_ISerialPort, &IID_ICRegData, &IID_IAddFrequencyRange};
+    static_assert(sizeof kInterfaces / sizeof kInterfaces[0] == static_cast<int>(Described::Count));
+    std::atomic<ITypeInfo*>& slot = infos_[static_cast<int>(which)];
+    *borrowed = slot.load(std::memory_order_acquire);
+    if (*borrowed) return S_OK;
+
+    ITypeLib* typelib = typelib_.load(std::memory_order_acquire);
+    if (!typelib) {
+        ITypeLib* loaded = nullptr;
+        HRESULT hr = LoadRegTypeLib(kLibId, 1, 0, LOCALE_NEUTRAL, &loaded);
+        if (FAILED(hr)) return hr;
+        if (typelib_.compare_exchange_strong(typelib, loaded, std::memory_order_acq_rel)) {
+            typelib = loaded;
+        } else {
+            loaded->Release();
+        }
     }
-    if (info_count_ == int(sizeof infos_ / sizeof infos_[0])) return E_UNEXPECTED;
     ITypeInfo* found = nullptr;
-    HRESULT hr = typelib_->GetTypeInfoOfGuid(iid, &found);
+    HRESULT hr = typelib->GetTypeInfoOfGuid(*kInterfaces[static_cast<int>(which)], &found);
     if (FAILED(hr)) return hr;
-    infos_[info_count_++] = {iid, found};
-    *info = found;
+    ITypeInfo* expected = nullptr;
+    if (!slot.compare_exchange_strong(expected, found, std::memory_order_acq_rel)) {
+        found->Release();
+        found = expected;
+    }
+    *borrowed = found;
     return S_OK;
 }
 

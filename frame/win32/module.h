@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <atomic>
+
 namespace tarnix::frame {
 
 using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
@@ -13,6 +15,9 @@ struct ClassEntry {
     CreateFunction create;
     IClassFactory* factory;  // created on the first request, kept until unload
 };
+
+// The interfaces whose type information late-bound calls use, one cache slot each.
+enum class Described { Data, SerialPort, RegData, AddFrequencyRange, Count };
 
 class Module {
 public:
@@ -29,8 +34,9 @@ public:
     LONG locks() const { return locks_; }
 
     HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object);
-    // Type information of an interface of the registered type library; not AddRef'd.
-    HRESULT TypeInfo(REFIID iid, ITypeInfo** info);
+    // Type information of an interface of the registered type library, loaded on first
+    // use. Borrowed: the module keeps it until it terminates; the caller does not release it.
+    HRESULT TypeInfo(Described which, ITypeInfo** borrowed);
 
     ClassEntry* begin();
     ClassEntry* end();
@@ -40,12 +46,10 @@ private:
     volatile LONG locks_ = 0;
     CRITICAL_SECTION lock_{};
     bool initialised_ = false;
-    ITypeLib* typelib_ = nullptr;
-    struct CachedInfo {
-        IID iid;
-        ITypeInfo* info;
-    } infos_[4] = {};
-    int info_count_ = 0;
+    // Filled once each with a compare-exchange and read without a lock: every late-bound
+    // call passes here. A thread that loses the race releases its own copy.
+    std::atomic<ITypeLib*> typelib_{nullptr};
+    std::atomic<ITypeInfo*> infos_[static_cast<int>(Described::Count)] = {};
 };
 
 // Critical section held for a scope.

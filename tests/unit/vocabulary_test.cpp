@@ -1,6 +1,8 @@
 // The value tables, the lookup maps a Data object builds, and the translation service.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -8,9 +10,11 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "fakes/fake_resources.h"
+#include "vocabulary/heading_cache.h"
 #include "vocabulary/translation.h"
 
 namespace tarnix::vocabulary {
@@ -398,6 +402,58 @@ TEST(ColumnHeadings, AMissingResourceIsEmptyText) {
     fakes::FakeResources resources;
     EXPECT_EQ(GetHeader(resources, 1), "");
     EXPECT_EQ(resources.requested, std::vector<unsigned>{101});
+}
+
+std::string Upper(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+using Headings = HeadingCache<std::string, &Upper>;
+
+TEST(HeadingCache, EachHeadingIsLoadedOnceAndKept) {
+    auto resources = fakes::FakeResources::FromStringTable(StringTable());
+    Headings cache;
+    const std::string& first = cache.Get(resources, 15);
+    EXPECT_EQ(first, "TX\nPOWER");
+    resources.strings[115] = "changed";  // never read again
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(&cache.Get(resources, 15), &first);
+    EXPECT_EQ(cache.Get(resources, 1), "RECEIVE\nFREQUENCY");
+    EXPECT_EQ(cache.Get(resources, 56), "ICON");
+    EXPECT_EQ(resources.requested, (std::vector<unsigned>{115, 101, 162}));
+    // A missing resource is kept as empty text too; columns without one load nothing.
+    fakes::FakeResources empty;
+    Headings other;
+    EXPECT_EQ(other.Get(empty, 2), "");
+    EXPECT_EQ(other.Get(empty, 2), "");
+    for (int32_t column : {0, -1, 57, INT_MIN, INT_MAX}) EXPECT_EQ(other.Get(empty, column), "") << column;
+    EXPECT_EQ(empty.requested, std::vector<unsigned>{102});
+}
+
+// Threads that ask at once all see one kept copy of each heading.
+class CountingResources final : public platform::Resources {
+public:
+    std::optional<std::string> LoadString(unsigned id) override {
+        loads.fetch_add(1);
+        return "heading " + std::to_string(id);
+    }
+    std::atomic<int> loads{0};
+};
+
+TEST(HeadingCache, ThreadsShareOneCopy) {
+    CountingResources resources;
+    Headings cache;
+    constexpr int kThreads = 8;
+    std::vector<const std::string*> seen[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int32_t column = 1; column <= 56; ++column) seen[t].push_back(&cache.Get(resources, column));
+        });
+    for (auto& thread : threads) thread.join();
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]);
+    EXPECT_EQ(*seen[0][14], "HEADING 115");
+    EXPECT_GE(resources.loads.load(), 56);
 }
 
 }  // namespace

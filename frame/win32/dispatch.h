@@ -1,0 +1,42 @@
+// Late-bound calls of the four interfaces. Names come from a table of each interface,
+// matched as the type library matches them. A call whose member, flags and arguments
+// have exactly the declared types goes straight to the method through the vtable; every
+// other call goes to the type library's own Invoke, which coerces, reads arguments by
+// reference and by name, and reports argument errors. Byte buffers get a bound on the
+// way: the type library alone would let a caller's count run past a one-byte variable.
+#pragma once
+#include <windows.h>
+#include <oleauto.h>
+
+#include "frame/win32/module.h"
+#include "tarnix_h.h"
+
+namespace tarnix::frame {
+
+template <class Interface>
+struct DescribedBy;
+template <>
+struct DescribedBy<IData> {
+    static constexpr Described value = Described::Data;
+};
+template <>
+struct DescribedBy<ISerialPort> {
+    static constexpr Described value = Described::SerialPort;
+};
+template <>
+struct DescribedBy<ICRegData> {
+    static constexpr Described value = Described::RegData;
+};
+template <>
+struct DescribedBy<IAddFrequencyRange> {
+    static constexpr Described value = Described::AddFrequencyRange;
+};
+
+// IDispatch::GetIDsOfNames of the interface (riid already checked).
+HRESULT DispatchNames(Described which, LPOLESTR* names, UINT count, DISPID* ids);
+
+// IDispatch::Invoke of the interface on self, the object's pointer of that interface.
+HRESULT DispatchInvoke(Described which, IDispatch* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* exception, UINT* arg_error);
+
+}  // namespace tarnix::frame

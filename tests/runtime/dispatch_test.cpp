@@ -1,0 +1,608 @@
+// Late binding through the objects' own IDispatch, side by side with the type library's
+// ITypeInfo::Invoke and GetIDsOfNames called on the same object: the same status, result
+// and argument error for every member, whether the call takes the direct way or not.
+// Then the byte buffers, which the object bounds where the type library alone would not.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+using host::Ptr;
+
+namespace {
+
+// Storage of one call's arguments: strings, by-reference targets and arrays.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() {
+        for (BSTR text : strings_) SysFreeString(text);
+        for (SAFEARRAY* array : arrays_) SafeArrayDestroy(array);
+    }
+    BSTR String(const wchar_t* text) { return strings_.emplace_back(SysAllocString(text)); }
+    BSTR* StringSlot(const wchar_t* text) { return &strings_.emplace_back(SysAllocString(text)); }
+    VARIANT* Variant(VARIANT value) { return &variants_.emplace_back(value); }
+    LONG* Long(LONG value) { return &longs_.emplace_back(value); }
+    SAFEARRAY* Array(VARTYPE type, ULONG count) { return arrays_.emplace_back(SafeArrayCreateVector(type, 0, count)); }
+    SAFEARRAY** ArraySlot(SAFEARRAY* array) { return &arrays_.emplace_back(array); }
+
+private:
+    std::deque<BSTR> strings_;
+    std::deque<VARIANT> variants_;
+    std::deque<LONG> longs_;
+    std::deque<SAFEARRAY*> arrays_;
+};
+
+using Arg = std::function<VARIANT(Arena&)>;
+
+VARIANT Make(VARTYPE type) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = type;
+    return v;
+}
+Arg I4(LONG value) {
+    return [=](Arena&) {
+        VARIANT v = Make(VT_I4);
+        V_I4(&v) = value;
+        return v;
+    };
+}
+Arg Int(INT value) {
+    return [=](Arena&) {
+        VARIANT v = Make(VT_INT);
+        V_INT(&v) = value;
+        return v;
+    };
+}
+Arg I2(SHORT value) {
+    return [=](Arena&) {
+        VARIANT v = Make(VT_I2);
+        V_I2(&v) = value;
+        return v;
+    };
+}
+Arg Ui1(BYTE value) {
+    return [=](Arena&) {
+        VARIANT v = Make(VT_UI1);
+        V_UI1(&v) = value;
+        return v;
+    };
+}
+Arg Ui4(ULONG value) {
+    return [=](Arena&) {
+        VARIANT v = Make(VT_UI4);
+        V_UI4(&v) = value;
+        return v;
+    };
+}
+Arg R8(double value) {
+    return [=](Arena&) {
+        VARIANT v = Make(VT_R8);
+        V_R8(&v) = value;
+        return v;
+    };
+}
+Arg Str(const wchar_t* text) {
+    return [=](Arena& arena) {
+        VARIANT v = Make(VT_BSTR);
+        V_BSTR(&v) = arena.String(text);
+        return v;
+    };
+}
+Arg Of(VARTYPE type) {
+    return [=](Arena&) { return Make(type); };
+}
+// What a caller passes for an argument it leaves out.
+Arg Missing() {
+    return [](Arena&) {
+        VARIANT v = Make(VT_ERROR);
+        V_ERROR(&v) = DISP_E_PARAMNOTFOUND;
+        return v;
+    };
+}
+// A script's variable: a variant by reference.
+Arg Variable(Arg held) {
+    return [=](Arena& arena) {
+        VARIANT v = Make(VT_VARIANT | VT_BYREF);
+        V_VARIANTREF(&v) = arena.Variant(held(arena));
+        return v;
+    };
+}
+Arg StrRef(const wchar_t* text) {
+    return [=](Arena& arena) {
+        VARIANT v = Make(VT_BSTR | VT_BYREF);
+        V_BSTRREF(&v) = arena.StringSlot(text);
+        return v;
+    };
+}
+Arg I4Ref(LONG value) {
+    return [=](Arena& arena) {
+        VARIANT v = Make(VT_I4 | VT_BYREF);
+        V_I4REF(&v) = arena.Long(value);
+        return v;
+    };
+}
+Arg Codes() {
+    return [](Arena& arena) {
+        SAFEARRAY* array = arena.Array(VT_I2, 3);
+        for (short i = 0; i < 3; ++i) static_cast<short*>(array->pvData)[i] = i;
+        VARIANT v = Make(VT_ARRAY | VT_I2);
+        V_ARRAY(&v) = array;
+        return v;
+    };
+}
+
+enum Object { kData, kSerialPort, kRegData, kAddFrequencyRange };
+
+struct Named {
+    DISPID id;
+    Arg value;
+};
+
+struct LateCall {
+    const char* label;
+    Object object;
+    DISPID id;
+    WORD flags;
+    std::vector<Arg> args;  // positional, in declaration order
+    std::vector<Named> named = {};
+};
+
+struct Outcome {
+    HRESULT hr;
+    VARTYPE type;
+    std::string value;
+    UINT arg_error;
+    SCODE scode;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    char text[96];
+    std::snprintf(text, sizeof text, "hr %08lx, vt %u, arg error %x, scode %08lx, value ", o.hr, o.type, o.arg_error,
+                  o.scode);
+    return out << text << "[" << o.value << "]";
+}
+
+std::string Shown(VARIANT* value) {
+    if (V_VT(value) == VT_EMPTY) return "";
+    VARIANT text;
+    VariantInit(&text);
+    if (FAILED(VariantChangeType(&text, value, 0, VT_BSTR))) return "?";
+    host::Bstr owned;
+    *owned.out() = V_BSTR(&text);
+    return owned.ansi();
+}
+
+const CLSID* const kClasses[] = {&CLSID_Data, &CLSID_SerialPort, &CLSID_CRegData, &CLSID_AddFrequencyRange};
+const wchar_t kRadio[] = L"TarnixDispatchTest";
+
+class OwnDispatch : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (int i = 0; i < 4; ++i) objects[i] = host::Create<IDispatch>(*kClasses[i], IID_IDispatch);
+    }
+    static void TearDownTestSuite() {
+        for (auto& object : objects) object.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(L"Software\\Varnok\\") + kRadio).c_str());
+    }
+    void SetUp() override {
+        for (auto& object : objects) ASSERT_TRUE(object);
+    }
+
+    // One call, through the object's IDispatch or through the type library's own Invoke.
+    static Outcome Run(const LateCall& call, bool own) {
+        Arena arena;
+        std::vector<VARIANT> args;
+        std::vector<DISPID> names;
+        for (const Named& named : call.named) {
+            args.push_back(named.value(arena));
+            names.push_back(named.id);
+        }
+        for (auto it = call.args.rbegin(); it != call.args.rend(); ++it) args.push_back((*it)(arena));
+        DISPPARAMS params = {args.data(), names.empty() ? nullptr : names.data(), static_cast<UINT>(args.size()),
+                             static_cast<UINT>(names.size())};
+        VARIANT result = Make(VT_I4);
+        V_I4(&result) = 777;  // what the call leaves alone shows
+        EXCEPINFO exception = {};
+        UINT arg_error = 0xDEAD;
+        IDispatch* object = objects[call.object].get();
+        HRESULT hr;
+        if (own) {
+            hr = object->Invoke(call.id, IID_NULL, 0, call.flags, &params, &result, &exception, &arg_error);
+        } else {
+            Ptr<ITypeInfo> info;
+            EXPECT_EQ(object->GetTypeInfo(0, 0, info.out()), S_OK);
+            hr = info->Invoke(object, call.id, call.flags, &params, &result, &exception, &arg_error);
+        }
+        Outcome outcome{hr, V_VT(&result), Shown(&result), arg_error, exception.scode};
+        VariantClear(&result);
+        return outcome;
+    }
+    static void Compare(const std::vector<LateCall>& calls) {
+        for (const LateCall& call : calls) {
+            SCOPED_TRACE(call.label);
+            const Outcome own = Run(call, true);
+            const Outcome library = Run(call, false);
+            EXPECT_EQ(own, library);
+        }
+    }
+
+    static Ptr<IDispatch> objects[4];
+};
+Ptr<IDispatch> OwnDispatch::objects[4];
+
+constexpr WORD kMethod = DISPATCH_METHOD;
+constexpr WORD kGet = DISPATCH_PROPERTYGET;
+constexpr WORD kPut = DISPATCH_PROPERTYPUT;
+constexpr WORD kMethodOrGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+
+TEST_F(OwnDispatch, DataAnswersAsTheTypeLibrary) {
+    Compare({
+        {"TranslateKey", kData, 1, kMethod, {Str(L"Mid-H"), I4(11)}},
+        {"TranslateKey as a script asks", kData, 1, kMethodOrGet, {Str(L"Low"), I4(11)}},
+        {"TranslateKey int", kData, 1, kMethod, {Str(L"Low"), Int(11)}},
+        {"TranslateKey short", kData, 1, kMethod, {Str(L"Low"), I2(11)}},
+        {"TranslateKey no table", kData, 1, kMethod, {Str(L"Low"), I4(12)}},
+        {"TranslateKey empty key", kData, 1, kMethod, {Str(L""), I4(11)}},
+        {"TranslateKey number for text", kData, 1, kMethod, {I4(5), I4(11)}},
+        {"TranslateKey text for number", kData, 1, kMethod, {Str(L"Low"), Str(L"11")}},
+        {"TranslateKey bad number", kData, 1, kMethod, {Str(L"Low"), Str(L"eleven")}},
+        {"TranslateKey overflow", kData, 1, kMethod, {Str(L"Low"), R8(1e12)}},
+        {"TranslateKey variable", kData, 1, kMethod, {Variable(Str(L"Low")), Variable(I2(11))}},
+        {"TranslateKey too few", kData, 1, kMethod, {Str(L"Low")}},
+        {"TranslateKey too many", kData, 1, kMethod, {Str(L"Low"), I4(11), I4(1)}},
+        {"TranslateKey missing", kData, 1, kMethod, {Str(L"Low"), Missing()}},
+        {"TranslateKey named", kData, 1, kMethod, {Str(L"High")}, {{1, I4(11)}}},
+        {"TranslateKey all named", kData, 1, kMethod, {}, {{1, I4(11)}, {0, Str(L"High")}}},
+        {"TranslateKey unknown name", kData, 1, kMethod, {Str(L"High")}, {{7, I4(11)}}},
+        {"TranslateKey as a property", kData, 1, kGet, {Str(L"Low"), I4(11)}},
+        {"TranslateKey put", kData, 1, kPut, {Str(L"Low"), I4(11)}},
+        {"TranslateKey no flags", kData, 1, 0, {Str(L"Low"), I4(11)}},
+        {"TranslateKey method and putref", kData, 1, kMethod | DISPATCH_PROPERTYPUTREF, {Str(L"Low"), I4(11)}},
+        {"AboutBox too few", kData, 2, kMethod, {Str(L"1.0")}},
+        {"AboutBox as a property", kData, 2, kGet, {Str(L"1.0"), Str(L"c")}},
+        {"Counter put", kData, 3, kPut, {}, {{DISPID_PROPERTYPUT, I2(7)}}},
+        {"Counter get", kData, 3, kGet, {}},
+        {"Counter get as a script asks", kData, 3, kMethodOrGet, {}},
+        {"Counter as a method", kData, 3, kMethod, {}},
+        {"Counter get with an argument", kData, 3, kGet, {I2(1)}},
+        {"Counter put long", kData, 3, kPut, {}, {{DISPID_PROPERTYPUT, I4(-8)}}},
+        {"Counter put text", kData, 3, kPut, {}, {{DISPID_PROPERTYPUT, Str(L"9")}}},
+        {"Counter put bad text", kData, 3, kPut, {}, {{DISPID_PROPERTYPUT, Str(L"nine")}}},
+        {"Counter put overflow", kData, 3, kPut, {}, {{DISPID_PROPERTYPUT, I4(40000)}}},
+        {"Counter put unnamed", kData, 3, kPut, {I2(5)}},
+        {"Counter after the puts", kData, 3, kGet, {}},
+        {"TranslateValue", kData, 4, kMethod, {I4(3), I4(2), StrRef(L"old")}},
+        {"TranslateValue by value", kData, 4, kMethod, {I4(3), I4(2), Str(L"old")}},
+        {"TranslateValue too few", kData, 4, kMethod, {I4(3), I4(2)}},
+        {"GetStringList", kData, 5, kMethod, {Codes(), I4(11)}},
+        {"GetStringList number for array", kData, 5, kMethod, {I4(1), I4(11)}},
+        {"GetDecimalSeparator", kData, 6, kMethod, {}},
+        {"GetDecimalSeparator too many", kData, 6, kMethod, {I4(1)}},
+        {"CalcOffsetFrequency", kData, 7, kMethod, {I4(0), I4(146340000), I4Ref(0), I4(146940000)}},
+        {"CalcOffsetFrequency too few", kData, 7, kMethod, {I4(0), I4(146340000)}},
+        {"GetHeader", kData, 8, kMethod, {I4(15)}},
+        {"GetHeader int", kData, 8, kMethod, {Int(1)}},
+        {"GetHeader as a script asks", kData, 8, kMethodOrGet, {I4(27)}},
+        {"GetHeader first", kData, 8, kMethod, {I4(1)}},
+        {"GetHeader last", kData, 8, kMethod, {I4(56)}},
+        {"GetHeader 0", kData, 8, kMethod, {I4(0)}},
+        {"GetHeader 57", kData, 8, kMethod, {I4(57)}},
+        {"GetHeader lowest", kData, 8, kMethod, {I4(INT_MIN)}},
+        {"GetHeader short", kData, 8, kMethod, {I2(15)}},
+        {"GetHeader byte", kData, 8, kMethod, {Ui1(15)}},
+        {"GetHeader text", kData, 8, kMethod, {Str(L"15")}},
+        {"GetHeader bad text", kData, 8, kMethod, {Str(L"abc")}},
+        {"GetHeader double", kData, 8, kMethod, {R8(15.4)}},
+        {"GetHeader overflow", kData, 8, kMethod, {R8(1e12)}},
+        {"GetHeader empty", kData, 8, kMethod, {Of(VT_EMPTY)}},
+        {"GetHeader null", kData, 8, kMethod, {Of(VT_NULL)}},
+        {"GetHeader variable", kData, 8, kMethod, {Variable(I4(15))}},
+        {"GetHeader by reference", kData, 8, kMethod, {I4Ref(15)}},
+        {"GetHeader missing", kData, 8, kMethod, {Missing()}},
+        {"GetHeader none", kData, 8, kMethod, {}},
+        {"GetHeader too many", kData, 8, kMethod, {I4(15), I4(1)}},
+        {"GetHeader named", kData, 8, kMethod, {}, {{0, I4(15)}}},
+        {"GetHeader named return value", kData, 8, kMethod, {}, {{1, I4(15)}}},
+        {"GetHeader as a property", kData, 8, kGet, {I4(15)}},
+        {"GetHeader no flags", kData, 8, 0, {I4(15)}},
+        {"ConvertFrequencyToText", kData, 9, kMethod, {I4(146520000), I4(3), I4('.')}},
+        {"ConvertFrequencyToText text for long", kData, 9, kMethod, {Str(L"146520000"), I4(3), I4('.')}},
+        {"ConvertFrequencyToText too few", kData, 9, kMethod, {I4(146520000), I4(3)}},
+        {"FrequencyStrToLong", kData, 10, kMethod, {Str(L"146.52")}},
+        {"FrequencyStrToLong empty", kData, 10, kMethod, {Str(L"")}},
+        {"FrequencyStrToLong null string", kData, 10, kMethod, {[](Arena&) { return Make(VT_BSTR); }}},
+        {"FrequencyStrToLong number for text", kData, 10, kMethod, {I4(146)}},
+        {"FrequencyStrToLong too many", kData, 10, kMethod, {Str(L"146.52"), Str(L"x")}},
+        {"GetOffsetForFrequency", kData, 11, kMethod, {I4(446000000)}},
+        {"GetOffsetForFrequency text", kData, 11, kMethod, {Str(L"446000000")}},
+        {"GetOffsetForFrequency bad text", kData, 11, kMethod, {Str(L"x")}},
+        {"GetARSOffset", kData, 12, kMethod, {I4(445000001)}},
+        {"GetARSOffset lowest", kData, 12, kMethod, {I4(LONG_MIN)}},
+        {"IsFrequencyInList", kData, 13, kMethod, {Str(L"146.52\t147.00"), I4(147000000)}},
+        {"IsFrequencyInList number for list", kData, 13, kMethod, {I4(146), I4(147000000)}},
+        {"ConvertOffsetFrequencyToText", kData, 14, kMethod, {I4(600000), I4(2)}},
+        {"ConvertOffsetFrequencyToText text", kData, 14, kMethod, {Str(L"600000"), I4(2)}},
+        {"CalcTxFrequency", kData, 15, kMethod, {I4(146940000), I4(600000), I4(1)}},
+        {"CalcTxFrequency bad second", kData, 15, kMethod, {I4(146940000), Str(L"zz"), I4(1)}},
+        {"CalcTxFrequency named", kData, 15, kMethod, {I4(146940000)}, {{2, I4(2)}, {1, I4(600000)}}},
+        {"ShowBandBandEditor too few", kData, 16, kMethod, {}},
+        {"ShowBandBandEditor bad text", kData, 16, kMethod, {Str(L"abc")}},
+        {"no such member", kData, 99, kMethod, {}},
+        {"no such member, negative", kData, -5, kMethod, {}},
+    });
+}
+
+TEST_F(OwnDispatch, SerialPortAnswersAsTheTypeLibrary) {
+    unsigned char byte = 0x41;
+    auto byte_reference = [&](Arena&) {
+        VARIANT v = Make(VT_UI1 | VT_BYREF);
+        V_UI1REF(&v) = &byte;
+        return v;
+    };
+    // With no port open a transfer would report its failure in a message box: the calls
+    // here either do not reach the port or fail before the method runs.
+    Compare({
+        {"SetupPort too few", kSerialPort, 1, kMethod, {}},
+        {"SetupPort too many", kSerialPort, 1, kMethod, {Str(L"Radio"), I4(1)}},
+        {"GetSelectedComPort", kSerialPort, 2, kMethod, {Str(kRadio)}},
+        {"GetSelectedComPort number for text", kSerialPort, 2, kMethod, {I4(5)}},
+        {"GetSelectedComPort too few", kSerialPort, 2, kMethod, {}},
+        {"WriteCommBytes nothing to write", kSerialPort, 3, kMethod, {byte_reference, I4(0), I4(0)}},
+        {"WriteCommBytes bad count", kSerialPort, 3, kMethod, {byte_reference, Str(L"x"), I4(0)}},
+        {"WriteCommBytes too few", kSerialPort, 3, kMethod, {byte_reference, I4(1)}},
+        {"WriteCommBytesEx nothing to write", kSerialPort, 4, kMethod, {byte_reference, I4(-3), I4(0)}},
+        {"WriteCommBytesEx text for buffer", kSerialPort, 4, kMethod, {Str(L"abc"), I4(1), I4(0)}},
+        {"FindComPorts too few", kSerialPort, 5, kMethod, {}},
+        {"FindComPorts bad text", kSerialPort, 5, kMethod, {Str(L"abc")}},
+        {"ClosePort", kSerialPort, 6, kMethod, {}},
+        {"ClosePort too many", kSerialPort, 6, kMethod, {I4(1)}},
+        {"GetCommError", kSerialPort, 7, kMethod, {}},
+        {"SetPortNum", kSerialPort, 9, kMethod, {I4(7)}},
+        {"SetPortNum text", kSerialPort, 9, kMethod, {Str(L"8")}},
+        {"SetPortNum bad text", kSerialPort, 9, kMethod, {Str(L"x")}},
+        {"SetPortNum too few", kSerialPort, 9, kMethod, {}},
+        {"SetPortNum named", kSerialPort, 9, kMethod, {}, {{0, I4(9)}}},
+        {"GetPortNum", kSerialPort, 8, kMethod, {}},
+        {"GetPortNum as a property", kSerialPort, 8, kGet, {}},
+        {"OpenPort too few", kSerialPort, 10, kMethod, {I4(0)}},
+        {"Open window handle", kSerialPort, 11, kMethod, {I4(0)}},
+        {"Open too few", kSerialPort, 11, kMethod, {}},
+        {"ReadComm bad count", kSerialPort, 12, kMethod, {byte_reference, Str(L"x")}},
+        {"ReadComm too few", kSerialPort, 12, kMethod, {byte_reference}},
+        {"WriteComm bad count", kSerialPort, 13, kMethod, {byte_reference, R8(1e12)}},
+        {"WriteComm missing count", kSerialPort, 13, kMethod, {byte_reference, Missing()}},
+        {"PurgeComm", kSerialPort, 14, kMethod, {}},
+        {"PurgeComm too many", kSerialPort, 14, kMethod, {I4(1)}},
+        {"WriteCommByte overflow", kSerialPort, 15, kMethod, {I4(300)}},
+        {"WriteCommByte bad text", kSerialPort, 15, kMethod, {Str(L"x")}},
+        {"WriteCommByte too few", kSerialPort, 15, kMethod, {}},
+        {"ReadCommByte too many", kSerialPort, 16, kMethod, {I4(1)}},
+        {"ValidateIsVarnokCable too few", kSerialPort, 17, kMethod, {}},
+    });
+}
+
+TEST_F(OwnDispatch, RegDataAndAddFrequencyRangeAnswerAsTheTypeLibrary) {
+    unsigned char byte = 0x42;
+    auto byte_reference = [&](Arena&) {
+        VARIANT v = Make(VT_UI1 | VT_BYREF);
+        V_UI1REF(&v) = &byte;
+        return v;
+    };
+    Compare({
+        {"SetString", kRegData, 2, kMethod, {Str(kRadio), Str(L"Name"), Str(L"value")}},
+        {"SetString number for text", kRegData, 2, kMethod, {Str(kRadio), Str(L"Number text"), I4(12)}},
+        {"SetString too few", kRegData, 2, kMethod, {Str(kRadio), Str(L"Name")}},
+        {"GetString", kRegData, 1, kMethod, {Str(kRadio), Str(L"Name"), Str(L"default")}},
+        {"GetString absent", kRegData, 1, kMethod, {Str(kRadio), Str(L"Absent"), Str(L"default")}},
+        {"GetString null default", kRegData, 1, kMethod, {Str(kRadio), Str(L"Absent"), Of(VT_BSTR)}},
+        {"GetString number for text", kRegData, 1, kMethod, {Str(kRadio), Str(L"Absent"), I4(5)}},
+        {"GetString named", kRegData, 1, kMethod, {Str(kRadio)}, {{2, Str(L"d")}, {1, Str(L"Name")}}},
+        {"GetString variable", kRegData, 1, kMethod, {Variable(Str(kRadio)), Str(L"Name"), Str(L"d")}},
+        {"SetDWord", kRegData, 4, kMethod, {Str(kRadio), Str(L"Number"), Ui4(4000000000u)}},
+        {"SetDWord long", kRegData, 4, kMethod, {Str(kRadio), Str(L"Number 2"), I4(5)}},
+        {"SetDWord negative", kRegData, 4, kMethod, {Str(kRadio), Str(L"Number 3"), I4(-1)}},
+        {"GetDWord", kRegData, 3, kMethod, {Str(kRadio), Str(L"Number"), Ui4(7)}},
+        {"GetDWord absent", kRegData, 3, kMethod, {Str(kRadio), Str(L"Absent"), Ui4(7)}},
+        {"GetDWord long default", kRegData, 3, kMethod, {Str(kRadio), Str(L"Absent"), I4(7)}},
+        {"GetDWord bad default", kRegData, 3, kMethod, {Str(kRadio), Str(L"Absent"), Str(L"x")}},
+        {"GetDWord too few", kRegData, 3, kMethod, {Str(kRadio), Str(L"Absent")}},
+        {"SetBinary one byte", kRegData, 6, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I2(1)}},
+        {"SetBinary no bytes", kRegData, 6, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I2(0)}},
+        {"SetBinary bad size", kRegData, 6, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, Str(L"x")}},
+        {"SetBinary size overflow", kRegData, 6, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I4(70000)}},
+        {"GetBinary one byte", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I2(1)}},
+        {"GetBinary too few", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference}},
+        {"GetBinary too many", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I2(1), I2(1)}},
+        {"SetupFrequencyRangeToAdd too few", kAddFrequencyRange, 1, kMethod, {}},
+        {"SetupFrequencyRangeToAdd bad text", kAddFrequencyRange, 1, kMethod, {Str(L"abc")}},
+    });
+}
+
+TEST_F(OwnDispatch, NamesAsTheTypeLibraryFindsThem) {
+    const struct {
+        Object object;
+        std::vector<const wchar_t*> names;
+    } cases[] = {
+        {kData, {L"GetHeader"}},
+        {kData, {L"gEtHeAdEr"}},
+        {kData, {L"GETHEADER", L"columnndx"}},
+        {kData, {L"GetHeader", L"retStr"}},
+        {kData, {L"GetHeader", L"nope", L"ColumnNdx"}},
+        {kData, {L"NoSuchMethod"}},
+        {kData, {L"NoSuchMethod", L"ColumnNdx"}},
+        {kData, {L""}},
+        {kData, {L"GetHeader "}},
+        {kData, {L"Get-Header"}},
+        {kData, {L"GetHeader\u00AD"}},    // a soft hyphen
+        {kData, {L"Translate\u212Aey"}},  // the Kelvin sign
+        {kData, {L"TranslateKey", L"SRC", L"keystring", L"ret", L"other"}},
+        {kData, {L"Counter", L"pVal"}},
+        {kData, {L"Counter", L"newVal"}},
+        {kData, {L"CalcOffsetFrequency", L"outfreq", L"tf", L"shift", L"rf", L"RadioType"}},
+        {kData, {L"QueryInterface"}},
+        {kData, {L"Invoke"}},
+        {kData, {L"GetTypeInfoCount"}},
+        {kData, {L"ConvertOffsetFrequencyToText", L"of", L"places"}},
+        {kData, {L"ShowBandBandEditor", L"EditorType"}},
+        {kSerialPort, {L"WriteComm", L"lpvBuf", L"cbWrite", L"ret"}},
+        {kSerialPort, {L"OpenPort", L"hwnd", L"baudrate", L"parity", L"bytesize", L"stopbits", L"bopen"}},
+        {kSerialPort, {L"ClosePort", L"x"}},
+        {kSerialPort, {L"ValidateIsVarnokCable"}},
+        {kSerialPort, {L"OnPortSelection"}},
+        {kSerialPort, {L"readcommbyte"}},
+        {kRegData, {L"GetString", L"Default", L"radio", L"SETTING", L"value"}},
+        {kRegData, {L"GetRegistryString"}},
+        {kRegData, {L"SetBinary", L"ByteArraySize", L"bytearray"}},
+        {kAddFrequencyRange, {L"SetupFrequencyRangeToAdd", L"hwnd"}},
+        {kAddFrequencyRange, {L"OnAddFrequency"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.object << " " << host::Bstr(c.names[0]).ansi());
+        const UINT count = static_cast<UINT>(c.names.size());
+        std::vector<DISPID> own(count, 0x5555), library(count, 0x5555);
+        auto** names = const_cast<LPOLESTR*>(c.names.data());
+        IDispatch* object = objects[c.object].get();
+        const HRESULT own_hr = object->GetIDsOfNames(IID_NULL, names, count, 0, own.data());
+        Ptr<ITypeInfo> info;
+        ASSERT_EQ(object->GetTypeInfo(0, 0, info.out()), S_OK);
+        EXPECT_EQ(own_hr, info->GetIDsOfNames(names, count, library.data()));
+        EXPECT_EQ(own, library);
+    }
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(L"GetHeader");
+    EXPECT_EQ(objects[kData]->GetIDsOfNames(IID_IData, &name, 1, 0, &id), DISP_E_UNKNOWNINTERFACE);
+}
+
+// The byte buffers of CRegData, late-bound: a byte by reference counts as one byte, a byte
+// array as its own length, whatever size the caller names. Early-bound callers are trusted.
+class LateBoundBytes : public OwnDispatch {
+protected:
+    static VARIANT Array(Arena& arena, std::vector<BYTE> bytes) {
+        SAFEARRAY* array = arena.Array(VT_UI1, static_cast<ULONG>(bytes.size()));
+        if (!bytes.empty()) std::memcpy(array->pvData, bytes.data(), bytes.size());
+        VARIANT v = Make(VT_ARRAY | VT_UI1);
+        V_ARRAY(&v) = array;
+        return v;
+    }
+    static std::vector<BYTE> Bytes(const VARIANT& array) {
+        SAFEARRAY* data = V_ARRAY(&array);
+        const BYTE* start = static_cast<const BYTE*>(data->pvData);
+        return std::vector<BYTE>(start, start + data->rgsabound[0].cElements);
+    }
+    // GetBinary or SetBinary by name with its buffer and size; the returned value.
+    static LONG Binary(const wchar_t* method, const wchar_t* setting, VARIANT buffer, SHORT size, Arena& arena) {
+        std::vector<VARIANT> args = {I2(size)(arena), buffer, Str(setting)(arena), Str(kRadio)(arena)};
+        DISPPARAMS params = {args.data(), nullptr, 4, 0};
+        DISPID id = 0;
+        LPOLESTR name = const_cast<LPOLESTR>(method);
+        EXPECT_EQ(objects[kRegData]->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(objects[kRegData]->Invoke(id, IID_NULL, 0, kMethod, &params, &result, nullptr, nullptr), S_OK);
+        EXPECT_EQ(V_VT(&result), VT_I2);
+        return V_I2(&result);
+    }
+    // The stored value as an early-bound caller reads it, with a buffer of exactly its size.
+    static std::vector<BYTE> Stored(const wchar_t* setting, SHORT size) {
+        Ptr<ICRegData> settings = host::NewRegData();
+        std::vector<BYTE> buffer(static_cast<size_t>(size), 0);
+        host::Bstr radio(kRadio), name(setting);
+        short found = 0;
+        EXPECT_EQ(settings->GetBinary(radio.get(), name.get(), buffer.data(), size, &found), S_OK);
+        return found ? buffer : std::vector<BYTE>();
+    }
+};
+
+TEST_F(LateBoundBytes, AByteArrayIsBoundByItsLength) {
+    Arena arena;
+    EXPECT_EQ(Binary(L"SetBinary", L"Block", Array(arena, {1, 2, 3, 4, 5, 6, 7, 8}), 100, arena), 1);
+    EXPECT_EQ(Stored(L"Block", 8), (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(Stored(L"Block", 7), std::vector<BYTE>());  // eight bytes were stored, not a hundred
+
+    VARIANT into = Array(arena, std::vector<BYTE>(16, 0xEE));
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", into, 16, arena), 1);
+    std::vector<BYTE> expected = {1, 2, 3, 4, 5, 6, 7, 8};
+    expected.resize(16, 0xEE);
+    EXPECT_EQ(Bytes(into), expected);
+
+    // By reference, and as a script's variable holding the array.
+    VARIANT by_reference = Make(VT_ARRAY | VT_UI1 | VT_BYREF);
+    VARIANT held = Array(arena, std::vector<BYTE>(8, 0));
+    V_ARRAYREF(&by_reference) = &V_ARRAY(&held);
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", by_reference, 8, arena), 1);
+    EXPECT_EQ(Bytes(held), (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 7, 8}));
+    VARIANT small = Array(arena, std::vector<BYTE>(4, 0xEE));
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", Variable([&](Arena&) { return small; })(arena), 16, arena), 0);
+    EXPECT_EQ(Bytes(small), (std::vector<BYTE>{0, 0xEE, 0xEE, 0xEE}));  // too small: the value is not read
+
+    EXPECT_EQ(Binary(L"SetBinary", L"Short", Variable([&](Arena& a) {
+                         return Array(a, {9, 8, 7});
+                     })(arena),
+                     30, arena),
+              1);
+    EXPECT_EQ(Stored(L"Short", 3), (std::vector<BYTE>{9, 8, 7}));
+    EXPECT_EQ(Binary(L"SetBinary", L"Empty", Array(arena, {}), 5, arena), 0);
+    EXPECT_EQ(Binary(L"SetBinary", L"Short", Array(arena, {1, 2}), 1, arena), 1);  // the caller's smaller size holds
+    EXPECT_EQ(Stored(L"Short", 1), std::vector<BYTE>{1});
+}
+
+TEST_F(LateBoundBytes, AByteByReferenceIsOneByte) {
+    Arena arena;
+    EXPECT_EQ(Binary(L"SetBinary", L"Block", Array(arena, {1, 2, 3, 4, 5, 6, 7, 8}), 8, arena), 1);
+    // The caller's variable is one byte: nothing past it is written, so the eight bytes do not fit.
+    BYTE guarded[16];
+    std::memset(guarded, 0xEE, sizeof guarded);
+    VARIANT one = Make(VT_UI1 | VT_BYREF);
+    V_UI1REF(&one) = guarded;
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", one, 16, arena), 0);
+    EXPECT_EQ(guarded[0], 0);
+    for (int i = 1; i < 16; ++i) EXPECT_EQ(guarded[i], 0xEE) << i;
+
+    guarded[0] = 0x42;
+    EXPECT_EQ(Binary(L"SetBinary", L"One", one, 16, arena), 1);
+    EXPECT_EQ(Stored(L"One", 1), std::vector<BYTE>{0x42});
+    guarded[0] = 0;
+    EXPECT_EQ(Binary(L"GetBinary", L"One", one, 16, arena), 1);
+    EXPECT_EQ(guarded[0], 0x42);
+    for (int i = 1; i < 16; ++i) EXPECT_EQ(guarded[i], 0xEE) << i;
+
+    // A byte by value: the one byte the type library makes of it.
+    EXPECT_EQ(Binary(L"SetBinary", L"Value", Ui1(0x33)(arena), 16, arena), 1);
+    EXPECT_EQ(Stored(L"Value", 1), std::vector<BYTE>{0x33});
+}
+
+TEST_F(LateBoundBytes, ByNameAndEarlyBound) {
+    Arena arena;
+    // The buffer and its size named: the bound still holds.
+    std::vector<VARIANT> args = {Array(arena, {5, 6}), I2(10)(arena), Str(L"Named")(arena), Str(kRadio)(arena)};
+    DISPID names[] = {2, 3};
+    DISPPARAMS params = {args.data(), names, 4, 2};
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(objects[kRegData]->Invoke(6, IID_NULL, 0, kMethod, &params, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(V_I2(&result), 1);
+    EXPECT_EQ(Stored(L"Named", 2), (std::vector<BYTE>{5, 6}));
+
+    Ptr<ICRegData> settings = host::NewRegData();
+    host::Bstr radio(kRadio), name(L"Early");
+    BYTE block[16];
+    for (int i = 0; i < 16; ++i) block[i] = static_cast<BYTE>(i);
+    short done = 0;
+    EXPECT_EQ(settings->SetBinary(radio.get(), name.get(), block, 16, &done), S_OK);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Stored(L"Early", 16), std::vector<BYTE>(block, block + 16));
+}
+
+}  // namespace
