@@ -1,8 +1,11 @@
 // Per-call cost of Data's operations through the registered DLL: early-bound through the
-// IData table and late-bound through IDispatch, each with the caller's string handling.
+// IData table and late-bound through IDispatch, each with the caller's string handling;
+// the late-bound calls beside the runtime's own in-process server, the scripting
+// dictionary, in the same run.
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 
@@ -19,18 +22,47 @@ double Now() {
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Runs the call in growing batches until a batch takes about 0.2 s; prints ns per call.
-void Measure(const char* name, const std::function<void()>& call) {
+// Runs the call in growing batches until a batch takes about 0.2 s; prints and returns
+// ns per call.
+double Measure(const char* name, const std::function<void()>& call) {
     for (long batch = 16;; batch *= 4) {
         const double start = Now();
         for (long i = 0; i < batch; ++i) call();
         const double elapsed = Now() - start;
         if (elapsed > 0.2 || batch > (1L << 26)) {
-            std::printf("  %-44s %12.1f ns\n", name, elapsed / static_cast<double>(batch) * 1e9);
-            return;
+            const double ns = elapsed / static_cast<double>(batch) * 1e9;
+            std::printf("  %-44s %12.1f ns\n", name, ns);
+            return ns;
         }
     }
 }
+
+void Ratio(const char* what, double ours, double theirs, double goal) {
+    std::printf("  %-44s %12.2fx  (goal at most %.1fx)\n", what, ours / theirs, goal);
+}
+
+// One late-bound call with its identifier looked up once, as compiled clients keep it.
+class LateCall {
+public:
+    LateCall(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> args)
+        : object_(object), flags_(flags), args_(args.rbegin(), args.rend()) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id_);
+    }
+    void operator()() {
+        DISPPARAMS params = {args_.data(), nullptr, static_cast<UINT>(args_.size()), 0};
+        VARIANT result;
+        VariantInit(&result);
+        object_->Invoke(id_, IID_NULL, LOCALE_USER_DEFAULT, flags_, &params, &result, nullptr, nullptr);
+        VariantClear(&result);
+    }
+
+private:
+    IDispatch* object_;
+    WORD flags_;
+    std::vector<VARIANT> args_;
+    DISPID id_ = DISPID_UNKNOWN;
+};
 
 VARIANT I4(LONG value) {
     VARIANT v;
@@ -54,7 +86,7 @@ int main() {
         std::printf("Data through Tarnix.dll (%d-bit), early-bound:\n", static_cast<int>(sizeof(void*) * 8));
 
         host::Bstr key(L"Mid-H");
-        Measure("TranslateKey(\"Mid-H\", 11)", [&] {
+        const double early_key = Measure("TranslateKey(\"Mid-H\", 11)", [&] {
             int code = 0;
             data->TranslateKey(key.get(), 11, &code);
         });
@@ -68,7 +100,7 @@ int main() {
             data->GetStringList(&codes, 11, &list);
             SysFreeString(list);
         });
-        Measure("GetHeader(15)", [&] {
+        const double early_header = Measure("GetHeader(15)", [&] {
             BSTR heading = nullptr;
             data->GetHeader(15, &heading);
             SysFreeString(heading);
@@ -104,7 +136,7 @@ int main() {
             data->IsFrequencyInList(list.get(), 446000000, &position);
         });
 
-        std::printf("Late-bound (IDispatch::Invoke from the type library):\n");
+        std::printf("Late-bound by name (GetIDsOfNames and Invoke on every call):\n");
         Measure("TranslateKey", [&] {
             VARIANT args[2];
             V_VT(&args[0]) = VT_BSTR;
@@ -129,6 +161,39 @@ int main() {
             VariantInit(&result);
             host::CallByName(dispatch.get(), L"FrequencyStrToLong", DISPATCH_METHOD, &arg, 1, &result);
         });
+
+        // The runtime's own server, called the same way: Item gives a stored string as
+        // GetHeader gives a heading, Exists looks a string key up as TranslateKey does.
+        host::Ptr<IDispatch> dictionary;
+        CLSID dictionary_class;
+        if (SUCCEEDED(CLSIDFromProgID(L"Scripting.Dictionary", &dictionary_class)))
+            CoCreateInstance(dictionary_class, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, dictionary.out_void());
+        if (!dictionary) {
+            std::printf("Scripting.Dictionary is not available\n");
+            return 1;
+        }
+        host::Bstr heading(L"Tx\nPower");
+        VARIANT entry[2];
+        V_VT(&entry[0]) = VT_BSTR;
+        V_BSTR(&entry[0]) = key.get();
+        V_VT(&entry[1]) = VT_BSTR;
+        V_BSTR(&entry[1]) = heading.get();
+        LateCall(dictionary.get(), L"Add", DISPATCH_METHOD, {entry[0], entry[1]})();
+
+        std::printf("Late-bound through IDispatch::Invoke, identifiers looked up once:\n");
+        LateCall header(dispatch.get(), L"GetHeader", DISPATCH_METHOD, {I4(15)});
+        LateCall translate(dispatch.get(), L"TranslateKey", DISPATCH_METHOD, {entry[0], I4(11)});
+        LateCall item(dictionary.get(), L"Item", DISPATCH_PROPERTYGET, {entry[0]});
+        LateCall exists(dictionary.get(), L"Exists", DISPATCH_METHOD, {entry[0]});
+        const double late_header = Measure("Data.GetHeader(15)", header);
+        const double late_item = Measure("Dictionary.Item(\"Mid-H\")", item);
+        const double late_key = Measure("Data.TranslateKey(\"Mid-H\", 11)", translate);
+        const double late_exists = Measure("Dictionary.Exists(\"Mid-H\")", exists);
+
+        std::printf("Ratios:\n");
+        Ratio("late GetHeader / dictionary Item", late_header, late_item, 0.5);
+        Ratio("late TranslateKey / dictionary Exists", late_key, late_exists, 0.5);
+        Ratio("early GetHeader / early TranslateKey", early_header, early_key, 2.0);
         SafeArrayDestroy(codes);
     }
     CoUninitialize();

@@ -45,16 +45,47 @@ Interface* As(IDispatch* self) {
     return static_cast<Interface*>(self);
 }
 
-// int and long are both 32-bit signed, unsigned long and unsigned int both 32-bit unsigned.
-bool Exactly(VARTYPE declared, VARTYPE given) {
+// An argument as the method's parameter takes it: of the declared type, or a narrower
+// integer that widens to it without loss (a script's small literals are 16-bit). The
+// type library's own coercion gives these the same value; anything else is left to it.
+bool Widened(VARTYPE declared, const VARIANTARG& given, VARIANTARG* out) {
+    V_VT(out) = declared;
     switch (declared) {
         case VT_INT:
         case VT_I4:
-            return given == VT_I4 || given == VT_INT;
+            switch (V_VT(&given)) {
+                case VT_I4:
+                case VT_INT:
+                    return V_I4(out) = V_I4(&given), true;
+                case VT_I2:
+                    return V_I4(out) = V_I2(&given), true;
+                case VT_UI1:
+                    return V_I4(out) = V_UI1(&given), true;
+                default:
+                    return false;
+            }
+        case VT_I2:
+            if (V_VT(&given) == VT_I2) return V_I2(out) = V_I2(&given), true;
+            if (V_VT(&given) == VT_UI1) return V_I2(out) = V_UI1(&given), true;
+            return false;
         case VT_UI4:
-            return given == VT_UI4 || given == VT_UINT;
+            switch (V_VT(&given)) {
+                case VT_UI4:
+                case VT_UINT:
+                    return V_UI4(out) = V_UI4(&given), true;
+                case VT_UI1:
+                    return V_UI4(out) = V_UI1(&given), true;
+                default:
+                    return false;
+            }
+        case VT_UI1:
+            if (V_VT(&given) == VT_UI1) return V_UI1(out) = V_UI1(&given), true;
+            return false;
+        case VT_BSTR:  // the caller's string, only read
+            if (V_VT(&given) == VT_BSTR) return V_BSTR(out) = V_BSTR(&given), true;
+            return false;
         default:
-            return given == declared;
+            return false;
     }
 }
 
@@ -405,13 +436,13 @@ VARIANTARG* ArgumentOf(const DISPPARAMS& params, int parameter) {
     return nullptr;
 }
 
-HRESULT InvokeDirectly(const Member& member, IDispatch* self, const DISPPARAMS& params, VARIANT* result,
+HRESULT InvokeDirectly(const Member& member, IDispatch* self, const VARIANTARG* in, VARIANT* result,
                        EXCEPINFO* exception) {
-    const VARIANTARG* in[kMaxParameters] = {};
-    for (UINT k = 0; k < params.cArgs; ++k) in[k] = &params.rgvarg[params.cArgs - 1 - k];
+    const VARIANTARG* arguments[kMaxParameters] = {};
+    for (int k = 0; k < kMaxParameters; ++k) arguments[k] = &in[k];
     ReturnValue value{};
     value.bstr = nullptr;
-    const HRESULT hr = member.call(self, in, &value);
+    const HRESULT hr = member.call(self, arguments, &value);
     if (member.returns != VT_EMPTY) {
         if (result) {
             V_VT(result) = member.returns;
@@ -444,13 +475,15 @@ HRESULT InvokeDirectly(const Member& member, IDispatch* self, const DISPPARAMS& 
     return S_OK;
 }
 
-bool Direct(const Member& member, WORD flags, const DISPPARAMS* params) {
+// Whether the call can go straight to the method: flags that name no more than a call or a
+// read, no named arguments, and every argument given as the parameter takes it (in[]).
+bool Direct(const Member& member, WORD flags, const DISPPARAMS* params, VARIANTARG* in) {
     if (!member.call || !params || params->cNamedArgs != 0 || (params->cArgs && !params->rgvarg)) return false;
     if (flags & ~(DISPATCH_METHOD | DISPATCH_PROPERTYGET)) return false;
     const int count = InCount(member);
     if (params->cArgs != static_cast<UINT>(count)) return false;
     for (int k = 0; k < count; ++k)
-        if (!Exactly(member.in[k], V_VT(&params->rgvarg[params->cArgs - 1 - k]))) return false;
+        if (!Widened(member.in[k], params->rgvarg[params->cArgs - 1 - k], &in[k])) return false;
     return true;
 }
 
@@ -566,7 +599,8 @@ HRESULT DispatchInvoke(Described which, IDispatch* self, DISPID id, WORD flags, 
     HRESULT hr = Module::Instance().TypeInfo(which, &info);
     if (FAILED(hr)) return hr;
     if (const Member* member = Selected(MembersOf(which), id, flags)) {
-        if (Direct(*member, flags, params)) return InvokeDirectly(*member, self, *params, result, exception);
+        VARIANTARG in[kMaxParameters] = {};
+        if (Direct(*member, flags, params, in)) return InvokeDirectly(*member, self, in, result, exception);
         if (member->buffer >= 0 && params)
             return InvokeWithBoundedBuffer(*member, info, self, id, flags, *params, result, exception, arg_error);
     }

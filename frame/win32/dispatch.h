@@ -1,9 +1,9 @@
 // Late-bound calls of the four interfaces. Names come from a table of each interface,
 // matched as the type library matches them. A call whose member, flags and arguments
-// have exactly the declared types goes straight to the method through the vtable; every
-// other call goes to the type library's own Invoke, which coerces, reads arguments by
-// reference and by name, and reports argument errors. Byte buffers get a bound on the
-// way: the type library alone would let a caller's count run past a one-byte variable.
+// have the declared types (or narrower integers, which widen without loss) goes straight
+// to the method through the vtable; every other call goes to the type library's own Invoke, which coerces, reads
+// arguments by reference and by name, and reports argument errors. Byte buffers get a bound on the way: the type
+// library alone would let a caller's count run past a one-byte variable.
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
