@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "host/host.h"
 #include "host/windows.h"
@@ -418,6 +420,64 @@ TEST_F(SerialLink, LateBoundCallsWithoutWindowHandles) {
     VariantClear(&result);
     EXPECT_EQ(host::CallByName(dispatch.get(), L"FindComPorts", DISPATCH_METHOD, args, 1, &result), S_OK);
     EXPECT_EQ(result.lVal, 3);
+}
+
+// Late-bound, the buffer is held to what the caller gave: a byte array's own length, or one
+// byte for a byte by reference, whatever count comes with it.
+TEST_F(SerialLink, LateBoundBuffersAreBoundByWhatTheCallerGave) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kEcho), 1);
+    host::Ptr<IDispatch> dispatch;
+    ASSERT_EQ(port_->QueryInterface(IID_IDispatch, dispatch.out_void()), S_OK);
+    auto call = [&](const wchar_t* name, std::vector<VARIANT> args) {
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(host::CallByName(dispatch.get(), name, DISPATCH_METHOD, args.data(), UINT(args.size()), &result),
+                  S_OK);
+        return result.lVal;
+    };
+    auto number = [](LONG value) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = value;
+        return v;
+    };
+    auto bytes = [](const std::string& text) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, ULONG(text.size()));
+        if (!text.empty()) std::memcpy(array->pvData, text.data(), text.size());
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_ARRAY | VT_UI1;
+        v.parray = array;
+        return v;
+    };
+    unsigned char one = 'x';
+    VARIANT by_reference;
+    VariantInit(&by_reference);
+    by_reference.vt = VT_UI1 | VT_BYREF;
+    by_reference.pbVal = &one;
+
+    VARIANT hello = bytes("hello");
+    EXPECT_EQ(call(L"WriteComm", {hello, number(100)}), 5);
+    EXPECT_EQ(ReadAll(5), "hello");
+    EXPECT_EQ(call(L"WriteComm", {by_reference, number(10)}), 1);
+    EXPECT_EQ(ReadAll(1), "x");
+    VARIANT ab = bytes("ab");
+    EXPECT_EQ(call(L"WriteCommBytes", {ab, number(50), number(0)}), 2);
+    EXPECT_EQ(call(L"WriteCommBytesEx", {ab, number(1), number(0)}), 1);  // a smaller count holds
+    EXPECT_EQ(ReadAll(3), "aba");
+
+    EXPECT_EQ(Write("abcdef"), 6);
+    Sleep(100);
+    VARIANT into = bytes("...");
+    EXPECT_EQ(call(L"ReadComm", {into, number(100)}), 3);
+    EXPECT_EQ(std::string(static_cast<char*>(into.parray->pvData), 3), "abc");
+    EXPECT_EQ(call(L"ReadComm", {by_reference, number(100)}), 1);
+    EXPECT_EQ(one, 'd');
+    EXPECT_EQ(ReadAll(100), "ef");  // and nothing that was not written
+    for (VARIANT* array : {&hello, &ab, &into}) VariantClear(array);
+    EXPECT_TRUE(boxes.Finish().empty());
 }
 
 TEST_F(SerialLink, TheConvertersLatencyIsLoweredWhileOpen) {
