@@ -29,3 +29,24 @@ if(benchmark_FOUND AND NOT TARNIX_SANITIZE)
     target_link_libraries(tarnix_bench PRIVATE tarnix_fakes benchmark::benchmark benchmark::benchmark_main)
   endif()
 endif()
+
+# The Linux platform: the same interfaces over termios, sysfs and files.
+file(GLOB posix_sources CONFIGURE_DEPENDS platform/posix/*.cpp)
+add_library(tarnix_posix STATIC ${posix_sources})
+target_link_libraries(tarnix_posix PUBLIC tarnix_logic)
+target_compile_options(tarnix_posix PRIVATE ${TARNIX_WARNINGS})
+
+# Modem lines for ptys (which have none): preloaded into the native tests as into Wine.
+add_library(cable_lines SHARED tests/runtime/serialpeers/cable_lines.c)
+target_link_libraries(cable_lines PRIVATE dl)
+
+# The Linux platform on real ptys, with peer processes on socat pairs.
+file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/posix/*.cpp)
+add_executable(posix_tests ${posix_test_sources})
+target_include_directories(posix_tests PRIVATE tests/posix)
+target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>")
+target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(posix_tests PRIVATE tarnix_posix tarnix_fakes GTest::gtest GTest::gmock)
+add_dependencies(posix_tests cable_lines)
+add_test(NAME posix_tests COMMAND posix_tests)
