@@ -14,6 +14,7 @@ constexpr long kNotReady = 21;           // ERROR_NOT_READY
 constexpr long kGenFailure = 31;         // ERROR_GEN_FAILURE
 constexpr long kNotSupported = 50;       // ERROR_NOT_SUPPORTED
 constexpr long kInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
+constexpr long kInvalidName = 123;       // ERROR_INVALID_NAME
 constexpr long kMoreData = 234;          // ERROR_MORE_DATA
 constexpr long kNoMoreItems = 259;       // ERROR_NO_MORE_ITEMS
 constexpr long kOperationAborted = 995;  // ERROR_OPERATION_ABORTED
