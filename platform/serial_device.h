@@ -88,6 +88,13 @@ public:
     virtual long Purge(DeviceHandle device, uint32_t flags) = 0;
     // Returns and clears the CE_ error flags.
     virtual long ClearCommError(DeviceHandle device, uint32_t* errors) = 0;
+    // The bytes received and not yet read (ClearCommError's cbInQue), without waiting for
+    // any; *bytes is 0 on failure. A platform that cannot tell gives kNotSupported, and
+    // its callers read instead.
+    virtual long InputQueued(DeviceHandle device, uint32_t* bytes) {
+        *bytes = 0;
+        return kNotSupported;
+    }
     virtual long Close(DeviceHandle device) = 0;
 };
 

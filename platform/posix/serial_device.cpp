@@ -410,6 +410,16 @@ long PosixSerialDevices::ClearCommError(DeviceHandle device, uint32_t* errors) {
     return kSuccess;
 }
 
+long PosixSerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
+    *bytes = 0;
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    int queued = 0;
+    if (ioctl(line->fd, TIOCINQ, &queued) != 0) return LastError();
+    *bytes = queued > 0 ? static_cast<uint32_t>(queued) : 0;
+    return kSuccess;
+}
+
 long PosixSerialDevices::Close(DeviceHandle device) {
     std::shared_ptr<Line> line;
     {

@@ -47,6 +47,7 @@ public:
     // Overrun, parity, framing and break counts since the last call, where the driver
     // counts them; a device that counts nothing reports no flags.
     long ClearCommError(DeviceHandle device, uint32_t* errors) override;
+    long InputQueued(DeviceHandle device, uint32_t* bytes) override;
     long Close(DeviceHandle device) override;
 
 private:
