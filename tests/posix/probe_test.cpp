@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <thread>
+#include <chrono>
 
 #include "platform/posix/clock.h"
 #include "platform/posix/recorded_ui.h"
@@ -45,20 +45,28 @@ TEST(PosixProbeTest, EveryOutcome) {
     Holder holder(folder / "com6");
     PosixSerialDevices devices{PortTable(entries)};
     PosixClock clock;
+    RecordedMessages ui;
 
-    // Each probe waits its 3 seconds of quiet: all at once, on threads of their own.
-    std::vector<serial::ProbeOutcome> outcomes(std::size(cases));
-    std::vector<RecordedMessages> boxes(std::size(cases));
-    std::vector<std::thread> probes;
-    for (size_t i = 0; i < std::size(cases); ++i)
-        probes.emplace_back(
-            [&, i] { outcomes[i] = serial::ProbePort(devices, boxes[i], clock, serial::PortState{}, cases[i].port); });
-    for (std::thread& t : probes) t.join();
+    std::vector<serial::ProbeCandidate> candidates;
+    for (const Case& c : cases) candidates.push_back(serial::ComPortCandidate(c.port));
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<serial::ProbeFinding> findings =
+        serial::ProbePorts(devices, ui, clock, serial::PortState{}, candidates);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unsetenv("TARNIX_CABLE_PTYS");
+    ASSERT_EQ(findings.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(outcomes[i], cases[i].outcome) << "port " << cases[i].port;
-        EXPECT_TRUE(boxes[i].messages.empty()) << "port " << cases[i].port;
+        const Case& c = cases[i];
+        EXPECT_EQ(findings[i].outcome, c.outcome) << "port " << c.port;
+        EXPECT_EQ(findings[i].lines, c.lines && c.outcome != serial::kProbeHeld) << "port " << c.port;
     }
+    EXPECT_EQ(findings[0].received, "at\r\n");
+    EXPECT_EQ(findings[4].received, "at\r\n\r\nOK\r\n");
+    EXPECT_EQ(findings[5].open_error, kAccessDenied);
+    EXPECT_EQ(findings[6].open_error, kFileNotFound);
+    EXPECT_TRUE(ui.messages.empty());
+    // All at once: the 3 seconds of quiet once, not once per port.
+    EXPECT_LT(seconds, 8.0);
 }
 
 }  // namespace

@@ -120,6 +120,9 @@ TEST_F(PosixSerialTest, BytesBothWaysAndPurge) {
 
     pty.Send("dropped");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    uint32_t queued = 0;
+    EXPECT_EQ(devices.InputQueued(native.port.state.handle, &queued), kSuccess);
+    EXPECT_EQ(queued, 7u);
     native.port.link().PurgeComm();
     EXPECT_EQ(native.port.link().ReadComm(got, sizeof got), 0);
     EXPECT_EQ(native.port.link().ReadCommByte(), 255);
