@@ -54,7 +54,9 @@ tarnix_return Boxes(tarnix_port* port, tarnix_return result = TARNIX_ERR_FAIL) {
     if (boxes.empty()) return TARNIX_OK;
     std::string text;
     for (const auto& box : boxes) text += (text.empty() ? "" : "\n") + box.text;
-    return Fail(result, text, static_cast<int32_t>(port->noting.last_failure), boxes.front().caption);
+    // A finding about the cable has no system error behind it.
+    const int32_t code = result == TARNIX_ERR_FAIL ? static_cast<int32_t>(port->noting.last_failure) : 0;
+    return Fail(result, text, code, boxes.front().caption);
 }
 
 tarnix_return NoPort() { return Fail(TARNIX_ERR_NO_PORT, "No comport is open"); }

@@ -115,8 +115,9 @@ file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/posix/*.cpp)
 add_executable(posix_tests ${posix_test_sources})
 target_include_directories(posix_tests PRIVATE tests/posix)
 target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                               TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>")
+                                               TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
+                                               TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
 target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(posix_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock)
-add_dependencies(posix_tests cable_lines)
+add_dependencies(posix_tests cable_lines tarnix_cli)
 add_test(NAME posix_tests COMMAND posix_tests)

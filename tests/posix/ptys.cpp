@@ -150,18 +150,26 @@ Holder::Holder(const std::string& device) {
 Holder::~Holder() { EndGroup(pid_); }
 
 Ran Run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    // Everything the child needs is made before the fork: other threads may hold the
+    // allocator's lock at that moment.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string assignment = *entry;
+        const std::string name = assignment.substr(0, assignment.find('='));
+        bool replaced = false;
+        for (const std::string& extra : env) replaced |= extra.substr(0, extra.find('=')) == name;
+        if (!replaced) environment.push_back(assignment);
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<std::string> args = argv;
+    std::vector<char*> arg_pointers = Pointers(args), env_pointers = Pointers(environment);
     int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        for (const std::string& assignment : env) putenv(strdup(assignment.c_str()));
-        std::vector<std::string> args = argv;
-        std::vector<char*> pointers = Pointers(args);
-        execv(pointers[0], pointers.data());
+        execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
         _exit(127);
     }
     close(out[1]);
