@@ -88,6 +88,8 @@ std::string LastLibraryError() {
     text.resize(length);
     for (char& c : text)
         if (c == '\n') c = ';';
+    // The library's sentences end with a period; the tool's lines are built around them.
+    if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
 }
 

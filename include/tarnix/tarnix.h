@@ -7,8 +7,9 @@
  * - Results. Every call that can fail returns an enum tarnix_return: TARNIX_OK (0) on success,
  *   a negative value otherwise. Every such call also sets the calling thread's last error
  *   (tarnix_last_error_code, tarnix_last_error_message, tarnix_last_error_caption): cleared
- *   on success, describing the failure otherwise. The three readers of the last error leave it
- *   as it is.
+ *   on success, describing the failure otherwise. One success leaves a notice in the message:
+ *   a settings write that kept a damaged file aside says so. The three readers of the last
+ *   error leave it as it is.
  *
  * - Texts in. NUL-terminated 8-bit texts, taken byte for byte (no recoding). A NULL text
  *   where a text is expected is TARNIX_ERR_ARG unless the call says otherwise.
@@ -226,7 +227,9 @@ TARNIX_API enum tarnix_return tarnix_transmit_frequency(int32_t rx, int32_t offs
  * defaults to ~/.config), read at every call. A text file a person can edit, one value a line,
  * with the types and bytes of the Windows registry. Writes are atomic and serialised between
  * processes. A file that cannot be read as settings reads as empty; the next write keeps it
- * beside the new one as Settings.reg.bad (tarnix_settings_check tells).
+ * beside the new one as Settings.reg.bad (or .bad.1, .bad.2, ... when that name is taken)
+ * and succeeds with a notice in the last error's message ("<file> could not be read as
+ * settings: kept as <file>.bad."). tarnix_settings_check tells whether a file is damaged.
  *
  * Radio names are file names: NULL, empty, ".", "..", a name holding "/" (or an empty part
  * between backslashes) is TARNIX_ERR_ARG. A backslash makes deeper folders, as it makes
