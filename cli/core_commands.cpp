@@ -85,7 +85,8 @@ const Command kCommands[] = {
      "standard offset and direction of RX, and the transmit frequency they give. With TX too:\n"
      "the offset and direction between RX and TX. --radio-type 0 or 1 applies that radio\n"
      "type's rule of usable offsets; exit code 1 when the distance is no usable offset (the\n"
-     "standard offset is shown then). --places sets the decimals of the texts (default 4).\n",
+     "standard offset is shown then). --places sets the decimals of both texts (default 2 for\n"
+     "an offset of 1 MHz or more, 4 for the transmit frequency).\n",
      RunOffset},
     {"settings", "get|set [--string|--dword|--binary] RADIO NAME [VALUE]", "a radio's stored settings",
      "get prints a value as its type is: a string as it is, a number in decimal, a byte block\n"
@@ -273,8 +274,8 @@ int RunOffset(Invocation& call) {
         radio_type = ParseInt32(*type_word);
         if (!radio_type || (*radio_type != 0 && *radio_type != 1)) return Usage(call, "--radio-type is 0 or 1");
     }
-    std::optional<int32_t> places = 4;
-    if (places_word) places = ParseInt32(*places_word);
+    std::optional<int32_t> places = 4, offset_places = 2;
+    if (places_word) places = offset_places = ParseInt32(*places_word);
     if (!places || *places < 1 || *places > 6) return Usage(call, "--places is a number from 1 to 6");
 
     const auto words = call.Positional();
@@ -300,7 +301,7 @@ int RunOffset(Invocation& call) {
     char decimal = '.';
     tarnix_decimal_separator(data.get(), &decimal);
     const std::string offset_text = TextOut([&](char* b, std::size_t s, std::size_t* l) {
-        return tarnix_offset_text(data.get(), offset, *places, b, s, l);
+        return tarnix_offset_text(data.get(), offset, *offset_places, b, s, l);
     });
     std::string direction_text = usable ? TextOut([&](char* b, std::size_t s, std::size_t* l) {
         return tarnix_text(data.get(), TARNIX_OFFSET_DIRECTION, direction, b, s, l);

@@ -194,8 +194,8 @@ TEST_F(SettingsFiles, ADamagedFileReadsAsDefaultsAndIsKeptAsideAtTheNextWrite) {
 
 TEST_F(SettingsFiles, RadioNamesNeverLeaveTheFolder) {
     const std::string hostile[] = {
-        "..", ".", "", "../outside", "a/b", "/etc", "..\\..\\outside", "a\\..", "\\a", "a\\", "a\\\\b",
-        std::string("a\0b", 3),
+        "..",  ".",   "",       "../outside",           "a/b", "/etc", "..\\..\\outside", "a\\..",
+        "\\a", "a\\", "a\\\\b", std::string("a\0b", 3),
     };
     const uint8_t byte = 1;
     for (const std::string& radio : hostile) {
