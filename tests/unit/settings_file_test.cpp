@@ -2,6 +2,8 @@
 // and a text that is not a settings file says where.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "settings/settings_file.h"
 
 namespace tarnix::settings {
@@ -117,6 +119,60 @@ TEST(SettingsFile, NamesIgnoreLetterCaseAndKeepTheirSpelling) {
     EXPECT_FALSE(RemoveValue(values, "other"));
     EXPECT_TRUE(RemoveValue(values, "comPORT"));
     EXPECT_TRUE(values.empty());
+}
+
+// Random values always come back as they went; random edits of a file are either read or
+// named as damage, and what is read writes back to the same values. Under ASan/UBSan no
+// input may read outside its text.
+TEST(SettingsFile, RandomValuesAndRandomEdits) {
+    std::mt19937 random(20261223);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto bytes = [&](int most) {
+        Bytes out(static_cast<std::size_t>(between(0, most)));
+        for (auto& b : out) b = static_cast<uint8_t>(between(0, 255));
+        return out;
+    };
+    const uint32_t types[] = {1, 3, 4, 0, 7, 0xffffffff};
+    for (int round = 0; round < 500; ++round) {
+        std::vector<StoredValue> values;
+        for (int n = between(0, 6); n > 0; --n) {
+            const Bytes name = bytes(12);
+            StoredValue value{std::string(name.begin(), name.end()), types[between(0, 5)], bytes(40)};
+            if (!FindValue(values, value.name)) values.push_back(std::move(value));
+        }
+        const std::string text = FormatSettingsFile(values);
+        const auto back = Parsed(text);
+        ASSERT_EQ(back.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(back[i].name, values[i].name);
+            EXPECT_EQ(back[i].type, values[i].type);
+            EXPECT_EQ(back[i].data, values[i].data);
+        }
+
+        std::string edited = text;
+        for (int edits = between(1, 4); edits > 0 && !edited.empty(); --edits) {
+            const std::size_t at = static_cast<std::size_t>(between(0, static_cast<int>(edited.size()) - 1));
+            switch (between(0, 2)) {
+                case 0:
+                    edited[at] = static_cast<char>(between(0, 255));
+                    break;
+                case 1:
+                    edited.erase(at, static_cast<std::size_t>(between(1, 8)));
+                    break;
+                default:
+                    edited.insert(at, 1, "\"\\x=:, \n;0aF"[between(0, 12)]);
+                    break;
+            }
+        }
+        auto parsed = ParseSettingsFile(edited);
+        if (auto* read = std::get_if<std::vector<StoredValue>>(&parsed)) {
+            const auto again = Parsed(FormatSettingsFile(*read));
+            ASSERT_EQ(again.size(), read->size());
+            for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].data, (*read)[i].data);
+        } else {
+            EXPECT_FALSE(std::get<FileDamage>(parsed).what.empty());
+        }
+    }
 }
 
 }  // namespace
