@@ -121,7 +121,10 @@ static void PrintOverview(FILE* out) {
     for (auto table : {CoreCommands(), SerialCommands()})
         for (const Command& command : table) {
             const std::string line = std::string(command.name) + " " + command.usage;
-            std::fprintf(out, "  %-34s %s\n", line.c_str(), command.summary);
+            if (line.size() <= 28)
+                std::fprintf(out, "  %-28s  %s\n", line.c_str(), command.summary);
+            else
+                std::fprintf(out, "  %s\n  %-28s  %s\n", line.c_str(), "", command.summary);
         }
     std::fprintf(out,
                  "\n--json prints one JSON document for scripts; --help explains a command.\n"

@@ -165,6 +165,12 @@ TEST_F(Cli, SettingsAndTheRememberedPort) {
             {{"port", "FT-60"}, 0, "4\n", ""},
             {{"port", "FT-60", "--json"}, 0, "{\"radio\":\"FT-60\",\"port\":4}\n", ""},
             {{"settings", "get", "FT-60", "comport"}, 0, "4\n", ""},
+            // JSON stays valid for any bytes: UTF-8 as it is, other bytes as their characters.
+            {{"settings", "set", "FT-60", "Name", "\xc3\xa9t\xe9\x01"}, 0, "", ""},
+            {{"settings", "get", "FT-60", "Name", "--json"},
+             0,
+             "{\"radio\":\"FT-60\",\"name\":\"Name\",\"type\":\"string\",\"value\":\"\xc3\xa9t\\u00e9\\u0001\"}\n",
+             ""},
             {{"port", "FT-60", "COM4"}, 2, "", "is not a port number"},
             {{"port", ".."}, 2, "", "cannot name a settings folder"},
         },

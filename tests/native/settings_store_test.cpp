@@ -228,6 +228,16 @@ TEST_F(SettingsFiles, RadioNamesNeverLeaveTheFolder) {
     for (const std::string& entry : Entries(temp.path())) EXPECT_EQ(entry.rfind("tarnix", 0), 0u) << entry;
 }
 
+TEST_F(SettingsFiles, DeleteTreeTakesTheKeyAndEveryKeyBelow) {
+    ASSERT_TRUE(store.SetDWord("A", "x", 1));
+    ASSERT_TRUE(store.SetDWord("A\\B", "x", 2));
+    ASSERT_TRUE(store.SetDWord("C", "x", 3));
+    EXPECT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\A"), kSuccess);
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"Varnok", "Varnok/C", "Varnok/C/Settings.reg"}));
+    EXPECT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\A"), kFileNotFound);
+    EXPECT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\.."), kInvalidName);
+}
+
 TEST_F(SettingsFiles, OnlyTheUsersHiveExists) {
     KeyHandle key = 0;
     EXPECT_EQ(registry.CreateKey(Hive::LocalMachine, "Software\\Varnok\\X\\Settings", kKeyAllAccess, &key),
