@@ -147,8 +147,9 @@ TARNIX_API enum tarnix_return tarnix_text(const struct tarnix_data *data, int32_
                                           size_t size, size_t *length);
 
 /* The texts of `count` codes joined by TAB characters, as a drop-down list is filled: each
-   code is taken as an unsigned 16-bit number, and a code without a text adds nothing (no
-   TAB either while the list is still empty). codes may be NULL when count is 0.
+   code is taken as an unsigned 16-bit number, a code without a text gives an empty item, and
+   a TAB goes before an item only when the list built so far is not empty ({0, 99, 2} gives
+   "Low\t\tHigh", {99, 0} gives "Low"). codes may be NULL when count is 0.
    TARNIX_ERR_ARG for a value type without a table. */
 TARNIX_API enum tarnix_return tarnix_string_list(const struct tarnix_data *data, int32_t value_type,
                                                  const int16_t *codes, size_t count, char *buf, size_t size,

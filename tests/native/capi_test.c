@@ -89,6 +89,8 @@ static void test_vocabulary(void) {
 
     CHECK(tarnix_string_list(data, TARNIX_POWER, codes, 5, text, sizeof text, &length) == TARNIX_OK);
     CHECK(strcmp(text, "Low\tMedium\tHigh\t\tMid-H") == 0);
+    CHECK(tarnix_string_list(data, TARNIX_POWER, codes + 3, 2, text, sizeof text, &length) == TARNIX_OK);
+    CHECK(strcmp(text, "Mid-H") == 0);
     CHECK(tarnix_string_list(data, TARNIX_POWER, NULL, 0, text, sizeof text, &length) == TARNIX_OK && length == 0);
     CHECK(tarnix_string_list(data, TARNIX_POWER, NULL, 1, text, sizeof text, &length) == TARNIX_ERR_ARG);
 
