@@ -1,6 +1,8 @@
 // The commands of the vocabulary, frequencies and settings.
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -83,7 +85,8 @@ const Command kCommands[] = {
      "standard offset and direction of RX, and the transmit frequency they give. With TX too:\n"
      "the offset and direction between RX and TX. --radio-type 0 or 1 applies that radio\n"
      "type's rule of usable offsets; exit code 1 when the distance is no usable offset (the\n"
-     "standard offset is shown then). --places sets the decimals of the texts (default 4).\n",
+     "standard offset is shown then). --places sets the decimals of both texts (default 2 for\n"
+     "an offset of 1 MHz or more, 4 for the transmit frequency).\n",
      RunOffset},
     {"settings", "get|set [--string|--dword|--binary] RADIO NAME [VALUE]", "a radio's stored settings",
      "get prints a value as its type is: a string as it is, a number in decimal, a byte block\n"
@@ -271,8 +274,8 @@ int RunOffset(Invocation& call) {
         radio_type = ParseInt32(*type_word);
         if (!radio_type || (*radio_type != 0 && *radio_type != 1)) return Usage(call, "--radio-type is 0 or 1");
     }
-    std::optional<int32_t> places = 4;
-    if (places_word) places = ParseInt32(*places_word);
+    std::optional<int32_t> places = 4, offset_places = 2;
+    if (places_word) places = offset_places = ParseInt32(*places_word);
     if (!places || *places < 1 || *places > 6) return Usage(call, "--places is a number from 1 to 6");
 
     const auto words = call.Positional();
@@ -298,7 +301,7 @@ int RunOffset(Invocation& call) {
     char decimal = '.';
     tarnix_decimal_separator(data.get(), &decimal);
     const std::string offset_text = TextOut([&](char* b, std::size_t s, std::size_t* l) {
-        return tarnix_offset_text(data.get(), offset, *places, b, s, l);
+        return tarnix_offset_text(data.get(), offset, *offset_places, b, s, l);
     });
     std::string direction_text = usable ? TextOut([&](char* b, std::size_t s, std::size_t* l) {
         return tarnix_text(data.get(), TARNIX_OFFSET_DIRECTION, direction, b, s, l);
@@ -325,8 +328,170 @@ int RunOffset(Invocation& call) {
     return kSuccess;
 }
 
-int RunSettings(Invocation& call) { return Usage(call, "not yet"); }
-int RunPort(Invocation& call) { return Usage(call, "not yet"); }
+std::string Hex(const uint8_t* data, std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, i == 0 ? "%02x" : " %02x", data[i]);
+        out += byte;
+    }
+    return out;
+}
+
+// Hexadecimal bytes, two digits each, with or without blanks, commas or colons between them.
+std::optional<std::vector<uint8_t>> ParseHex(const std::string& text) {
+    std::vector<uint8_t> out;
+    std::string digits;
+    for (char c : text) {
+        if (c == ' ' || c == ',' || c == ':') {
+            if (digits.size() % 2 != 0) return std::nullopt;
+            continue;
+        }
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        digits += c;
+    }
+    if (digits.size() % 2 != 0) return std::nullopt;
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::optional<uint32_t> ParseDword(const std::string& word) {
+    if (word.empty() || word[0] == '-' || word[0] == '+' || word[0] == ' ') return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(word.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+// A radio name that cannot name a settings file is a wrong command line.
+int RadioProblem(const Invocation& call, const std::string& radio) {
+    std::size_t length = 0;
+    if (tarnix_settings_file(radio.c_str(), nullptr, 0, &length) == TARNIX_ERR_ARG)
+        return Usage(call, LastLibraryError());
+    return kSuccess;
+}
+
+int SettingsGet(Invocation& call, const std::vector<std::string>& words) {
+    const std::string& radio = words[1];
+    const std::string& name = words[2];
+    if (int bad = RadioProblem(call, radio)) return bad;
+    const tarnix_return checked = tarnix_settings_check(radio.c_str());
+    if (checked == TARNIX_ERR_DAMAGED) return Negative(call, LastLibraryError() + "; its values read as not stored");
+    if (checked != TARNIX_OK) return Failed(call);
+    uint32_t type = 0;
+    std::size_t length = 0;
+    std::vector<uint8_t> data(256);
+    tarnix_return got = tarnix_settings_get(radio.c_str(), name.c_str(), &type, data.data(), data.size(), &length);
+    if (got == TARNIX_ERR_SIZE) {
+        data.resize(length);
+        got = tarnix_settings_get(radio.c_str(), name.c_str(), &type, data.data(), data.size(), &length);
+    }
+    if (got != TARNIX_OK) return Negative(call, "no setting \"" + name + "\" for the radio \"" + radio + "\"");
+    data.resize(length);
+
+    Json json = Json::Object().Add("radio", Json::Text(radio)).Add("name", Json::Text(name));
+    std::string plain;
+    if (type == TARNIX_SETTING_STRING) {
+        const std::string text(data.begin(), data.end());
+        json.Add("type", Json::Text("string")).Add("value", Json::Text(text));
+        plain = text;
+    } else if (type == TARNIX_SETTING_DWORD && data.size() == 4) {
+        const uint32_t number =
+            uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24;
+        json.Add("type", Json::Text("dword")).Add("value", Json::Number(number));
+        plain = std::to_string(number);
+    } else {
+        const std::string hex = Hex(data.data(), data.size());
+        json.Add("type", type == TARNIX_SETTING_BINARY ? Json::Text("binary") : Json::Number(type))
+            .Add("value", Json::Text(hex));
+        plain = hex;
+    }
+    Print(call, json, plain + "\n");
+    return kSuccess;
+}
+
+// A write that kept a damaged file aside leaves a notice: the user hears of it.
+void TellNotice(const Invocation& call) {
+    const std::string notice = LastLibraryError();
+    if (!notice.empty()) Warn(call, notice);
+}
+
+int SettingsSet(Invocation& call, const std::vector<std::string>& words, const std::string& kind) {
+    const std::string& radio = words[1];
+    const std::string& name = words[2];
+    const std::string& value = words[3];
+    if (int bad = RadioProblem(call, radio)) return bad;
+    Json json = Json::Object().Add("radio", Json::Text(radio)).Add("name", Json::Text(name));
+    tarnix_return stored = TARNIX_OK;
+    if (kind == "dword") {
+        const auto number = ParseDword(value);
+        if (!number) return Usage(call, "VALUE \"" + value + "\" is not a 32-bit unsigned number");
+        stored = tarnix_settings_set_dword(radio.c_str(), name.c_str(), *number);
+        json.Add("type", Json::Text("dword")).Add("value", Json::Number(*number));
+    } else if (kind == "binary") {
+        const auto bytes = ParseHex(value);
+        if (!bytes || bytes->empty() || bytes->size() > 32767)
+            return Usage(call, "VALUE is 1 to 32767 hexadecimal bytes (\"01 a0 ff\")");
+        stored = tarnix_settings_set_binary(radio.c_str(), name.c_str(), bytes->data(), bytes->size());
+        json.Add("type", Json::Text("binary")).Add("value", Json::Text(Hex(bytes->data(), bytes->size())));
+    } else {
+        stored = tarnix_settings_set_string(radio.c_str(), name.c_str(), value.c_str());
+        json.Add("type", Json::Text("string")).Add("value", Json::Text(value));
+    }
+    if (stored != TARNIX_OK) return Failed(call);
+    TellNotice(call);
+    Print(call, json, "");
+    return kSuccess;
+}
+
+int RunSettings(Invocation& call) {
+    const Command& command = kCommands[7];
+    std::string kind = "string";
+    int kinds = 0;
+    for (const char* flag : {"string", "dword", "binary"}) {
+        if (call.TakeFlag(std::string("--") + flag)) {
+            kind = flag;
+            ++kinds;
+        }
+    }
+    if (kinds > 1) return Usage(call, "give one of --string, --dword, --binary");
+    if (int bad = CheckWordCount(call, command, 1, 4)) return bad;
+    const auto words = call.Positional();
+    if (words[0] == "get") {
+        if (kinds > 0) return Usage(call, "--" + kind + " is for set");
+        if (words.size() != 3) return Usage(call, "usage: tarnix settings get RADIO NAME");
+        return SettingsGet(call, words);
+    }
+    if (words[0] == "set") {
+        if (words.size() != 4)
+            return Usage(call, "usage: tarnix settings set [--string|--dword|--binary] RADIO NAME VALUE");
+        return SettingsSet(call, words, kind);
+    }
+    return Usage(call, "\"" + words[0] + "\" is neither get nor set");
+}
+
+int RunPort(Invocation& call) {
+    if (int bad = CheckWordCount(call, kCommands[8], 1, 2)) return bad;
+    const auto words = call.Positional();
+    const std::string& radio = words[0];
+    if (int bad = RadioProblem(call, radio)) return bad;
+    if (words.size() == 2) {
+        const auto port = ParseInt32(words[1]);
+        if (!port || *port < 0) return Usage(call, "N \"" + words[1] + "\" is not a port number");
+        if (tarnix_remember_port(radio.c_str(), *port) != TARNIX_OK) return Failed(call);
+        TellNotice(call);
+        Print(call, Json::Object().Add("radio", Json::Text(radio)).Add("port", Json::Number(*port)), "");
+        return kSuccess;
+    }
+    int32_t port = 0;
+    if (tarnix_remembered_port(radio.c_str(), &port) != TARNIX_OK) return Failed(call);
+    if (port == 0) return Negative(call, "no port remembered for the radio \"" + radio + "\"");
+    Print(call, Json::Object().Add("radio", Json::Text(radio)).Add("port", Json::Number(port)),
+          std::to_string(port) + "\n");
+    return kSuccess;
+}
 
 }  // namespace
 

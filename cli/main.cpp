@@ -88,6 +88,8 @@ std::string LastLibraryError() {
     text.resize(length);
     for (char& c : text)
         if (c == '\n') c = ';';
+    // The library's sentences end with a period; the tool's lines are built around them.
+    if (!text.empty() && text.back() == '.') text.pop_back();
     return text;
 }
 
@@ -119,7 +121,10 @@ static void PrintOverview(FILE* out) {
     for (auto table : {CoreCommands(), SerialCommands()})
         for (const Command& command : table) {
             const std::string line = std::string(command.name) + " " + command.usage;
-            std::fprintf(out, "  %-34s %s\n", line.c_str(), command.summary);
+            if (line.size() <= 28)
+                std::fprintf(out, "  %-28s  %s\n", line.c_str(), command.summary);
+            else
+                std::fprintf(out, "  %s\n  %-28s  %s\n", line.c_str(), "", command.summary);
         }
     std::fprintf(out,
                  "\n--json prints one JSON document for scripts; --help explains a command.\n"

@@ -74,6 +74,10 @@ if(TARNIX_SANITIZE)
   target_link_options(tarnix_cli PRIVATE ${sanitize})
 endif()
 
+# tarnix.pc finds its prefix from where it lies, so that an install to any --prefix or
+# DESTDIR stays usable.
+file(RELATIVE_PATH TARNIX_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" TARNIX_PC_TO_PREFIX "${TARNIX_PC_TO_PREFIX}")
 configure_file(cmake/tarnix.pc.in ${CMAKE_BINARY_DIR}/tarnix.pc @ONLY)
 install(TARGETS libtarnix LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS tarnix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -105,6 +109,13 @@ foreach(src IN LISTS c_test_sources)
   endif()
   add_test(NAME ${name} COMMAND ${name})
 endforeach()
+
+# make install's result in a fresh prefix: the tool runs, and a C program builds with
+# pkg-config alone and runs.
+if(NOT TARNIX_SANITIZE)
+  add_test(NAME install_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/install_test.sh ${CMAKE_BINARY_DIR}
+                                          ${CMAKE_SOURCE_DIR}/tests/native/capi_test.c)
+endif()
 
 # Modem lines for ptys (which have none): preloaded into the native tests as into Wine.
 add_library(cable_lines SHARED tests/runtime/serialpeers/cable_lines.c)

@@ -7,8 +7,9 @@
  * - Results. Every call that can fail returns an enum tarnix_return: TARNIX_OK (0) on success,
  *   a negative value otherwise. Every such call also sets the calling thread's last error
  *   (tarnix_last_error_code, tarnix_last_error_message, tarnix_last_error_caption): cleared
- *   on success, describing the failure otherwise. The three readers of the last error leave it
- *   as it is.
+ *   on success, describing the failure otherwise. One success leaves a notice in the message:
+ *   a settings write that kept a damaged file aside says so. The three readers of the last
+ *   error leave it as it is.
  *
  * - Texts in. NUL-terminated 8-bit texts, taken byte for byte (no recoding). A NULL text
  *   where a text is expected is TARNIX_ERR_ARG unless the call says otherwise.
@@ -151,8 +152,9 @@ TARNIX_API enum tarnix_return tarnix_text(const struct tarnix_data *data, int32_
                                           size_t size, size_t *length);
 
 /* The texts of `count` codes joined by TAB characters, as a drop-down list is filled: each
-   code is taken as an unsigned 16-bit number, and a code without a text adds nothing (no
-   TAB either while the list is still empty). codes may be NULL when count is 0.
+   code is taken as an unsigned 16-bit number, a code without a text gives an empty item, and
+   a TAB goes before an item only when the list built so far is not empty ({0, 99, 2} gives
+   "Low\t\tHigh", {99, 0} gives "Low"). codes may be NULL when count is 0.
    TARNIX_ERR_ARG for a value type without a table. */
 TARNIX_API enum tarnix_return tarnix_string_list(const struct tarnix_data *data, int32_t value_type,
                                                  const int16_t *codes, size_t count, char *buf, size_t size,
@@ -231,7 +233,9 @@ TARNIX_API enum tarnix_return tarnix_transmit_frequency(int32_t rx, int32_t offs
  * defaults to ~/.config), read at every call. A text file a person can edit, one value a line,
  * with the types and bytes of the Windows registry. Writes are atomic and serialised between
  * processes. A file that cannot be read as settings reads as empty; the next write keeps it
- * beside the new one as Settings.reg.bad (tarnix_settings_check tells).
+ * beside the new one as Settings.reg.bad (or .bad.1, .bad.2, ... when that name is taken)
+ * and succeeds with a notice in the last error's message ("<file> could not be read as
+ * settings: kept as <file>.bad."). tarnix_settings_check tells whether a file is damaged.
  *
  * Radio names are file names: NULL, empty, ".", "..", a name holding "/" (or an empty part
  * between backslashes) is TARNIX_ERR_ARG. A backslash makes deeper folders, as it makes

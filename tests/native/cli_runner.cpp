@@ -6,25 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 extern char** environ;
 
 namespace tarnix::testing {
-namespace {
-
-std::string OwnConfigFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/tarnix-cli-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) throw std::runtime_error("mkdtemp failed");
-        return std::string(made);
-    }();
-    return folder;
-}
-
-}  // namespace
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& config,
                  const std::vector<std::string>& environment) {
@@ -35,7 +21,7 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& config
             continue;
         env.push_back(entry);
     }
-    env.push_back("XDG_CONFIG_HOME=" + (config.empty() ? OwnConfigFolder() : config));
+    env.push_back("XDG_CONFIG_HOME=" + config);
     env.push_back("LC_ALL=C");
     for (const auto& e : environment) env.push_back(e);
 

@@ -11,9 +11,9 @@ struct CliResult {
     std::string err;
 };
 
-// Runs tarnix with the words, in the C locale, with XDG_CONFIG_HOME set to config (a
-// folder of the test's own when empty) and the extra environment entries given.
-CliResult RunCli(const std::vector<std::string>& args, const std::string& config = {},
+// Runs tarnix with the words, in the C locale, with XDG_CONFIG_HOME set to config and the
+// extra environment entries given.
+CliResult RunCli(const std::vector<std::string>& args, const std::string& config,
                  const std::vector<std::string>& environment = {});
 
 }  // namespace tarnix::testing
