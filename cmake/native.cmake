@@ -132,3 +132,13 @@ target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(posix_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock)
 add_dependencies(posix_tests cable_lines tarnix_cli)
 add_test(NAME posix_tests COMMAND posix_tests)
+
+# The serial link on Linux through the C API (scripts/bench runs it).
+if(NOT TARNIX_SANITIZE)
+  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp tests/posix/ptys.cpp)
+  target_include_directories(bench_linux_serial PRIVATE tests/posix)
+  target_compile_definitions(bench_linux_serial PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(bench_linux_serial PRIVATE ${TARNIX_WARNINGS})
+  target_link_libraries(bench_linux_serial PRIVATE libtarnix)
+  add_dependencies(bench_linux_serial tarnix_cli cable_lines)
+endif()

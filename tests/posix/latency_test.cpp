@@ -30,7 +30,7 @@ protected:
         fs::create_directories(folder / "sys/bus/usb-serial/drivers/ftdi_sio");
         fs::create_directories(folder / "sys/bus/usb-serial/drivers/cp210x");
         fs::create_symlink(pty.device(), folder / "dev/ttyUSB0");
-        fs::create_symlink("../../ttyUSB0", folder / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A7XK1B2C-if00-port0");
+        fs::create_symlink("../../ttyUSB0", folder / "dev/serial/by-id/usb-FTDI_USB_Serial_A7XK1B2C-if00-port0");
         Converter("ttyUSB0", "ftdi_sio", "16\n");
     }
     // A converter's folder below usb-serial/devices, as the kernel shows it.
@@ -119,7 +119,7 @@ TEST_F(PosixLatencyTest, LeftAlone) {
 }
 
 TEST_F(PosixLatencyTest, FoundThroughTheStableLinks) {
-    const std::string link = folder / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A7XK1B2C-if00-port0";
+    const std::string link = folder / "dev/serial/by-id/usb-FTDI_USB_Serial_A7XK1B2C-if00-port0";
     const std::optional<LatencyTimer> timer = latency.Find(link);
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->tty, "ttyUSB0");

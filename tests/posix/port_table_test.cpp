@@ -51,7 +51,7 @@ TEST(PortTableTest, TheMachinesPorts) {
                              "ttyS2", "tty0", "ttyprintk", "ttyUSB"})
         std::ofstream(dev + "/" + node) << "";
     // Links name the devices by what they are; their order is the order of the names.
-    fs::create_symlink("../../ttyUSB1", dev + "/serial/by-id/usb-FTDI_FT232R_B");
+    fs::create_symlink("../../ttyUSB1", dev + "/serial/by-id/usb-FTDI_USB_Serial_B");
     fs::create_symlink("../../ttyACM0", dev + "/serial/by-id/usb-Arduino_A");
     fs::create_symlink("../../ttyUSB9", dev + "/serial/by-id/usb-unplugged");
     // ttyS0 has a UART, ttyS1 none; of ttyS2 sysfs knows nothing.
@@ -60,7 +60,7 @@ TEST(PortTableTest, TheMachinesPorts) {
         std::ofstream(sys + "/class/tty/" + tty + "/type") << type << "\n";
     }
     EXPECT_EQ(Listing(DiscoverPorts(dev, sys), dev + "/"),
-              (std::vector<std::string>{"1=serial/by-id/usb-Arduino_A", "2=serial/by-id/usb-FTDI_FT232R_B", "3=ttyUSB0",
+              (std::vector<std::string>{"1=serial/by-id/usb-Arduino_A", "2=serial/by-id/usb-FTDI_USB_Serial_B", "3=ttyUSB0",
                                         "4=ttyUSB2", "5=ttyUSB10", "6=ttyACM1", "7=ttyS0", "8=ttyS2"}));
     EXPECT_TRUE(DiscoverPorts(folder / "nothing", sys).entries().empty());
 }
