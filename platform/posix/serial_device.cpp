@@ -415,7 +415,11 @@ long PosixSerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
     const auto line = Find(device);
     if (!line) return kInvalidHandle;
     int queued = 0;
-    if (ioctl(line->fd, TIOCINQ, &queued) != 0) return LastError();
+    if (ioctl(line->fd, TIOCINQ, &queued) != 0) {
+        // A hung-up line has nothing queued; its reads tell that the far end is gone.
+        if (errno == EIO) return kSuccess;
+        return LastError();
+    }
     *bytes = queued > 0 ? static_cast<uint32_t>(queued) : 0;
     return kSuccess;
 }

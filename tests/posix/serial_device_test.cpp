@@ -230,6 +230,9 @@ TEST_F(PosixSerialTest, AFarEndThatVanishes) {
     EXPECT_EQ(native.port.link().ReadComm(buffer, sizeof buffer), 0);
     EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 100.0);
     EXPECT_EQ(native.port.link().WriteComm(buffer, 4), kNotReady);
+    uint32_t queued = 9;
+    EXPECT_EQ(devices.InputQueued(native.port.state.handle, &queued), kSuccess);
+    EXPECT_EQ(queued, 0u);
     native.port.ClosePort();
     EXPECT_FALSE(native.port.state.open);
     EXPECT_EQ(native.Open(3), 0);
