@@ -60,8 +60,8 @@ TEST(PortTableTest, TheMachinesPorts) {
         std::ofstream(sys + "/class/tty/" + tty + "/type") << type << "\n";
     }
     EXPECT_EQ(Listing(DiscoverPorts(dev, sys), dev + "/"),
-              (std::vector<std::string>{"1=serial/by-id/usb-Arduino_A", "2=serial/by-id/usb-FTDI_USB_Serial_B", "3=ttyUSB0",
-                                        "4=ttyUSB2", "5=ttyUSB10", "6=ttyACM1", "7=ttyS0", "8=ttyS2"}));
+              (std::vector<std::string>{"1=serial/by-id/usb-Arduino_A", "2=serial/by-id/usb-FTDI_USB_Serial_B",
+                                        "3=ttyUSB0", "4=ttyUSB2", "5=ttyUSB10", "6=ttyACM1", "7=ttyS0", "8=ttyS2"}));
     EXPECT_TRUE(DiscoverPorts(folder / "nothing", sys).entries().empty());
 }
 
