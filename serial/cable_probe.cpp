@@ -77,7 +77,7 @@ struct Opening {
     DeviceHandle handle = 0;  // 0 when no name opened
     ProbeOutcome outcome = kProbeAbsent;
     long error = 0;
-    std::string name;
+    size_t name = 0;  // the candidate's name that opened
 };
 
 Opening OpenCandidate(platform::SerialDevices& devices, const PortState& own, const ProbeCandidate& candidate) {
@@ -88,12 +88,9 @@ Opening OpenCandidate(platform::SerialDevices& devices, const PortState& own, co
         result.outcome = kProbeHeld;
         return result;
     }
-    for (const std::string& name : candidate.names) {
-        result.error = devices.Open(name, &result.handle);
-        if (result.error == platform::kSuccess) {
-            result.name = name;
-            return result;
-        }
+    for (; result.name < candidate.names.size(); ++result.name) {
+        result.error = devices.Open(candidate.names[result.name], &result.handle);
+        if (result.error == platform::kSuccess) return result;
         result.handle = 0;
         if (result.error == platform::kAccessDenied) {
             result.outcome = kProbeHeld;
@@ -167,19 +164,21 @@ bool ProbeRound(platform::SerialDevices& devices, platform::UserInterface& ui, p
     LiveProbes live(devices);
     live.probes.reserve(which.size());
     for (size_t index : which) {
-        Opening opening = OpenCandidate(devices, own, candidates[index]);
+        const Opening opening = OpenCandidate(devices, own, candidates[index]);
+        if (opening.handle != 0) {
+            // Owned before anything else can throw; the room was reserved.
+            live.probes.push_back({});
+            live.probes.back().finding = index;
+            live.probes.back().handle = opening.handle;
+        }
         ProbeFinding& finding = findings[index];
         finding = ProbeFinding{};
         finding.port = candidates[index].port;
         finding.outcome = opening.outcome;
-        if (opening.handle == 0) {
+        if (opening.handle == 0)
             finding.open_error = opening.error;
-            continue;
-        }
-        finding.opened_name = std::move(opening.name);
-        live.probes.push_back({});
-        live.probes.back().finding = index;
-        live.probes.back().handle = opening.handle;
+        else
+            finding.opened_name = candidates[index].names[opening.name];
     }
     if (live.probes.empty()) return false;
 

@@ -194,11 +194,10 @@ long FakeSerialDevices::InputQueued(platform::DeviceHandle device, uint32_t* byt
     auto handle = handles_.find(device);
     if (handle == handles_.end()) {
         ++stale_calls;
-        log.push_back("queued <no port>");
+        log.push_back("queued <no port>");  // a stale handle is worth a line
         return platform::kInvalidHandle;
     }
     Port& port = ports_[handle->second];
-    if (queue_calls_logged) log.push_back("queued COM" + std::to_string(port.number));
     port.last_read_at = clock_.now;
     if (port.queue_error) return port.queue_error;
     for (const Port::Arrival& arrival : port.input_)

@@ -86,9 +86,8 @@ public:
     long Close(platform::DeviceHandle device) override;
 
     // Every call: "open COM3:", "open COM3: -> 2", "setstate COM3", "read COM3", "close COM3";
-    // "queued COM3" only when queue_calls_logged, so that polling loops do not flood it.
+    // but InputQueued, which a polling loop calls every millisecond.
     std::vector<std::string> log;
-    bool queue_calls_logged = false;
     std::vector<std::string> opened_names;  // names that opened
     // Calls made with a handle that is not open (never opened, or closed since).
     int stale_calls = 0;
