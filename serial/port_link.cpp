@@ -1,6 +1,6 @@
 #include "serial/port_link.h"
 
-#include "serial/latency.h"
+#include "serial/line_settings.h"
 #include "serial/line_timeouts.h"
 #include "serial/messages.h"
 
@@ -25,7 +25,7 @@ int PortLink::Open(platform::WindowHandle owner) {
     const int port = state_.port_number;
     if (port == 0) return 0;
 
-    AdjustLatency(platform_.registry, state_, port);
+    platform_.latency.Lower(port, state_.latency);
 
     platform::SerialDevices& devices = platform_.devices;
     platform::DeviceHandle handle = 0;
@@ -41,21 +41,7 @@ int PortLink::Open(platform::WindowHandle owner) {
 
     platform::CommState line;
     devices.GetCommState(handle, &line);
-    line.baud_rate = state_.baud_rate;
-    line.byte_size = state_.byte_size;
-    line.parity = state_.parity;
-    line.stop_bits = state_.stop_bits;
-    line.binary = true;
-    line.parity_check = state_.parity != 0;
-    line.outx_cts_flow = false;
-    line.outx_dsr_flow = false;
-    line.dtr_control = platform::kDtrControlEnable;
-    line.dsr_sensitivity = false;
-    line.out_x = false;
-    line.in_x = false;
-    line.null_strip = false;
-    line.rts_control = platform::kRtsControlEnable;
-    line.abort_on_error = false;
+    ApplyLine(line, {state_.baud_rate, state_.byte_size, state_.parity, state_.stop_bits, state_.parity != 0});
     error = devices.SetCommState(handle, line);
     if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
 
@@ -66,7 +52,7 @@ int PortLink::Open(platform::WindowHandle owner) {
 }
 
 void PortLink::ClosePort() {
-    RestoreLatency(platform_.registry, state_);
+    platform_.latency.Restore(state_.latency);
     if (!state_.open) return;
     state_.open = false;
     platform::SerialDevices& devices = platform_.devices;
@@ -153,7 +139,7 @@ int PortLink::GetCommError() {
 }
 
 void PortLink::Release() {
-    if (state_.open || state_.latency_lowered) ClosePort();
+    if (state_.open || state_.latency.lowered) ClosePort();
 }
 
 }  // namespace tarnix::serial
