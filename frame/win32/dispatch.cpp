@@ -441,7 +441,6 @@ HRESULT InvokeDirectly(const Member& member, IDispatch* self, const VARIANTARG* 
     const VARIANTARG* arguments[kMaxParameters] = {};
     for (int k = 0; k < kMaxParameters; ++k) arguments[k] = &in[k];
     ReturnValue value{};
-    value.bstr = nullptr;
     const HRESULT hr = member.call(self, arguments, &value);
     if (member.returns != VT_EMPTY) {
         if (result) {
@@ -574,6 +573,7 @@ HRESULT DispatchNames(Described which, LPOLESTR* names, UINT count, DISPID* ids)
     if (count == 0) return S_OK;
     if (!names || !ids) return E_INVALIDARG;
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    if (!names[0]) return DISP_E_UNKNOWNNAME;
     for (const Member& member : MembersOf(which)) {
         if (!SameName(member.name, names[0])) continue;
         ids[0] = member.id;
@@ -590,7 +590,9 @@ HRESULT DispatchNames(Described which, LPOLESTR* names, UINT count, DISPID* ids)
         }
         return hr;
     }
-    return DISP_E_UNKNOWNNAME;
+    // Not a member of the interface itself: the type library also searches the interfaces it
+    // derives from, and sets the identifiers of names it does not know as it sees fit.
+    return info->GetIDsOfNames(names, count, ids);
 }
 
 HRESULT DispatchInvoke(Described which, IDispatch* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -601,7 +603,7 @@ HRESULT DispatchInvoke(Described which, IDispatch* self, DISPID id, WORD flags, 
     if (const Member* member = Selected(MembersOf(which), id, flags)) {
         VARIANTARG in[kMaxParameters] = {};
         if (Direct(*member, flags, params, in)) return InvokeDirectly(*member, self, in, result, exception);
-        if (member->buffer >= 0 && params)
+        if (member->buffer >= 0 && params && (params->rgvarg || params->cArgs == 0))
             return InvokeWithBoundedBuffer(*member, info, self, id, flags, *params, result, exception, arg_error);
     }
     return info->Invoke(self, id, flags, params, result, exception, arg_error);
