@@ -16,6 +16,25 @@ add_custom_command(
   COMMENT "Type library, header and GUIDs from tarnix.idl")
 add_custom_target(tarnix_idl DEPENDS ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c)
 
+# The class table (resources/classes.txt) and what is generated from it: the registry scripts
+# with their .rc and the C++ table here, the assembly manifest and the installer below.
+set(classes_py ${CMAKE_SOURCE_DIR}/cmake/classes.py)
+set(class_inputs ${CMAKE_SOURCE_DIR}/resources/classes.txt ${idl} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc ${classes_py})
+execute_process(COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} version
+  OUTPUT_VARIABLE TARNIX_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/tarnix.rc)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TARNIX_ARCH x64)
+else()
+  set(TARNIX_ARCH x86)
+endif()
+add_custom_command(
+  OUTPUT ${gen}/registry.rc ${gen}/class_table.inc
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} scripts ${gen}
+  DEPENDS ${class_inputs}
+  COMMENT "Registry scripts and class table from resources/classes.txt")
+add_custom_target(tarnix_classes DEPENDS ${gen}/registry.rc ${gen}/class_table.inc)
+
 add_library(tarnix_guids STATIC ${gen}/tarnix_i.c)
 # What every Windows program of the tests and the demo shares (tests/runtime/host).
 file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/host/*.cpp)
@@ -29,12 +48,12 @@ add_dependencies(tarnix_guids tarnix_idl)
 set(static_runtime -static-libgcc -static-libstdc++ -static)
 set(system_libs ole32 oleaut32 uuid user32 gdi32 advapi32 shell32 comctl32 kernel32)
 
-file(GLOB rc_parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc ${CMAKE_SOURCE_DIR}/resources/*.rgs)
+file(GLOB rc_parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/tarnix.rc PROPERTIES
-  OBJECT_DEPENDS "${gen}/tarnix.tlb;${rc_parts}")
+  OBJECT_DEPENDS "${gen}/tarnix.tlb;${gen}/registry.rc;${rc_parts}")
 add_library(Tarnix SHARED ${TARNIX_WINDOWS_SOURCES} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc
                           ${CMAKE_SOURCE_DIR}/resources/tarnix.def)
-add_dependencies(Tarnix tarnix_idl)
+add_dependencies(Tarnix tarnix_idl tarnix_classes)
 set_target_properties(Tarnix PROPERTIES PREFIX "" OUTPUT_NAME Tarnix
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(Tarnix PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
@@ -43,6 +62,34 @@ target_compile_options(Tarnix PRIVATE ${TARNIX_WARNINGS})
 target_link_options(Tarnix PRIVATE ${static_runtime} -Wl,--enable-stdcall-fixup)
 target_link_libraries(Tarnix PRIVATE tarnix_logic tarnix_guids ${system_libs})
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${gen} -I${CMAKE_SOURCE_DIR}/resources")
+
+# Registration-free activation: the assembly manifest beside the DLL, and the application
+# manifest of the tests' host that depends on it.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/Tarnix.sxs.manifest
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} manifest ${TARNIX_ARCH} ${CMAKE_BINARY_DIR}/Tarnix.sxs.manifest
+  DEPENDS ${class_inputs}
+  COMMENT "Side-by-side assembly manifest")
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/sxs_host.exe.manifest
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} host-manifest ${TARNIX_ARCH} Tarnix.sxs_host
+          ${CMAKE_BINARY_DIR}/sxs_host.exe.manifest
+  DEPENDS ${class_inputs})
+add_custom_target(tarnix_manifests ALL DEPENDS ${CMAKE_BINARY_DIR}/Tarnix.sxs.manifest
+                                               ${CMAKE_BINARY_DIR}/sxs_host.exe.manifest)
+
+# The installer package: the DLL, the header, the GUIDs and the type library into Common
+# Files, registered by the package's own Registry table.
+find_program(WIXL wixl REQUIRED)
+set(TARNIX_MSI ${CMAKE_BINARY_DIR}/Tarnix-${TARNIX_VERSION}-${TARNIX_ARCH}.msi)
+add_custom_command(
+  OUTPUT ${TARNIX_MSI}
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} wxs ${TARNIX_ARCH} ${CMAKE_BINARY_DIR} ${gen}/Tarnix.wxs
+  COMMAND ${WIXL} -a ${TARNIX_ARCH} -o ${TARNIX_MSI} Tarnix.wxs
+  WORKING_DIRECTORY ${gen}
+  DEPENDS ${class_inputs} Tarnix ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c
+  COMMENT "Installer package ${TARNIX_MSI}")
+add_custom_target(tarnix_msi ALL DEPENDS ${TARNIX_MSI})
 
 # Runtime test hosts: GoogleTest cross-built, run under Wine against the registered DLL.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

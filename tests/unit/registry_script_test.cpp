@@ -14,7 +14,7 @@ namespace {
 using platform::Hive;
 
 std::string Resource(const std::string& name) {
-    std::ifstream file(std::string(TARNIX_SOURCE_DIR) + "/resources/" + name);
+    std::ifstream file(std::string(TARNIX_SCRIPTS_DIR) + "/" + name);  // generated from the class table
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
