@@ -5,7 +5,7 @@
     classes.py SOURCE_DIR scripts OUT_DIR               registry scripts, their .rc, the C++ table
     classes.py SOURCE_DIR manifest ARCH OUT             the side-by-side assembly manifest
     classes.py SOURCE_DIR host-manifest ARCH NAME OUT   an application manifest that uses it
-    classes.py SOURCE_DIR wxs ARCH BUILD_DIR OUT        the installer's source for wixl
+    classes.py SOURCE_DIR wxs ARCH BUILD_DIR OUT [VER]  the installer's source for wixl
 
 ARCH is x86 or x64. The table is resources/classes.txt; identities, descriptions and the
 interfaces come from resources/tarnix.idl, the version from resources/tarnix.rc. Every output
@@ -251,7 +251,7 @@ def write(path, text):
             if f.read() == text:
                 return
     except FileNotFoundError:
-        pass
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="") as f:
         f.write(text)
 
@@ -423,7 +423,11 @@ def main(argv):
         write(args[1], assembly_manifest(source, arch_of(args[0])))
     elif command == "host-manifest" and len(args) == 3:
         write(args[2], host_manifest(source, arch_of(args[0]), args[1]))
-    elif command == "wxs" and len(args) == 3:
+    elif command == "wxs" and len(args) in (3, 4):
+        if len(args) == 4:  # another version of the same package, as the upgrade test installs first
+            if not re.fullmatch(r"\d+\.\d+\.\d+\.\d+", args[3]):
+                fail(f"version {args[3]}: expected four numbers")
+            source.version = args[3]
         write(args[2], wxs(source, arch_of(args[0]), args[1], args[2]))
     else:
         fail(__doc__)

@@ -132,6 +132,19 @@ foreach(script IN LISTS runtime_scripts)
   add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}" RUN_SERIAL TRUE)
 endforeach()
+# Deployment (registration-free, per user, installer) in a fresh prefix of this build's own:
+# made first, ended last; the tests between run in this order, each from nothing registered.
+set(deploy ${CMAKE_SOURCE_DIR}/tests/runtime/deploy)
+add_test(NAME deploy_prefix COMMAND bash ${deploy}/prefix.sh ${CMAKE_BINARY_DIR})
+add_test(NAME deploy_end COMMAND bash ${deploy}/prefix.sh ${CMAKE_BINARY_DIR} stop)
+set_tests_properties(deploy_prefix PROPERTIES FIXTURES_SETUP deploy RUN_SERIAL TRUE)
+set_tests_properties(deploy_end PROPERTIES FIXTURES_CLEANUP deploy RUN_SERIAL TRUE)
+set(previous "")
+foreach(name side_by_side per_user installer)
+  add_test(NAME ${name} COMMAND bash ${deploy}/${name}.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED deploy RUN_SERIAL TRUE DEPENDS "${previous}")
+  set(previous ${name})
+endforeach()
 # Suites named Serial* need virtual serial pairs and peers: their own scripts run them.
 add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe
                                     --gtest_filter=-Serial*)

@@ -29,10 +29,11 @@ Fn Export(const char* name) {
 const CLSID* const kClasses[] = {&CLSID_Data, &CLSID_SerialPort, &CLSID_CRegData, &CLSID_AddFrequencyRange};
 const IID* const kDefaults[] = {&IID_IData, &IID_ISerialPort, &IID_ICRegData, &IID_IAddFrequencyRange};
 
-TEST(EntryPoints, ExportedByNameAtOrdinalsOneToFour) {
+TEST(EntryPoints, ExportedByNameAtOrdinalsOneToFive) {
     ASSERT_NE(Library(), nullptr);
-    const char* names[] = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"};
-    for (int ordinal = 1; ordinal <= 4; ++ordinal) {
+    const char* names[] = {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer",
+                           "DllInstall"};
+    for (int ordinal = 1; ordinal <= 5; ++ordinal) {
         FARPROC by_ordinal = GetProcAddress(Library(), MAKEINTRESOURCEA(ordinal));
         EXPECT_EQ(by_ordinal, GetProcAddress(Library(), names[ordinal - 1])) << names[ordinal - 1];
         EXPECT_NE(by_ordinal, nullptr);
