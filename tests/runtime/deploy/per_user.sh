@@ -57,16 +57,18 @@ check_install() { # direction command-line
   out=$("$winrun" "$build/dll_install.exe" "$1" "$2" </dev/null 2>&1 | tr -d '\r')
   [ "$out" = 0x00000000 ] || fail "DllInstall($1, \"$2\"): $out"
 }
+# These take the paths checked in full above: one class shows which of them ran.
+data=${tarnix_classes%% *}
+data_id=${data#*:}
 check_install install USER
-user_keys_are_the_registration "registered by DllInstall(TRUE, \"USER\")"
+same_keys "DllInstall(TRUE, \"USER\"): keys of Data below $user" "$(expected_class_keys "$user" Data "$data_id" "$dll")" \
+  "$(actual_class_keys "$user" Data "$data_id")"
+[ -z "$(actual_class_keys HKCR Data "$data_id")" ] || fail "DllInstall(TRUE, \"USER\") registered Data for the machine"
 check_install uninstall User
 nothing_registered "after DllInstall(FALSE, \"User\")"
 check_install install ""
-for entry in $tarnix_classes; do
-  c=${entry%%:*} id=${entry#*:}
-  same_keys "DllInstall(TRUE, \"\"): keys of $c" "$(expected_class_keys HKCR "$c" "$id" "$dll")" \
-    "$(actual_class_keys HKCR "$c" "$id")"
-done
+same_keys "DllInstall(TRUE, \"\"): keys of Data" "$(expected_class_keys HKCR Data "$data_id" "$dll")" \
+  "$(actual_class_keys HKCR Data "$data_id")"
 check_install uninstall -
 nothing_registered "after DllInstall(FALSE, none)"
 

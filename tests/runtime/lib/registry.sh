@@ -80,19 +80,20 @@ actual_interface_keys() { # root [view]
   done | sort
 }
 
-# Every key of the library left below a root, in either view (or the views given): the program identifiers, the
-# classes, the type library and the interfaces. One listing per parent key keeps it quick.
+# Every key of the library left below a root, in either view (or the views given): the program
+# identifiers, the classes, the type library and the interfaces. Needs $build (registry_keys.exe).
 registered_leftovers() { # root [views]
-  local ids entry pattern v sub
-  ids=$tarnix_libid
-  for entry in $tarnix_classes $tarnix_interfaces; do
-    entry=${entry#*:}
-    ids="$ids|${entry%%:*}"
+  local keys=() entry c id v
+  for entry in $tarnix_classes; do
+    c=${entry%%:*} id=${entry#*:}
+    keys+=("$1\\Tarnix.$c" "$1\\Tarnix.$c.1" "$1\\CLSID\\{$id}")
   done
-  pattern="\\\\(Tarnix\\.[A-Za-z]+(\\.1)?|\\{($ids)\\})\$"
-  for v in ${2:-/reg:32 /reg:64}; do
-    for sub in "" CLSID TypeLib Interface; do
-      wine reg query "$1${sub:+\\$sub}" $v 2>/dev/null
-    done
-  done | tr -d '\r' | grep -i -E "$pattern" | sort -u
+  keys+=("$1\\TypeLib\\{$tarnix_libid}")
+  for entry in $tarnix_interfaces; do
+    entry=${entry#*:}
+    keys+=("$1\\Interface\\{${entry%%:*}}")
+  done
+  wine "$build/registry_keys.exe" "${keys[@]}" </dev/null 2>/dev/null | tr -d '\r' | while read -r v key; do
+    case " ${2:-/reg:32 /reg:64} " in *" $v "*) printf '%s\n' "$key" ;; esac
+  done | sort -u
 }
