@@ -337,6 +337,12 @@ def product_code(arch, version):
     return braces(str(uuid.uuid5(uuid.UUID(UPGRADE_CODES[arch]), "product " + version)))
 
 
+def msi_literal(text):
+    """Text as the Registry table takes it: brackets would name properties, a leading # a number."""
+    text = "".join({"[": "[\\[]", "]": "[\\]]"}.get(ch, ch) for ch in text)
+    return "#" + text if text.startswith("#") else text
+
+
 def registry_value(path, name, value):
     attrs = f'Root="HKCR" Key={quoteattr(path)}'
     if value is None:  # an empty key: "*" creates it with the package and removes it with it
@@ -361,12 +367,15 @@ def wxs(source, arch, build_dir, out):
     here = os.path.dirname(os.path.abspath(out))
     files = [(file_id, name, os.path.relpath(path, here)) for file_id, name, path in files]
     # The library registers itself with its own path; the package gives the installed one.
+    module, folder = "\0module", "\0folder"
     rows = []
     for c in source.classes:
-        rows += [(p, n, v.replace(MODULE, "[#TarnixDll]") if v else v) for p, n, v in flatten(class_keys(c, source.library))]
+        rows += [(p, n, module if v == MODULE else v) for p, n, v in flatten(class_keys(c, source.library))]
     flags = library_flags(os.path.join(gen, "tarnix.tlb"))
-    rows += typelib_rows(source, TYPELIB_PLATFORM[arch], "[#TarnixDll]", "[INSTALLDIR]", flags)
+    rows += typelib_rows(source, TYPELIB_PLATFORM[arch], module, folder, flags)
     rows += interface_rows(source)
+    installed = {module: "[#TarnixDll]", folder: "[INSTALLDIR]", None: None}
+    rows = [(p, n, installed[v] if v in installed else msi_literal(v)) for p, n, v in rows]
 
     win64 = "yes" if arch == "x64" else "no"
     common = "CommonFiles64Folder" if arch == "x64" else "CommonFilesFolder"

@@ -48,8 +48,8 @@ SYSKIND LibrarySyskind() { return sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32; }
 // While it lives, HKEY_CLASSES_ROOT of this process is the current user's classes. Some
 // runtimes' per-user type-library calls write below HKEY_CLASSES_ROOT all the same (Wine's
 // register for the machine, and unregister the machine's registration too); inside this
-// scope they reach the user's classes, and on Windows, which writes there anyway, it changes
-// nothing.
+// scope they reach the user's classes. Windows writes the user's classes by name already.
+// The switch holds for the whole process, so it lasts no longer than the one call.
 class UserClassesAsRoot {
 public:
     UserClassesAsRoot() {
