@@ -4,6 +4,7 @@
 
 #include "dialogs/win32/window.h"
 #include "frame/module_state.h"
+#include "platform/win32/ui.h"
 
 namespace tarnix::dialogs {
 
@@ -20,6 +21,7 @@ void DataExchange::Text(int id, std::string& value) {
 }
 
 INT_PTR Dialog::DoModal(HWND owner) {
+    if (!owner) owner = reinterpret_cast<HWND>(platform::DefaultDialogOwner());
     // Templates come from the library's file whatever module the host has current.
     return DialogBoxParamA(static_cast<HINSTANCE>(frame::LibraryModule()), MAKEINTRESOURCEA(template_), owner,
                            &Dialog::Procedure, reinterpret_cast<LPARAM>(this));

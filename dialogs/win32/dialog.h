@@ -30,8 +30,8 @@ public:
     Dialog& operator=(const Dialog&) = delete;
     virtual ~Dialog() = default;
 
-    // Runs the dialog modally, owned by `owner` (null: unowned). The value given to
-    // EndDialog, or -1 when the dialog cannot be created.
+    // Runs the dialog modally, owned by `owner` (null: the thread's active top-level window,
+    // if any). The value given to EndDialog, or -1 when the dialog cannot be created.
     INT_PTR DoModal(HWND owner = nullptr);
     HWND GetSafeHwnd() const { return hwnd_; }
 

@@ -27,7 +27,7 @@ private:
 
 STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
     if (!port) return E_POINTER;
-    return Guarded([&] {
+    return GuardedHolding([&] {
         OwnFindComPorts classifier(this);
         *port =
             serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), m_state, [&](int32_t preselect) {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "frame/module_state.h"
+#include "platform/win32/ui.h"
 #include "resources/resource.h"
 #include "serial/remembered_port.h"
 
@@ -55,7 +56,7 @@ struct PortDialog {
         CenterOnScreen();
     }
 
-    // Without an owner the dialog would sit at the screen's corner.
+    // The dialog sits in the middle of the screen, whichever window owns it.
     void CenterOnScreen() {
         RECT area{}, rect{};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
@@ -119,9 +120,9 @@ INT_PTR CALLBACK PortDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM
 
 int32_t RunPortDialog(int32_t preselect, PortClassifier& classifier, platform::UserInterface& ui) {
     PortDialog dialog(preselect, classifier, ui);
-    const INT_PTR result =
-        DialogBoxParamA(static_cast<HINSTANCE>(frame::CurrentModule()), MAKEINTRESOURCEA(IDD_COMMPORTSETUP), nullptr,
-                        PortDialogProc, reinterpret_cast<LPARAM>(&dialog));
+    const INT_PTR result = DialogBoxParamA(
+        static_cast<HINSTANCE>(frame::CurrentModule()), MAKEINTRESOURCEA(IDD_COMMPORTSETUP),
+        reinterpret_cast<HWND>(platform::DefaultDialogOwner()), PortDialogProc, reinterpret_cast<LPARAM>(&dialog));
     if (dialog.failure) std::rethrow_exception(dialog.failure);
     return result == IDOK ? dialog.selection.selected_port : kPortChoiceCancelled;
 }
