@@ -44,8 +44,18 @@ SYSKIND LibrarySyskind() { return sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32; }
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    // Thread notifications stay on: the runtime frees what it keeps for a thread (thread-local
+    // storage, exception state) when the thread detaches, and a host that gives each job a
+    // thread of its own would otherwise run out of memory.
     if (reason == DLL_PROCESS_ATTACH) {
-        DisableThreadLibraryCalls(instance);
+        // Once loaded, the library stays until the process ends. The static C++ runtime takes
+        // a thread-local storage index and some memory at every load and gives neither back
+        // at unload, so a host whose apartment threads each load and free the library would
+        // run out of indexes after about a thousand threads. DllCanUnloadNow still answers
+        // by the lock count; the runtime's FreeLibrary then leaves the library in place.
+        HMODULE pinned = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&DllMain), &pinned);
         tarnix::frame::SetLibraryModule(instance);
         Module::Instance().Init(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
