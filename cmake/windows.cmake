@@ -52,7 +52,8 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 file(GLOB runtime_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/*.cpp)
-add_executable(runtime_tests ${runtime_sources})
+# The module context is tested on its own inside the host, on the real thread-local storage.
+add_executable(runtime_tests ${runtime_sources} ${CMAKE_SOURCE_DIR}/platform/win32/module_context.cpp)
 set_target_properties(runtime_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(runtime_tests PRIVATE ${CMAKE_SOURCE_DIR} ${gen} ${CMAKE_SOURCE_DIR}/tests/runtime)
 target_compile_definitions(runtime_tests PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

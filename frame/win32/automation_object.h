@@ -9,16 +9,16 @@
 #include <new>
 #include <utility>
 
-#include "frame/module_state.h"
 #include "frame/win32/module.h"
+#include "platform/win32/module_context.h"
 
 namespace tarnix::frame {
 
-// Runs a method body inside the module-state guard. Out of memory becomes
-// E_OUTOFMEMORY; nothing else escapes either.
+// Runs a method body inside the module-state guard: the library's own file gives its
+// resources. Out of memory becomes E_OUTOFMEMORY; nothing else escapes either.
 template <class Body>
 HRESULT Guarded(Body&& body) noexcept {
-    ModuleStateGuard guard;
+    platform::LibraryContextScope guard;
     try {
         return std::forward<Body>(body)();
     } catch (const std::bad_alloc&) {

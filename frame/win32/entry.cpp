@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "frame/module_state.h"
 #include "frame/registry_script.h"
 #include "frame/win32/module.h"
+#include "platform/win32/module_context.h"
 #include "platform/win32/registry.h"
 
 using tarnix::frame::Module;
@@ -56,16 +56,17 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         HMODULE pinned = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                            reinterpret_cast<LPCWSTR>(&DllMain), &pinned);
-        tarnix::frame::SetLibraryModule(instance);
+        tarnix::platform::StartModuleContext(instance);
         Module::Instance().Init(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
         Module::Instance().Term(reserved != nullptr);
+        tarnix::platform::EndModuleContext();
     }
     return TRUE;
 }
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() {
-    tarnix::frame::ModuleStateGuard guard;
+    tarnix::platform::LibraryContextScope guard;
     return Module::Instance().locks() == 0 ? S_OK : S_FALSE;
 }
 
@@ -74,7 +75,7 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID*
 }
 
 extern "C" HRESULT WINAPI DllRegisterServer() {
-    tarnix::frame::ModuleStateGuard guard;
+    tarnix::platform::LibraryContextScope guard;
     HINSTANCE instance = Module::Instance().instance();
     for (const auto& entry : Module::Instance()) {
         HRESULT hr = RunScript(instance, entry.registry_script, true);
@@ -91,7 +92,7 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
 }
 
 extern "C" HRESULT WINAPI DllUnregisterServer() {
-    tarnix::frame::ModuleStateGuard guard;
+    tarnix::platform::LibraryContextScope guard;
     HINSTANCE instance = Module::Instance().instance();
     for (const auto& entry : Module::Instance()) RunScript(instance, entry.registry_script, false);
     UnRegisterTypeLib(tarnix::frame::kLibId, 1, 0, LOCALE_NEUTRAL, LibrarySyskind());

@@ -25,13 +25,6 @@ std::string Win32UserInterface::SystemErrorText(uint32_t code) {
     return out;
 }
 
-WindowHandle DefaultDialogOwner() {
-    HWND active = GetActiveWindow();
-    if (!active) return 0;
-    HWND top = GetAncestor(active, GA_ROOT);
-    return reinterpret_cast<WindowHandle>(top ? top : active);
-}
-
 UserInterface& SystemUserInterface() {
     static Win32UserInterface ui;
     return ui;

@@ -14,9 +14,4 @@ public:
 
 UserInterface& SystemUserInterface();
 
-// The owner of a dialog that is given no window: the top-level window of the calling thread's
-// active window, or 0 when the thread has none. The dialog disables it while it runs, so the
-// host's window takes no input under a running method.
-WindowHandle DefaultDialogOwner();
-
 }  // namespace tarnix::platform
