@@ -1,6 +1,6 @@
-# Tarnix: make demo · make test · make build · make bench
+# Tarnix: make demo · make test · make build · make bench · make install
 # Every target first installs what the machine lacks (scripts/bootstrap).
-.PHONY: all bootstrap build test demo bench unit runtime clean format
+.PHONY: all bootstrap build test demo bench unit runtime install clean format
 PRESETS := native native-asan win32 win64
 JOBS ?= $(shell nproc)
 
@@ -34,6 +34,14 @@ demo: build
 
 bench: build
 	scripts/bench
+
+# The native library, its header, the tarnix tool and tarnix.pc, under PREFIX (default
+# /usr/local); DESTDIR stages the install.
+PREFIX ?= /usr/local
+install: bootstrap
+	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
+	@cmake --build build/native -j $(JOBS) --target libtarnix tarnix_cli
+	cmake --install build/native --prefix $(PREFIX)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
