@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "frame/module_state.h"
 #include "frame/per_user_classes.h"
 #include "frame/registry_script.h"
 #include "frame/win32/module.h"
+#include "platform/win32/module_context.h"
 #include "platform/win32/registry.h"
 
 // oleaut32's per-user type-library registration, which the toolchain's headers do not declare.
@@ -100,7 +100,7 @@ void UnregisterTypeLibrary(Scope scope) {
 }  // namespace
 
 HRESULT RegisterServer(Scope scope) {
-    ModuleStateGuard guard;
+    platform::LibraryContextScope guard;
     HINSTANCE instance = Module::Instance().instance();
     PerUserClasses per_user(platform::SystemRegistry());
     platform::Registry& registry = scope == Scope::User ? per_user : platform::SystemRegistry();
@@ -112,7 +112,7 @@ HRESULT RegisterServer(Scope scope) {
 }
 
 HRESULT UnregisterServer(Scope scope) {
-    ModuleStateGuard guard;
+    platform::LibraryContextScope guard;
     HINSTANCE instance = Module::Instance().instance();
     PerUserClasses per_user(platform::SystemRegistry());
     platform::Registry& registry = scope == Scope::User ? per_user : platform::SystemRegistry();
