@@ -8,13 +8,34 @@ set(widl ${CMAKE_COMMAND} -E env WIDL_TIME_OVERRIDE=0 ${TARNIX_WIDL} ${TARNIX_WI
 find_program(PYTHON3 python3 REQUIRED)
 add_custom_command(
   OUTPUT ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c
-  COMMAND ${widl} -t -o ${gen}/tarnix.tlb ${idl}
-  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py ${gen}/tarnix.tlb ${TARNIX_LIBID}
+  # The library takes its place only once checked, so a wrong one fails every build.
+  COMMAND ${widl} -t -o ${gen}/tarnix.tlb.unchecked ${idl}
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/check_typelib.py ${gen}/tarnix.tlb.unchecked ${TARNIX_LIBID}
+  COMMAND ${CMAKE_COMMAND} -E rename ${gen}/tarnix.tlb.unchecked ${gen}/tarnix.tlb
   COMMAND ${widl} -h -o ${gen}/tarnix_h.h ${idl}
   COMMAND ${widl} -u -o ${gen}/tarnix_i.c ${idl}
-  DEPENDS ${idl} ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py
+  DEPENDS ${idl} ${CMAKE_SOURCE_DIR}/cmake/check_typelib.py
   COMMENT "Type library, header and GUIDs from tarnix.idl")
 add_custom_target(tarnix_idl DEPENDS ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c)
+
+# The class table (resources/classes.txt) and what is generated from it: the registry scripts
+# with their .rc and the C++ table here, the assembly manifest and the installer below.
+set(classes_py ${CMAKE_SOURCE_DIR}/cmake/classes.py)
+set(class_inputs ${CMAKE_SOURCE_DIR}/resources/classes.txt ${idl} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc ${classes_py})
+execute_process(COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} version
+  OUTPUT_VARIABLE TARNIX_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/tarnix.rc)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TARNIX_ARCH x64)
+else()
+  set(TARNIX_ARCH x86)
+endif()
+add_custom_command(
+  OUTPUT ${gen}/registry.rc ${gen}/class_table.inc
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} scripts ${gen}
+  DEPENDS ${class_inputs}
+  COMMENT "Registry scripts and class table from resources/classes.txt")
+add_custom_target(tarnix_classes DEPENDS ${gen}/registry.rc ${gen}/class_table.inc)
 
 add_library(tarnix_guids STATIC ${gen}/tarnix_i.c)
 # What every Windows program of the tests and the demo shares (tests/runtime/host).
@@ -29,12 +50,12 @@ add_dependencies(tarnix_guids tarnix_idl)
 set(static_runtime -static-libgcc -static-libstdc++ -static)
 set(system_libs ole32 oleaut32 uuid user32 gdi32 advapi32 shell32 comctl32 kernel32)
 
-file(GLOB rc_parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc ${CMAKE_SOURCE_DIR}/resources/*.rgs)
+file(GLOB rc_parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/tarnix.rc PROPERTIES
-  OBJECT_DEPENDS "${gen}/tarnix.tlb;${rc_parts}")
+  OBJECT_DEPENDS "${gen}/tarnix.tlb;${gen}/registry.rc;${rc_parts}")
 add_library(Tarnix SHARED ${TARNIX_WINDOWS_SOURCES} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc
                           ${CMAKE_SOURCE_DIR}/resources/tarnix.def)
-add_dependencies(Tarnix tarnix_idl)
+add_dependencies(Tarnix tarnix_idl tarnix_classes)
 set_target_properties(Tarnix PROPERTIES PREFIX "" OUTPUT_NAME Tarnix
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(Tarnix PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
@@ -44,13 +65,42 @@ target_link_options(Tarnix PRIVATE ${static_runtime} -Wl,--enable-stdcall-fixup)
 target_link_libraries(Tarnix PRIVATE tarnix_logic tarnix_guids ${system_libs})
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${gen} -I${CMAKE_SOURCE_DIR}/resources")
 
+# Registration-free activation: the assembly manifest beside the DLL, and the application
+# manifest of the tests' host that depends on it.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/Tarnix.sxs.manifest
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} manifest ${TARNIX_ARCH} ${CMAKE_BINARY_DIR}/Tarnix.sxs.manifest
+  DEPENDS ${class_inputs}
+  COMMENT "Side-by-side assembly manifest")
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/sxs_host.exe.manifest
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} host-manifest ${TARNIX_ARCH} Tarnix.sxs_host
+          ${CMAKE_BINARY_DIR}/sxs_host.exe.manifest
+  DEPENDS ${class_inputs})
+add_custom_target(tarnix_manifests ALL DEPENDS ${CMAKE_BINARY_DIR}/Tarnix.sxs.manifest
+                                               ${CMAKE_BINARY_DIR}/sxs_host.exe.manifest)
+
+# The installer package: the DLL, the header, the GUIDs and the type library into Common
+# Files, registered by the package's own Registry table.
+find_program(WIXL wixl REQUIRED)
+set(TARNIX_MSI ${CMAKE_BINARY_DIR}/Tarnix-${TARNIX_VERSION}-${TARNIX_ARCH}.msi)
+add_custom_command(
+  OUTPUT ${TARNIX_MSI}
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} wxs ${TARNIX_ARCH} ${CMAKE_BINARY_DIR} ${gen}/Tarnix.wxs
+  COMMAND ${WIXL} -a ${TARNIX_ARCH} -o ${TARNIX_MSI} Tarnix.wxs
+  WORKING_DIRECTORY ${gen}
+  DEPENDS ${class_inputs} Tarnix ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c
+  COMMENT "Installer package ${TARNIX_MSI}")
+add_custom_target(tarnix_msi ALL DEPENDS ${TARNIX_MSI})
+
 # Runtime test hosts: GoogleTest cross-built, run under Wine against the registered DLL.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 file(GLOB runtime_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/*.cpp)
-add_executable(runtime_tests ${runtime_sources})
+# The module context is tested on its own inside the host, on the real thread-local storage.
+add_executable(runtime_tests ${runtime_sources} ${CMAKE_SOURCE_DIR}/platform/win32/module_context.cpp)
 set_target_properties(runtime_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(runtime_tests PRIVATE ${CMAKE_SOURCE_DIR} ${gen} ${CMAKE_SOURCE_DIR}/tests/runtime)
 target_compile_definitions(runtime_tests PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
@@ -84,6 +134,19 @@ foreach(script IN LISTS runtime_scripts)
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}" RUN_SERIAL TRUE)
+endforeach()
+# Deployment (registration-free, per user, installer) in a fresh prefix of this build's own:
+# made first, ended last; the tests between run in this order, each from nothing registered.
+set(deploy ${CMAKE_SOURCE_DIR}/tests/runtime/deploy)
+add_test(NAME deploy_prefix COMMAND bash ${deploy}/prefix.sh ${CMAKE_BINARY_DIR})
+add_test(NAME deploy_end COMMAND bash ${deploy}/prefix.sh ${CMAKE_BINARY_DIR} stop)
+set_tests_properties(deploy_prefix PROPERTIES FIXTURES_SETUP deploy RUN_SERIAL TRUE)
+set_tests_properties(deploy_end PROPERTIES FIXTURES_CLEANUP deploy RUN_SERIAL TRUE)
+set(previous "")
+foreach(name side_by_side per_user installer)
+  add_test(NAME ${name} COMMAND bash ${deploy}/${name}.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED deploy RUN_SERIAL TRUE DEPENDS "${previous}")
+  set(previous ${name})
 endforeach()
 # Suites named Serial* need virtual serial pairs and peers: their own scripts run them.
 add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe

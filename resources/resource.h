@@ -1,11 +1,7 @@
 // Resource identifiers of Tarnix.dll.
 #pragma once
 
-// Registry scripts (type "REGISTRY").
-#define IDR_DATA 102
-#define IDR_SERIALPORT 152
-#define IDR_CREGDATA 153
-#define IDR_ADDFREQUENCYRANGE 155
+// The registry scripts (type "REGISTRY") are numbered in the class table, resources/classes.txt.
 
 // Dialog templates.
 #define IDD_ABOUTBOX 102

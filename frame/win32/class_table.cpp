@@ -4,16 +4,16 @@
 #include "frame/win32/data.h"
 #include "frame/win32/reg_data.h"
 #include "frame/win32/serial_port.h"
-#include "resources/resource.h"
 
 namespace tarnix::frame {
 namespace {
+// The rows come from the class table, resources/classes.txt, which also gives the registry
+// scripts, the assembly manifest and the installer: class X is served by CX (CRegData by CCRegData).
+#define TARNIX_CLASS(name, script) {&CLSID_##name, script, &CreateObject<C##name>, nullptr},
 ClassEntry g_classes[] = {
-    {&CLSID_Data, IDR_DATA, &CreateObject<CData>, nullptr},
-    {&CLSID_SerialPort, IDR_SERIALPORT, &CreateObject<CSerialPort>, nullptr},
-    {&CLSID_CRegData, IDR_CREGDATA, &CreateObject<CCRegData>, nullptr},
-    {&CLSID_AddFrequencyRange, IDR_ADDFREQUENCYRANGE, &CreateObject<CAddFrequencyRange>, nullptr},
+#include "class_table.inc"
 };
+#undef TARNIX_CLASS
 }  // namespace
 
 ClassEntry* ClassTable() { return g_classes; }
