@@ -1,6 +1,6 @@
-# Tarnix: make demo · make test · make build · make bench · make fuzz
+# Tarnix: make demo · make test · make build · make bench · make install · make fuzz
 # Every target first installs what the machine lacks (scripts/bootstrap).
-.PHONY: all bootstrap build test demo bench unit runtime fuzz clean format
+.PHONY: all bootstrap build test demo bench unit runtime install fuzz clean format
 PRESETS := native native-asan fuzz win32 win64
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -40,6 +40,14 @@ bench: build
 # Every fuzz target for FUZZ_SECONDS seconds, in parallel; fails when anything crashed or leaked.
 fuzz: build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
+
+# The native library, its header, the tarnix tool and tarnix.pc, under PREFIX (default
+# /usr/local); DESTDIR stages the install.
+PREFIX ?= /usr/local
+install: bootstrap
+	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
+	@cmake --build build/native -j $(JOBS) --target libtarnix tarnix_cli
+	cmake --install build/native --prefix $(PREFIX)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

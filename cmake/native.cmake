@@ -8,6 +8,19 @@ if(TARNIX_SANITIZE)
   target_link_options(tarnix_logic PUBLIC ${sanitize})
 endif()
 
+# The library's string table for platform/posix/resources.cpp, from the same .rc file the
+# Windows build compiles: its C-style literals are taken as they are.
+set(strings_rc ${CMAKE_SOURCE_DIR}/resources/strings.rc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${strings_rc})
+file(STRINGS ${strings_rc} string_lines REGEX "^[ \t]*[0-9]+[ \t]+\"")
+set(string_table "// Generated from resources/strings.rc.\n")
+foreach(line IN LISTS string_lines)
+  string(REGEX REPLACE "^[ \t]*([0-9]+)[ \t]+(\".*\")[ \t]*$" "{\\1, \\2}," entry "${line}")
+  string(APPEND string_table "${entry}\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/string_table.inc CONTENT "${string_table}")
+target_include_directories(tarnix_logic PRIVATE ${CMAKE_BINARY_DIR}/generated)
+
 enable_testing()
 file(GLOB fake_sources CONFIGURE_DEPENDS tests/unit/fakes/*.cpp)
 add_library(tarnix_fakes STATIC ${fake_sources})
@@ -28,4 +41,78 @@ if(benchmark_FOUND AND NOT TARNIX_SANITIZE)
     target_include_directories(tarnix_bench PRIVATE tests/unit)
     target_link_libraries(tarnix_bench PRIVATE tarnix_fakes benchmark::benchmark benchmark::benchmark_main)
   endif()
+endif()
+
+# libtarnix.so: the C API (capi/) over the logic and platform/posix/. Only the tarnix_* calls
+# of include/tarnix/tarnix.h are exported; the logic's C++ symbols stay inside.
+include(GNUInstallDirs)
+file(GLOB capi_sources CONFIGURE_DEPENDS capi/*.cpp)
+add_library(libtarnix SHARED ${capi_sources})
+set_target_properties(libtarnix PROPERTIES
+  OUTPUT_NAME tarnix VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_include_directories(libtarnix PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+                                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_definitions(libtarnix PRIVATE TARNIX_BUILDING_LIBRARY)
+target_compile_options(libtarnix PRIVATE ${TARNIX_WARNINGS})
+target_link_options(libtarnix PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+target_link_libraries(libtarnix PRIVATE tarnix_logic)
+
+# The tarnix tool: a program of the C API like any other (cli/ includes only tarnix.h).
+file(GLOB cli_sources CONFIGURE_DEPENDS cli/*.cpp)
+add_executable(tarnix_cli ${cli_sources})
+set_target_properties(tarnix_cli PROPERTIES OUTPUT_NAME tarnix RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+target_include_directories(tarnix_cli PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(tarnix_cli PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(tarnix_cli PRIVATE libtarnix)
+
+# Programs of the C API do not link the logic: they take the sanitizers' runtime themselves.
+if(TARNIX_SANITIZE)
+  target_compile_options(tarnix_cli PRIVATE ${sanitize})
+  target_link_options(tarnix_cli PRIVATE ${sanitize})
+endif()
+
+# tarnix.pc finds its prefix from where it lies, so that an install to any --prefix or
+# DESTDIR stays usable.
+file(RELATIVE_PATH TARNIX_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" TARNIX_PC_TO_PREFIX "${TARNIX_PC_TO_PREFIX}")
+configure_file(cmake/tarnix.pc.in ${CMAKE_BINARY_DIR}/tarnix.pc @ONLY)
+install(TARGETS libtarnix LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS tarnix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES include/tarnix/tarnix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnix)
+install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Native tests of the real platform (files, processes, ptys): tests/native/*.cpp in one
+# GoogleTest program; tests/native/*.c each a C program of the C API.
+file(GLOB native_sources CONFIGURE_DEPENDS tests/native/*.cpp)
+add_executable(native_tests ${native_sources})
+target_include_directories(native_tests PRIVATE tests/native)
+target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
+target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
+add_dependencies(native_tests tarnix_cli)
+add_test(NAME native_tests COMMAND native_tests)
+
+file(GLOB c_test_sources CONFIGURE_DEPENDS tests/native/*.c)
+foreach(src IN LISTS c_test_sources)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  set_target_properties(${name} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror -pedantic)
+  target_link_libraries(${name} PRIVATE libtarnix)
+  if(TARNIX_SANITIZE)
+    target_compile_options(${name} PRIVATE ${sanitize})
+    target_link_options(${name} PRIVATE ${sanitize})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+endforeach()
+
+# make install's result in a fresh prefix: the tool runs, and a C program builds with
+# pkg-config alone and runs.
+if(NOT TARNIX_SANITIZE)
+  add_test(NAME install_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/install_test.sh ${CMAKE_BINARY_DIR}
+                                          ${CMAKE_SOURCE_DIR}/tests/native/capi_test.c)
 endif()

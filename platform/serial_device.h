@@ -10,6 +10,7 @@ using DeviceHandle = std::uintptr_t;  // an open device; 0 is none
 
 // Win32 values, so that the logic reads like the calls it stands for.
 constexpr long kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
+constexpr long kNotSupported = 50;  // ERROR_NOT_SUPPORTED
 constexpr uint32_t kEvRxChar = 0x0001;
 constexpr uint32_t kPurgeTxClear = 0x0004;
 constexpr uint32_t kPurgeRxClear = 0x0008;
@@ -74,6 +75,13 @@ public:
     virtual long Purge(DeviceHandle device, uint32_t flags) = 0;
     // Returns and clears the CE_ error flags.
     virtual long ClearCommError(DeviceHandle device, uint32_t* errors) = 0;
+    // The bytes received and not yet read (ClearCommError's cbInQue), without waiting for
+    // any; *bytes is 0 on failure. A platform that cannot tell gives kNotSupported, and
+    // its callers read instead.
+    virtual long InputQueued(DeviceHandle device, uint32_t* bytes) {
+        *bytes = 0;
+        return kNotSupported;
+    }
     virtual long Close(DeviceHandle device) = 0;
 };
 

@@ -11,10 +11,21 @@ int PortLink::FindComPorts(int port) {
     return ClassifyPort(platform_.devices, platform_.ui, platform_.clock, state_, port);
 }
 
+std::vector<int> PortLink::ClassifyPorts(int first, int last) {
+    const std::vector<ProbeCandidate> candidates = ComPortCandidates(first, last);
+    std::vector<int> classes;
+    classes.reserve(candidates.size());
+    for (const ProbeFinding& finding : ProbePorts(platform_.devices, platform_.ui, platform_.clock, state_, candidates))
+        classes.push_back(ClassOf(finding.outcome));
+    return classes;
+}
+
+// All ports are probed at once, so the ones above the cable's get the probe bytes too.
 int PortLink::ScanForCable() {
     platform::ScopedWaitCursor wait(platform_.ui);
-    for (int port = 1; port <= kLastScannedPort; ++port)
-        if (self_.FindComPorts(port) == kClassCable) return port;
+    const std::vector<int> classes = ClassifyPorts(1, kLastScannedPort);
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (classes[i] == kClassCable) return static_cast<int>(i) + 1;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "serial/port_link.h"
 
 #include "serial/latency.h"
+#include "serial/line_settings.h"
 #include "serial/line_timeouts.h"
 #include "serial/messages.h"
 
@@ -41,21 +42,7 @@ int PortLink::Open(platform::WindowHandle owner) {
 
     platform::CommState line;
     devices.GetCommState(handle, &line);
-    line.baud_rate = state_.baud_rate;
-    line.byte_size = state_.byte_size;
-    line.parity = state_.parity;
-    line.stop_bits = state_.stop_bits;
-    line.binary = true;
-    line.parity_check = state_.parity != 0;
-    line.outx_cts_flow = false;
-    line.outx_dsr_flow = false;
-    line.dtr_control = platform::kDtrControlEnable;
-    line.dsr_sensitivity = false;
-    line.out_x = false;
-    line.in_x = false;
-    line.null_strip = false;
-    line.rts_control = platform::kRtsControlEnable;
-    line.abort_on_error = false;
+    ApplyLine(line, {state_.baud_rate, state_.byte_size, state_.parity, state_.stop_bits, state_.parity != 0});
     error = devices.SetCommState(handle, line);
     if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
 

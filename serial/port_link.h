@@ -2,6 +2,7 @@
 // object's state lives with the object; a PortLink is the behaviour over it for one call.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "serial/port_state.h"
 #include "serial/serial_platform.h"
@@ -41,13 +42,16 @@ public:
 
     int FindComPorts(int port);
     int ValidateIsVarnokCable(platform::WindowHandle owner);
+    // The classes of ports first to last, probed together (the object's own open port is
+    // held); in port order.
+    std::vector<int> ClassifyPorts(int first, int last);
 
     // For an object that goes away: undoes what ClosePort would, when anything is left to
     // undo (a port still open, or a latency still lowered).
     void Release();
 
 private:
-    // The scan over ports 1 to 98: the first port of class 1, or 0.
+    // The scan over ports 1 to 98: the lowest port of class 1, or 0.
     int ScanForCable();
     // The calls on the object's port; with no port open they act on nothing and fail.
     long Read(uint8_t* data, uint32_t size, uint32_t* moved);

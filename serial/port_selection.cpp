@@ -29,8 +29,11 @@ void PortSelection::FillAvailableList(PortListControl& list, PortClassifier& cla
     port_table.fill(0);
     int select = AddEntry(list, 0, false);
     bool cable_found = false;
+    const std::vector<int> classes = classifier.Classify(1, kLastProbedPort);
     for (int32_t port = 1; port <= kLastProbedPort; ++port) {
-        const int kind = classifier.Classify(port);
+        // A classifier that gave fewer classes has not found the rest usable.
+        const size_t at = static_cast<size_t>(port - 1);
+        const int kind = at < classes.size() ? classes[at] : kUnusablePort;
         if (kind != kCablePort && kind != kUsablePort) continue;
         const int index = AddEntry(list, port, kind == kCablePort);
         if (kind == kCablePort && !cable_found && index >= 0) {
@@ -47,7 +50,7 @@ void PortSelection::OnShowAvailableClicked(PortListControl& list, PortClassifier
                                            platform::UserInterface& ui) {
     list.Reset();
     if (show_available) {
-        // Each port that opens takes seconds to test.
+        // Testing the ports takes seconds.
         platform::ScopedWaitCursor wait(ui);
         FillAvailableList(list, classifier);
     } else {

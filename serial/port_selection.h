@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/ui.h"
@@ -20,11 +21,12 @@ constexpr int kUnusablePort = 3;  // held elsewhere, absent, or a device that an
 constexpr int32_t kLastFullListPort = 19;
 constexpr int32_t kLastProbedPort = 98;
 
-// Tests one port; the object's own FindComPorts in the library.
+// Tests ports together; in the library the object's own probe of many ports at once.
 class PortClassifier {
 public:
     virtual ~PortClassifier() = default;
-    virtual int Classify(int32_t port) = 0;
+    // The classes of ports first to last, in port order.
+    virtual std::vector<int> Classify(int32_t first, int32_t last) = 0;
 };
 
 // The dialog's combo box, with the meanings of the messages it stands for.

@@ -40,14 +40,33 @@ bool RegData::SetString(const std::string& Radio, const std::string& Setting, co
                                static_cast<uint32_t>(value.size())) == platform::kSuccess;
 }
 
-uint32_t RegData::GetDWord(const std::string& Radio, const std::string& Setting, uint32_t Default) const {
+std::optional<uint32_t> RegData::ReadDWord(const std::string& Radio, const std::string& Setting) const {
     ScopedKey key(m_registry);
-    if (OpenForReading(Radio, key) != platform::kSuccess) return Default;
+    if (OpenForReading(Radio, key) != platform::kSuccess) return std::nullopt;
     // A shorter value fills only its own bytes of the number.
     uint8_t bytes[4] = {};
     uint32_t size = sizeof bytes;
-    if (m_registry.QueryValue(key.get(), Setting, nullptr, bytes, &size) != platform::kSuccess) return Default;
+    if (m_registry.QueryValue(key.get(), Setting, nullptr, bytes, &size) != platform::kSuccess) return std::nullopt;
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+std::optional<TypedValue> RegData::ReadValue(const std::string& Radio, const std::string& Setting) const {
+    ScopedKey key(m_registry);
+    if (OpenForReading(Radio, key) != platform::kSuccess) return std::nullopt;
+    TypedValue value;
+    // A value that does not fit is asked for again with the size the registry reported, or
+    // twice the buffer when it reported none.
+    for (uint32_t capacity = 256;;) {
+        value.data.resize(capacity);
+        uint32_t size = capacity;
+        const long read = m_registry.QueryValue(key.get(), Setting, &value.type, value.data.data(), &size);
+        if (read == platform::kSuccess) {
+            value.data.resize(std::min(size, capacity));
+            return value;
+        }
+        if (read != platform::kMoreData || capacity >= kMaxValueBytes) return std::nullopt;
+        capacity = std::min(kMaxValueBytes, size > capacity ? size : capacity * 2);
+    }
 }
 
 bool RegData::SetDWord(const std::string& Radio, const std::string& Setting, uint32_t value) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -16,6 +17,12 @@ inline constexpr char kRoot[] = "Software\\Varnok\\";
 // "<root><radio>\Settings" with the radio name as given: a backslash in it makes deeper keys.
 // The registry takes every part as a name, ".." included, so the key stays below the root.
 std::string SettingsKeyPath(const std::string& root, const std::string& radio);
+
+// A value as the registry holds it.
+struct TypedValue {
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+};
 
 class RegData {
 public:
@@ -35,7 +42,11 @@ public:
     // Writes the text's bytes as REG_SZ without a terminating zero; false when nothing was written.
     bool SetString(const std::string& Radio, const std::string& Setting, const std::string& value) const;
 
-    uint32_t GetDWord(const std::string& Radio, const std::string& Setting, uint32_t Default) const;
+    // The number, or nothing when the key or the value cannot be read (or the value is longer than 4 bytes).
+    std::optional<uint32_t> ReadDWord(const std::string& Radio, const std::string& Setting) const;
+    uint32_t GetDWord(const std::string& Radio, const std::string& Setting, uint32_t Default) const {
+        return ReadDWord(Radio, Setting).value_or(Default);
+    }
     bool SetDWord(const std::string& Radio, const std::string& Setting, uint32_t value) const;
 
     // 1 when the block was read into ByteArray (at most ByteArraySize bytes), 0 otherwise.
@@ -44,6 +55,10 @@ public:
     // 1 when the first ByteArraySize bytes of ByteArray were written, 0 otherwise.
     int16_t SetBinary(const std::string& Radio, const std::string& Setting, const uint8_t* ByteArray,
                       int16_t ByteArraySize) const;
+
+    // The value with its type and all its bytes (up to kMaxValueBytes), or nothing.
+    static constexpr uint32_t kMaxValueBytes = 1024 * 1024;
+    std::optional<TypedValue> ReadValue(const std::string& Radio, const std::string& Setting) const;
 
 private:
     // The radio's settings key, opened for reading (never created) or for writing (created).

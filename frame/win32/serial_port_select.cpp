@@ -10,17 +10,14 @@
 namespace tarnix::frame {
 namespace {
 
-// The dialog's port test is the object's own FindComPorts, called through its interface.
-class OwnFindComPorts final : public serial::PortClassifier {
+// The dialog tests the ports with the object's link, all at once: its own open port is held.
+class LinkClassifier final : public serial::PortClassifier {
 public:
-    explicit OwnFindComPorts(ISerialPort* object) : object_(object) {}
-    int Classify(int32_t port) override {
-        int kind = serial::kUnusablePort;
-        return SUCCEEDED(object_->FindComPorts(port, &kind)) ? kind : serial::kUnusablePort;
-    }
+    explicit LinkClassifier(serial::PortLink link) : link_(link) {}
+    std::vector<int> Classify(int32_t first, int32_t last) override { return link_.ClassifyPorts(first, last); }
 
 private:
-    ISerialPort* object_;
+    serial::PortLink link_;
 };
 
 }  // namespace
@@ -28,7 +25,7 @@ private:
 STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
     if (!port) return E_POINTER;
     return Guarded([&] {
-        OwnFindComPorts classifier(this);
+        LinkClassifier classifier(Link());
         *port =
             serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), m_state, [&](int32_t preselect) {
                 return serial::RunPortDialog(preselect, classifier, platform::SystemUserInterface());

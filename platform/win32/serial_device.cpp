@@ -148,6 +148,15 @@ long Win32SerialDevices::ClearCommError(DeviceHandle device, uint32_t* errors) {
     return ERROR_SUCCESS;
 }
 
+long Win32SerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
+    *bytes = 0;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(Handle(device), &errors, &status)) return static_cast<long>(GetLastError());
+    *bytes = status.cbInQue;
+    return ERROR_SUCCESS;
+}
+
 long Win32SerialDevices::Close(DeviceHandle device) { return Result(CloseHandle(Handle(device))); }
 
 SerialDevices& SystemSerialDevices() {

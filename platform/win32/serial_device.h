@@ -18,6 +18,7 @@ public:
     long Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) override;
     long Purge(DeviceHandle device, uint32_t flags) override;
     long ClearCommError(DeviceHandle device, uint32_t* errors) override;
+    long InputQueued(DeviceHandle device, uint32_t* bytes) override;
     long Close(DeviceHandle device) override;
 };
 

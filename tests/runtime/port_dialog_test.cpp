@@ -3,6 +3,7 @@
 // the remembered port in the real registry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -545,7 +546,15 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
     struct Click {
         bool wait_cursor = false, cursor_back = false;
         DialogView after;
+        double took = 0;  // ms from the click until the dialog answers again
     } clicks[2];
+    // One probe of the silent port, for the time the list may take.
+    auto start = std::chrono::steady_clock::now();
+    int kind = 0;
+    ASSERT_EQ(serial->FindComPorts(2, &kind), S_OK);
+    ASSERT_EQ(kind, 2);
+    const double one_probe =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::string picture = Env("TARNIX_SERIAL_DIR");
     for (char& c : picture)
         if (c == '/') c = '\\';
@@ -553,11 +562,13 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
 
     const Outcome out = SetupPortAnswered(serial.get(), radio.name(), [&](HWND dialog) {
         for (Click& click : clicks) {
+            const auto clicked = std::chrono::steady_clock::now();
             PostMessageA(GetDlgItem(dialog, kShowAvailable), BM_CLICK, 0, 0);
             for (int i = 0; i < 400 && !click.wait_cursor; ++i, Sleep(5)) click.wait_cursor = WaitCursorShows();
             // The dialog answers once the ports are tested and the list is rebuilt.
             DWORD_PTR ignored = 0;
             SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+            click.took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
             click.cursor_back = !WaitCursorShows();
             click.after = Read(dialog);
         }
@@ -580,6 +591,8 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
         EXPECT_EQ(click.after.check, BST_UNCHECKED);
         EXPECT_TRUE(click.wait_cursor);
         EXPECT_TRUE(click.cursor_back);
+        // Three ports open, tested together: about one probe.
+        EXPECT_LT(click.took, 2 * one_probe);
     }
     EXPECT_EQ(out.port, 12);
     ASSERT_TRUE(Comport(radio.name()));

@@ -603,12 +603,18 @@ TEST_F(SerialCableCheck, YesKeepsThePort) {
 
 TEST_F(SerialCableCheck, NoMovesToTheCablesPort) {
     BoxWatcher boxes({IDNO});
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Classify(kLinesOnly), 2);
+    const double one_probe = Milliseconds(std::chrono::steady_clock::now() - start);
     int open = -1;
     ASSERT_EQ(port_->SetPortNum(kSilent), S_OK);
     ASSERT_EQ(port_->OpenPort(owner_, 4800, 0, 8, 0, &open), S_OK);
     ASSERT_EQ(open, 1);
     int result = -1;
+    start = std::chrono::steady_clock::now();
     EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
+    // Six ports open, and they are probed together: about one probe, box and all.
+    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 2 * one_probe);
     EXPECT_EQ(result, 1);
     int port = 0;
     EXPECT_EQ(port_->GetPortNum(&port), S_OK);

@@ -215,6 +215,7 @@ TEST_F(AvailableList, ListsUsablePortsAndSelectsTheFirstCable) {
     std::vector<int32_t> all;
     for (int n = 1; n <= 98; ++n) all.push_back(n);
     EXPECT_EQ(classifier.tested, all);
+    EXPECT_EQ(classifier.calls, (std::vector<std::pair<int32_t, int32_t>>{{1, 98}}));  // all at once
     // Every test runs under the wait cursor, and the previous cursor comes back.
     EXPECT_TRUE(classifier.tested_without_wait_cursor.empty());
     EXPECT_EQ(ui.wait_shown, 1);

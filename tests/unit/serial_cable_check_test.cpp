@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_serial_port.h"
+#include "serial/cable_probe.h"
 #include "serial/port_link.h"
 
 namespace tarnix::serial {
@@ -29,11 +30,6 @@ protected:
         port.peer = fakes::EchoPeer();
         port.modem_status = 0x30;
         return port;
-    }
-    std::vector<std::string> Scanned(int from, int to) {
-        std::vector<std::string> calls;
-        for (int n = from; n <= to; ++n) calls.push_back("FindComPorts " + std::to_string(n));
-        return calls;
     }
 
     fakes::FakeSerialPort p;
@@ -73,13 +69,15 @@ TEST_F(SerialCableCheckTest, NoMovesToThePortWhereTheCableIs) {
     p.devices.AddPort(2);                 // a bare port
     p.devices.AddPort(4).open_error = 5;  // held by another program
     FakeSerialDevices::Port& cable = AddCable(6);
-    AddCable(9);  // a second cable is not looked at
+    FakeSerialDevices::Port& second = AddCable(9);  // probed with the others, but the lowest cable wins
+    const uint64_t start = p.clock.now;
     EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 1);
 
-    std::vector<std::string> expected{"ClosePort"};
-    for (const std::string& call : Scanned(1, 6)) expected.push_back(call);
-    expected.insert(expected.end(), {"SetPortNum 6", "OpenPort 4800 2 7 1", "Open"});
-    EXPECT_EQ(p.own_calls, expected);
+    // Every port was probed at once, in about the time of one probe.
+    EXPECT_EQ(p.own_calls, (std::vector<std::string>{"ClosePort", "SetPortNum 6", "OpenPort 4800 2 7 1", "Open"}));
+    EXPECT_LT(p.clock.now - start, 2 * kQuietMilliseconds);
+    EXPECT_EQ(second.written, (std::vector<uint8_t>{'a', 't', '\r', '\n'}));
+    EXPECT_EQ(second.handles, 0);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{{kOwner, kNotThere, "Validate Comm Port", 4}}));
     EXPECT_EQ(p.ui.events, (std::vector<std::string>{"box Validate Comm Port", "wait cursor", "cursor back"}));
     EXPECT_EQ(own.handles, 0);
@@ -97,9 +95,7 @@ TEST_F(SerialCableCheckTest, NoWithoutACableAnywhere) {
     FakeSerialDevices::Port& own = OpenPort3(0);
     p.devices.AddPort(7).peer = fakes::EchoPeer();  // an echo without the lines is no cable
     EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 0);
-    std::vector<std::string> expected{"ClosePort"};
-    for (const std::string& call : Scanned(1, 98)) expected.push_back(call);
-    EXPECT_EQ(p.own_calls, expected);
+    EXPECT_EQ(p.own_calls, std::vector<std::string>{"ClosePort"});
     EXPECT_EQ(p.ui.boxes,
               (std::vector<Box>{{kOwner, kNotThere, "Validate Comm Port", 4},
                                 {kOwner, "No Varnok cable has been found connected to the computer serial ports.",

@@ -274,5 +274,22 @@ TEST_F(Settings, EmptySettingIsTheUnnamedValue) {
     EXPECT_EQ(store.GetString("RadioA", "", "none"), "default text");
 }
 
+// The whole value with its type, however long: what a caller that shows values reads.
+TEST_F(Settings, ReadValueGivesTypeAndEveryByte) {
+    Bytes big(5000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+    Put("Big", 3, big);
+    Put("Short", 4, {1, 2});
+    const auto value = store.ReadValue("RadioA", "Big");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->type, 3u);
+    EXPECT_EQ(value->data, big);
+    EXPECT_EQ(store.ReadValue("RadioA", "Short")->data, (Bytes{1, 2}));
+    EXPECT_FALSE(store.ReadValue("RadioA", "Missing"));
+    EXPECT_FALSE(store.ReadValue("NoRadio", "Big"));
+    EXPECT_EQ(store.ReadDWord("RadioA", "Short"), 0x0201u);
+    EXPECT_FALSE(store.ReadDWord("RadioA", "Big"));
+}
+
 }  // namespace
 }  // namespace tarnix::settings

@@ -69,14 +69,20 @@ public:
 class FakeClassifier final : public serial::PortClassifier {
 public:
     explicit FakeClassifier(const FakePortUi* ui = nullptr) : ui_(ui) {}
-    int Classify(int32_t port) override {
-        tested.push_back(port);
-        if (ui_ && ui_->cursor != FakePortUi::kWait) tested_without_wait_cursor.push_back(port);
-        auto found = classes.find(port);
-        return found == classes.end() ? serial::kUnusablePort : found->second;
+    std::vector<int> Classify(int32_t first, int32_t last) override {
+        calls.push_back({first, last});
+        std::vector<int> found;
+        for (int32_t port = first; port <= last; ++port) {
+            tested.push_back(port);
+            if (ui_ && ui_->cursor != FakePortUi::kWait) tested_without_wait_cursor.push_back(port);
+            auto known = classes.find(port);
+            found.push_back(known == classes.end() ? serial::kUnusablePort : known->second);
+        }
+        return found;
     }
     std::map<int32_t, int> classes;
     std::vector<int32_t> tested, tested_without_wait_cursor;
+    std::vector<std::pair<int32_t, int32_t>> calls;  // first and last port of each call
 
 private:
     const FakePortUi* ui_;

@@ -51,9 +51,11 @@ long FakeSerialDevices::Open(const std::string& name, platform::DeviceHandle* de
     *device = 0;
     long error = 0;
     Port* port = nullptr;
+    const auto alias = aliases.find(name);
     if (auto named = name_errors.find(name); named != name_errors.end()) {
         error = named->second;
-    } else if (int number = PortOf(name); number == 0 || !(port = Find(number))) {
+    } else if (int number = alias != aliases.end() ? alias->second : PortOf(name);
+               number == 0 || !(port = Find(number))) {
         error = 2;  // ERROR_FILE_NOT_FOUND
     } else if (port->open_error) {
         error = port->open_error;
@@ -149,6 +151,7 @@ long FakeSerialDevices::Read(platform::DeviceHandle device, uint8_t* data, uint3
         input.erase(input.begin());
     }
     *moved = count;
+    port->last_read_at = clock_.now;
     return 0;
 }
 
@@ -183,6 +186,22 @@ long FakeSerialDevices::ClearCommError(platform::DeviceHandle device, uint32_t* 
     if (!port) return platform::kInvalidHandle;
     *errors = port->error_flags;
     port->error_flags = 0;
+    return 0;
+}
+
+long FakeSerialDevices::InputQueued(platform::DeviceHandle device, uint32_t* bytes) {
+    *bytes = 0;
+    auto handle = handles_.find(device);
+    if (handle == handles_.end()) {
+        ++stale_calls;
+        log.push_back("queued <no port>");  // a stale handle is worth a line
+        return platform::kInvalidHandle;
+    }
+    Port& port = ports_[handle->second];
+    port.last_read_at = clock_.now;
+    if (port.queue_error) return port.queue_error;
+    for (const Port::Arrival& arrival : port.input_)
+        if (arrival.at <= clock_.now) ++*bytes;
     return 0;
 }
 

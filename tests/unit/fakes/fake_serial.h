@@ -31,6 +31,7 @@ public:
         long set_mask_error = 0;
         long read_error = 0;
         long write_error = 0;
+        long queue_error = 0;      // InputQueued fails with this code (50: a driver that cannot tell)
         uint32_t error_flags = 0;  // CE_ bits, handed out and cleared by ClearCommError
         Peer peer;
 
@@ -43,7 +44,8 @@ public:
         std::vector<uint8_t> written;
         std::vector<uint32_t> write_sizes;  // bytes per Write call
         int opens = 0, closes = 0, purges = 0;
-        int handles = 0;  // open handles
+        int handles = 0;            // open handles
+        uint64_t last_read_at = 0;  // when it was last read, or asked what it has queued
 
         // Bytes the peer sends: the first at `at`, the others `spacing` ms apart.
         void Arrive(uint64_t at, const std::vector<uint8_t>& bytes, uint64_t spacing = 0);
@@ -65,6 +67,8 @@ public:
     Port* Find(int number);
     // A name that fails with a code of its own, whatever the port (e.g. "COM3:" with 31).
     std::map<std::string, long> name_errors;
+    // A name that reaches another port's device (e.g. "COM5:" reaching COM3).
+    std::map<std::string, int> aliases;
 
     long Open(const std::string& name, platform::DeviceHandle* device) override;
     long SetupComm(platform::DeviceHandle device, uint32_t input_queue, uint32_t output_queue) override;
@@ -78,9 +82,11 @@ public:
     long Write(platform::DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) override;
     long Purge(platform::DeviceHandle device, uint32_t flags) override;
     long ClearCommError(platform::DeviceHandle device, uint32_t* errors) override;
+    long InputQueued(platform::DeviceHandle device, uint32_t* bytes) override;
     long Close(platform::DeviceHandle device) override;
 
-    // Every call: "open COM3:", "open COM3: -> 2", "setstate COM3", "read COM3", "close COM3".
+    // Every call: "open COM3:", "open COM3: -> 2", "setstate COM3", "read COM3", "close COM3";
+    // but InputQueued, which a polling loop calls every millisecond.
     std::vector<std::string> log;
     std::vector<std::string> opened_names;  // names that opened
     // Calls made with a handle that is not open (never opened, or closed since).

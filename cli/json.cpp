@@ -1,0 +1,91 @@
+#include "cli/json.h"
+
+#include <cstdio>
+
+namespace tarnix::cli {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[i], or 0.
+std::size_t Utf8Length(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 && lead <= 0xdf ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xc0) != 0x80) return 0;
+    // No overlong forms, surrogates or code points beyond U+10FFFF.
+    if ((lead == 0xe0 && byte(i + 1) < 0xa0) || (lead == 0xed && byte(i + 1) > 0x9f) ||
+        (lead == 0xf0 && byte(i + 1) < 0x90) || (lead == 0xf4 && byte(i + 1) > 0x8f))
+        return 0;
+    return length;
+}
+
+// Texts are 8-bit as the library keeps them: UTF-8 goes out as it is, control characters are
+// escaped, and a byte that is not part of UTF-8 (an ANSI text) is written as the character of
+// its code, so that the document is always valid JSON.
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (const std::size_t length = Utf8Length(text, i)) {
+                out.append(text, i, length);
+                i += length - 1;
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+Json Json::Text(const std::string& value) { return Json(Kind::Scalar, Quote(value)); }
+
+Json& Json::Add(const std::string& name, Json value) {
+    members_.emplace_back(name, std::move(value));
+    return *this;
+}
+
+std::string Json::Write() const {
+    if (kind_ == Kind::Null || kind_ == Kind::Scalar) return scalar_;
+    const bool object = kind_ == Kind::Object;
+    std::string out = object ? "{" : "[";
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        if (i > 0) out += ",";
+        if (object) out += Quote(members_[i].first) + ":";
+        out += members_[i].second.Write();
+    }
+    return out + (object ? "}" : "]");
+}
+
+}  // namespace tarnix::cli

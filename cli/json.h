@@ -1,0 +1,34 @@
+// A small JSON writer for the tool's --json output: values built in place, written compact.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarnix::cli {
+
+class Json {
+public:
+    static Json Null() { return Json(Kind::Null, "null"); }
+    static Json Bool(bool value) { return Json(Kind::Scalar, value ? "true" : "false"); }
+    static Json Number(int64_t value) { return Json(Kind::Scalar, std::to_string(value)); }
+    static Json Text(const std::string& value);
+    static Json Object() { return Json(Kind::Object, {}); }
+    static Json Array() { return Json(Kind::Array, {}); }
+
+    // Adds a member to an object, or an element to an array (the name is ignored there).
+    Json& Add(const std::string& name, Json value);
+    Json& Push(Json value) { return Add({}, std::move(value)); }
+
+    std::string Write() const;
+
+private:
+    enum class Kind { Null, Scalar, Object, Array };
+    Json(Kind kind, std::string scalar) : kind_(kind), scalar_(std::move(scalar)) {}
+
+    Kind kind_;
+    std::string scalar_;  // written as it is
+    std::vector<std::pair<std::string, Json>> members_;
+};
+
+}  // namespace tarnix::cli

@@ -1,0 +1,23 @@
+// The line of every port the library opens: the object's own at its settings, and the
+// probe's at 9600 baud.
+#pragma once
+#include <cstdint>
+
+#include "platform/serial_device.h"
+
+namespace tarnix::serial {
+
+struct LineSettings {
+    uint32_t baud_rate = 9600;
+    uint8_t byte_size = 8;
+    uint8_t parity = 0;  // the DCB code: 0 none, 1 odd, 2 even, 3 mark, 4 space
+    uint8_t stop_bits = 2;
+    bool parity_check = false;  // fParity: the probe checks even without parity, the link only with it
+};
+
+// Binary transfers, DTR and RTS on, no flow control of any kind, no null stripping, no abort
+// on error. What the driver holds besides (fTXContinueOnXoff, fErrorChar, the special
+// characters and the flow limits) stays as it was.
+void ApplyLine(platform::CommState& state, const LineSettings& line);
+
+}  // namespace tarnix::serial

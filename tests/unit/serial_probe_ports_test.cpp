@@ -1,0 +1,276 @@
+// Probing many ports at once: every port keeps its own rules, and ends as the single probe
+// of that port, run one port after the other, would have ended it.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "fakes/fake_serial_port.h"
+#include "serial/cable_probe.h"
+
+namespace tarnix::serial {
+namespace {
+
+using fakes::FakeSerialDevices;
+using Box = fakes::FakeUserInterface::Box;
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Bytes that come back at the given times after the write.
+FakeSerialDevices::Peer Timed(std::vector<std::pair<uint64_t, std::string>> arrivals) {
+    return [arrivals](FakeSerialDevices::Port& line, const std::vector<uint8_t>&, uint64_t now) {
+        for (const auto& [after, bytes] : arrivals) line.Arrive(now + after, Bytes(bytes));
+    };
+}
+
+// A user who takes a while over every box.
+class SlowUser final : public platform::UserInterface {
+public:
+    SlowUser(fakes::FakeUserInterface& ui, fakes::FakeClock& clock, uint64_t milliseconds)
+        : ui_(ui), clock_(clock), milliseconds_(milliseconds) {}
+    int ShowMessage(platform::WindowHandle owner, const std::string& text, const std::string& caption,
+                    uint32_t style) override {
+        if (log) calls_before_box.push_back(log->size());
+        clock_.Advance(milliseconds_);
+        return ui_.ShowMessage(owner, text, caption, style);
+    }
+    platform::CursorHandle ShowWaitCursor() override { return ui_.ShowWaitCursor(); }
+    void RestoreCursor(platform::CursorHandle previous) override { ui_.RestoreCursor(previous); }
+    std::string SystemErrorText(uint32_t code) override { return ui_.SystemErrorText(code); }
+
+    const std::vector<std::string>* log = nullptr;  // the devices' calls, when boxes are to be placed among them
+    std::vector<size_t> calls_before_box;
+
+private:
+    fakes::FakeUserInterface& ui_;
+    fakes::FakeClock& clock_;
+    uint64_t milliseconds_;
+};
+
+struct PortSetup {
+    int number;
+    FakeSerialDevices::Peer peer = nullptr;
+    uint32_t lines = 0;
+    std::string waiting{};  // bytes already on the line before the probe opens it
+    long open_error = 0, write_error = 0, queue_error = 0;
+    int talks = 0;  // a device that talks on its own: this many bytes, 10 ms apart, from the start
+};
+
+struct Expected {
+    int port;
+    ProbeOutcome outcome;
+    // When its reading ended, in ms after the writes (after the last box where boxes were
+    // shown); none for a port that was not read.
+    std::optional<uint64_t> ends;
+};
+
+struct Case {
+    const char* name;
+    std::vector<PortSetup> ports;
+    std::vector<int> candidates;
+    std::vector<Expected> expected;
+    std::map<std::string, int> aliases{};  // names that reach another port's device
+    int own_port = 0;                      // the object's own open port, when not 0
+    uint64_t box_milliseconds = 0;
+};
+
+// One world of ports as a case describes it; built afresh for every run.
+struct World {
+    explicit World(const Case& c) {
+        p.devices.aliases = c.aliases;
+        for (const PortSetup& setup : c.ports) {
+            FakeSerialDevices::Port& port = p.devices.AddPort(setup.number);
+            port.peer = setup.peer;
+            port.modem_status = setup.lines;
+            port.open_error = setup.open_error;
+            port.write_error = setup.write_error;
+            port.queue_error = setup.queue_error;
+            if (!setup.waiting.empty()) port.Arrive(p.clock.now, Bytes(setup.waiting));
+            if (setup.talks) port.Arrive(p.clock.now, std::vector<uint8_t>(setup.talks, 'x'), 10);
+        }
+        if (c.own_port) {
+            p.state.port_number = c.own_port;
+            EXPECT_EQ(p.link().Open(0), 1) << c.name;
+            p.devices.Find(c.own_port)->exclusive = false;  // as where a second handle would be let in
+        }
+    }
+    fakes::FakeSerialPort p;
+};
+
+const Case kCases[] =
+    {
+        {.name = "every outcome side by side, each waiting from its own last byte",
+         .ports =
+             {
+                 {.number = 1, .open_error = 5},                                            // held elsewhere
+                 {.number = 3, .peer = fakes::EchoPeer(), .lines = 0x30},                   // the cable
+                 {.number = 4, .peer = fakes::EchoPeer()},                                  // an echo without the lines
+                 {.number = 5, .peer = fakes::ReplyPeer(Bytes("at\r\n\r\nOK\r\n"), 2, 1)},  // a modem
+                 {.number = 6, .lines = 0x30},                                              // the lines alone
+                 {.number = 7},                                                             // silent
+                 // Slow, but never quiet for long enough.
+                 {.number = 8, .peer = Timed({{2990, "a"}, {5980, "t"}, {8970, "\r"}, {11960, "\n"}})},
+                 {.number = 9, .peer = Timed({{5, "at"}, {3015, "\r\n"}})},  // quiet too long after two bytes
+                 // A driver that cannot tell what it has queued.
+                 {.number = 10, .peer = fakes::ReplyPeer(Bytes("AT\r\n")), .lines = 0x30, .queue_error = 50},
+                 {.number = 11, .peer = Timed({{3010, "at\r\n"}}), .lines = 0x30},  // the first byte too late
+             },
+         .candidates = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         .expected = {{1, kProbeHeld, {}},
+                      {2, kProbeAbsent, {}},
+                      {3, kProbeCable, 1 + 3000},
+                      {4, kProbeEchoNoLines, 1 + 3000},
+                      {5, kProbeAnswered, 2 + 9 + 3000},  // ten bytes 1 ms apart
+                      {6, kProbeLinesOnly, 3000},
+                      {7, kProbeOther, 3000},
+                      {8, kProbeEchoNoLines, 11960 + 3000},
+                      {9, kProbeOther, 5 + 3000},
+                      {10, kProbeCable, 1 + 3000},
+                      {11, kProbeLinesOnly, 3000},
+                      {12, kProbeAbsent, {}}}},
+        {.name = "a port that talks past 19 bytes beside a silent one",
+         .ports = {{.number = 3, .talks = 40}, {.number = 4}},
+         .candidates = {3, 4},
+         .expected = {{3, kProbeAnswered, 18 * 10}, {4, kProbeOther, 3000}}},
+        {.name = "a port that answers at once with more than 19 bytes",
+         .ports = {{.number = 2, .peer = fakes::ReplyPeer(std::vector<uint8_t>(25, 'x'))},
+                   {.number = 5, .peer = fakes::EchoPeer(), .lines = 0x30}},
+         .candidates = {2, 5},
+         .expected = {{2, kProbeAnswered, 1}, {5, kProbeCable, 1 + 3000}}},
+        {.name = "a failed write among several: the boxes come after the writes, in port order, and every port keeps "
+                 "what came meanwhile",
+         .ports =
+             {
+                 {.number = 2, .peer = fakes::EchoPeer()},
+                 {.number = 3, .lines = 0x30, .write_error = 21},
+                 // Its bytes were waiting already: it is decided on what arrived.
+                 {.number = 4, .waiting = "at\r\n", .write_error = 1167},
+                 {.number = 5, .peer = fakes::EchoPeer(), .lines = 0x30},
+             },
+         .candidates = {2, 3, 4, 5},
+         .expected = {{2, kProbeEchoNoLines, 3000},
+                      {3, kProbeLinesOnly, 3000},
+                      {4, kProbeEchoNoLines, 3000},
+                      {5, kProbeCable, 3000}},
+         .box_milliseconds = 5000},
+        {.name = "the object's own port among the candidates is held, and not touched",
+         .ports = {{.number = 2, .peer = fakes::EchoPeer()},
+                   {.number = 3, .peer = fakes::EchoPeer(), .lines = 0x30},
+                   {.number = 4, .peer = fakes::EchoPeer(), .lines = 0x30}},
+         .candidates = {2, 3, 4},
+         .expected = {{2, kProbeEchoNoLines, 1 + 3000}, {3, kProbeHeld, {}}, {4, kProbeCable, 1 + 3000}},
+         .own_port = 3},
+        // COM5 is refused while COM3's handle holds the device, and probed again once it is closed.
+        {.name = "a device that two names reach answers to both, as one port after the other",
+         .ports = {{.number = 3, .peer = fakes::EchoPeer(), .lines = 0x30}, {.number = 6, .open_error = 5}},
+         .candidates = {3, 5, 6},
+         .expected = {{3, kProbeCable, {}}, {5, kProbeCable, {}}, {6, kProbeHeld, {}}},
+         .aliases = {{"COM5:", 3}}},
+};
+
+TEST(SerialProbePorts, EveryPortAsItsOwnProbeFindsIt) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ProbeCandidate> candidates;
+        for (int n : c.candidates) candidates.push_back(ComPortCandidate(n));
+
+        World together(c);
+        fakes::FakeSerialPort& q = together.p;
+        SlowUser user(q.ui, q.clock, c.box_milliseconds);
+        const uint64_t start = q.clock.now;
+        const std::vector<ProbeFinding> findings = ProbePorts(q.devices, user, q.clock, q.state, candidates);
+        const uint64_t reading = start + c.box_milliseconds * q.ui.boxes.size();
+
+        World alone(c);
+        fakes::FakeSerialPort& r = alone.p;
+        SlowUser alone_user(r.ui, r.clock, c.box_milliseconds);
+        std::vector<ProbeOutcome> one_by_one;
+        for (int n : c.candidates) one_by_one.push_back(ProbePort(r.devices, alone_user, r.clock, r.state, n));
+
+        ASSERT_EQ(findings.size(), c.candidates.size());
+        for (size_t i = 0; i < c.candidates.size(); ++i) {
+            const int n = c.candidates[i];
+            EXPECT_EQ(findings[i].port, n);
+            EXPECT_EQ(findings[i].outcome, one_by_one[i]) << "COM" << n;
+            for (const Expected& e : c.expected) {
+                if (e.port != n) continue;
+                EXPECT_EQ(findings[i].outcome, e.outcome) << "COM" << n;
+                if (!e.ends) continue;
+                const FakeSerialDevices::Port* port = q.devices.Find(n);
+                ASSERT_NE(port, nullptr);
+                EXPECT_GE(port->last_read_at, reading + *e.ends) << "COM" << n;
+                EXPECT_LE(port->last_read_at, reading + *e.ends + 3) << "COM" << n;
+            }
+            // Opened, configured and written to exactly as the single probe does it.
+            const FakeSerialDevices::Port* mine = q.devices.Find(n);
+            const FakeSerialDevices::Port* theirs = r.devices.Find(n);
+            if (!mine) continue;
+            EXPECT_EQ(mine->written, theirs->written) << "COM" << n;
+            EXPECT_EQ(mine->states_set.size(), theirs->states_set.size()) << "COM" << n;
+            EXPECT_EQ(mine->timeouts.read_total_constant, theirs->timeouts.read_total_constant) << "COM" << n;
+            EXPECT_EQ(mine->pending(), theirs->pending()) << "COM" << n;
+        }
+        EXPECT_EQ(q.ui.boxes, r.ui.boxes);
+        // Every handle of the probe is closed again; the object's own stays open.
+        EXPECT_EQ(q.devices.open_handles(), c.own_port ? 1 : 0);
+        EXPECT_EQ(q.devices.stale_calls, 0);
+        if (c.own_port) {
+            EXPECT_EQ(q.devices.Find(c.own_port)->opens, 1);
+            EXPECT_TRUE(q.devices.Find(c.own_port)->written.empty());
+        }
+    }
+}
+
+TEST(SerialProbePorts, TheBoxesShowAfterEveryWriteInPortOrder) {
+    fakes::FakeSerialPort p;
+    for (int n : {2, 3, 4}) p.devices.AddPort(n).peer = fakes::EchoPeer();
+    p.devices.Find(4)->write_error = 1167;
+    p.devices.Find(2)->write_error = 21;
+    SlowUser user(p.ui, p.clock, 0);
+    user.log = &p.devices.log;
+    ProbePorts(p.devices, user, p.clock, p.state, ComPortCandidates(2, 4));
+    EXPECT_EQ(p.ui.boxes,
+              (std::vector<Box>{{0, "system text 21", "Error", 0x40}, {0, "system text 1167", "Error", 0x40}}));
+    EXPECT_EQ(p.devices.Find(3)->written, Bytes("at\r\n"));
+    // Every write comes before the first box, and every read after the last.
+    size_t last_write = 0, first_read = p.devices.log.size();
+    for (size_t i = 0; i < p.devices.log.size(); ++i) {
+        if (p.devices.log[i].rfind("write", 0) == 0) last_write = i;
+        if (p.devices.log[i].rfind("read", 0) == 0) first_read = std::min(first_read, i);
+    }
+    ASSERT_EQ(user.calls_before_box.size(), 2u);
+    EXPECT_LT(last_write, user.calls_before_box[0]);
+    EXPECT_LE(user.calls_before_box[1], first_read);
+}
+
+// What a caller that reports each port (rather than only its class) gets to see.
+TEST(SerialProbePorts, FindingsSayWhatThePortDid) {
+    fakes::FakeSerialPort p;
+    p.devices.AddPort(2).open_error = 5;
+    FakeSerialDevices::Port& cable = p.devices.AddPort(3);
+    cable.peer = fakes::ReplyPeer(Bytes("AT\r\n"));
+    cable.modem_status = 0x30;
+    p.devices.AddPort(4).write_error = 21;
+    p.devices.AddPort(12).peer = fakes::ReplyPeer(Bytes("at\r\n\r\nOK"));
+    p.devices.name_errors = {{"COM12:", 123}};
+    const std::vector<ProbeFinding> found =
+        ProbePorts(p.devices, p.ui, p.clock, p.state,
+                   std::vector{ComPortCandidate(1), ComPortCandidate(2), ComPortCandidate(3), ComPortCandidate(4),
+                               ComPortCandidate(12), ProbeCandidate{20, {}}});
+    ASSERT_EQ(found.size(), 6u);
+    EXPECT_EQ(found[0].open_error, 2);  // no such port: the second name's error
+    EXPECT_EQ(found[1].open_error, 5);
+    EXPECT_EQ(found[2].opened_name, "COM3:");
+    EXPECT_TRUE(found[2].lines);
+    EXPECT_EQ(found[2].received, "AT\r\n");
+    EXPECT_EQ(found[2].write_error, 0);
+    EXPECT_EQ(found[3].write_error, 21);
+    EXPECT_EQ(found[3].outcome, kProbeOther);
+    EXPECT_EQ(found[4].opened_name, "\\\\.\\COM12");
+    EXPECT_EQ(found[4].received, "at\r\n\r\nOK");
+    EXPECT_EQ(found[4].outcome, kProbeAnswered);
+    EXPECT_EQ(found[5].outcome, kProbeAbsent);  // no name to try
+    EXPECT_EQ(found[5].port, 20);
+}
+
+}  // namespace
+}  // namespace tarnix::serial
