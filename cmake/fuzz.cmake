@@ -10,6 +10,13 @@ add_library(tarnix_fakes STATIC ${fake_sources})
 target_include_directories(tarnix_fakes PUBLIC tests/unit)
 target_link_libraries(tarnix_fakes PUBLIC tarnix_logic)
 
+# The C API's calls of texts and lists over the logic, for the targets named c_api_*.
+include(cmake/string_table.cmake)
+add_library(tarnix_capi_calls STATIC capi/boundary.cpp capi/vocabulary.cpp capi/frequency.cpp
+                                     platform/posix/locale.cpp platform/posix/resources.cpp)
+target_include_directories(tarnix_capi_calls PUBLIC include PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(tarnix_capi_calls PUBLIC tarnix_logic)
+
 enable_testing()
 set(fuzz_dir ${CMAKE_SOURCE_DIR}/tests/fuzz)
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${fuzz_dir}/*.cpp)
@@ -20,6 +27,9 @@ foreach(src IN LISTS fuzz_sources)
   target_compile_options(${name} PRIVATE ${TARNIX_WARNINGS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE tarnix_fakes)
+  if(name MATCHES "^c_api_")
+    target_link_libraries(${name} PRIVATE tarnix_capi_calls)
+  endif()
   set(dict)
   if(EXISTS ${fuzz_dir}/${name}.dict)
     set(dict -dict=${fuzz_dir}/${name}.dict)
