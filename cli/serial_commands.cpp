@@ -1,8 +1,280 @@
 // The commands of the serial link: the port table's probe and the probe of one port.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "cli/command.h"
+#include "cli/text_out.h"
+#include "tarnix/tarnix.h"
 
 namespace tarnix::cli {
+namespace {
 
-std::span<const Command> SerialCommands() { return {}; }
+int RunPorts(Invocation& call);
+int RunProbe(Invocation& call);
+
+const Command kCommands[] = {
+    {"ports", "", "probe every port of the table at once: which one is the cable, and why not the others",
+     "Every port of the port table is opened, sent \"at\\r\\n\" and listened to for 3 seconds of\n"
+     "quiet, all at once. Each port is printed with its number (COM n), its device, its class\n"
+     "(1 the cable, 2 usable, 3 not usable) and the reason, and with the latency timer of an\n"
+     "FTDI converter (lowered to 2 ms while the library holds the port).\n\n"
+     "The port table: TARNIX_PORTS (\"3=/dev/ttyUSB0,4=/dev/pts/7\"), else the file ports in\n"
+     "$XDG_CONFIG_HOME/tarnix (default ~/.config/tarnix), else the links of /dev/serial/by-id in\n"
+     "name order and then the ttyUSB, ttyACM and ttyS devices, numbered from 1.\n"
+     "Exit code 1 when the cable is on none of the ports.\n",
+     RunPorts},
+    {"probe", "PORT|DEVICE", "probe one port, with every finding",
+     "PORT is a port number (3 or COM3); DEVICE a device path (/dev/ttyUSB0), in the port table\n"
+     "or not. Prints what the probe found: whether the port opened, CTS and DSR, what came back\n"
+     "and the class, and the latency timer of an FTDI converter.\n"
+     "Exit code 1 when the cable is not on the port.\n",
+     RunProbe},
+};
+
+std::string Reason(const tarnix_probe_finding& f) {
+    switch (f.outcome) {
+        case TARNIX_PROBE_CABLE:
+            return "programming cable (echo with CTS and DSR)";
+        case TARNIX_PROBE_ECHO_NO_LINES:
+            return "echoes, but CTS/DSR off: a loop-back plug?";
+        case TARNIX_PROBE_ANSWERED:
+            return "answers like a modem";
+        case TARNIX_PROBE_HELD:
+            return "held by another program";
+        case TARNIX_PROBE_ABSENT:
+            return "no such device";
+        case TARNIX_PROBE_LINES_ONLY:
+            return "CTS and DSR on, but no echo";
+        default:
+            return f.received_count == 0 ? "free, nothing attached" : "free, but what came back is not the echo";
+    }
+}
+
+// Bytes as a C string literal's insides: "at\r\n".
+std::string Escaped(const uint8_t* bytes, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        if (b == '\r')
+            out += "\\r";
+        else if (b == '\n')
+            out += "\\n";
+        else if (b == '\t')
+            out += "\\t";
+        else if (b == '\\' || b == '"')
+            out += std::string("\\") + static_cast<char>(b);
+        else if (b >= 0x20 && b < 0x7F)
+            out += static_cast<char>(b);
+        else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string ErrorText(int32_t code) {
+    return TextOut([&](char* b, size_t s, size_t* l) { return tarnix_system_error_text(code, b, s, l); });
+}
+
+struct Latency {
+    bool converter = false;
+    int32_t milliseconds = -1;
+    bool writable = false;
+};
+
+Latency LatencyOf(const std::string& device) {
+    Latency latency;
+    int32_t writable = 0;
+    latency.converter = tarnix_device_latency(device.c_str(), &latency.milliseconds, &writable) == TARNIX_OK;
+    latency.writable = writable != 0;
+    return latency;
+}
+
+std::string LatencyText(const Latency& l) {
+    std::string text = "FTDI latency timer " + std::to_string(l.milliseconds) + " ms";
+    if (l.milliseconds > 2) text += l.writable ? ", lowered to 2 ms while open" : ", may not be changed";
+    return text;
+}
+
+Json LatencyJson(const Latency& l) {
+    if (!l.converter) return Json::Null();
+    return Json::Object().Add("milliseconds", Json::Number(l.milliseconds)).Add("writable", Json::Bool(l.writable));
+}
+
+Json FindingJson(const tarnix_probe_finding& f, const std::string& device, const Latency& latency) {
+    return Json::Object()
+        .Add("port", f.port ? Json::Number(f.port) : Json::Null())
+        .Add("device", Json::Text(device))
+        .Add("class", Json::Number(f.port_class))
+        .Add("outcome", Json::Number(f.outcome))
+        .Add("reason", Json::Text(Reason(f)))
+        .Add("opened", Json::Bool(f.outcome != TARNIX_PROBE_HELD && f.outcome != TARNIX_PROBE_ABSENT))
+        .Add("open_error", Json::Number(f.open_error))
+        .Add("lines", Json::Bool(f.lines != 0))
+        .Add("write_error", Json::Number(f.write_error))
+        .Add("received", Json::Text(std::string(reinterpret_cast<const char*>(f.received), f.received_count)))
+        .Add("latency", LatencyJson(latency));
+}
+
+// Runs the probe; on a terminal, a line on stderr counts the seconds meanwhile.
+template <typename Probe>
+tarnix_return WithProgress(const std::string& what, Probe probe) {
+    if (!isatty(STDERR_FILENO)) return probe();
+    std::atomic<bool> done{false};
+    std::thread line([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::fprintf(stderr, "\rprobing %s ... %.1f s ", what.c_str(), seconds);
+            std::fflush(stderr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+    });
+    const tarnix_return result = probe();
+    done = true;
+    line.join();
+    return result;
+}
+
+void WarnTableProblems(const Invocation& call) {
+    const std::string problems =
+        TextOut([](char* b, size_t s, size_t* l) { return tarnix_port_table_problems(b, s, l); });
+    const std::string origin = TextOut([](char* b, size_t s, size_t* l) { return tarnix_port_table_origin(b, s, l); });
+    size_t start = 0;
+    while (start < problems.size()) {
+        size_t end = problems.find('\n', start);
+        if (end == std::string::npos) end = problems.size();
+        Warn(call, origin + ": left out " + problems.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+int RunPorts(Invocation& call) {
+    if (int bad = CheckWordCount(call, kCommands[0], 0, 0)) return bad;
+    WarnTableProblems(call);
+    const std::string origin = TextOut([](char* b, size_t s, size_t* l) { return tarnix_port_table_origin(b, s, l); });
+    std::vector<int32_t> numbers;
+    std::vector<std::string> devices;
+    for (size_t i = 0;; ++i) {
+        int32_t number = 0;
+        tarnix_return result = TARNIX_OK;
+        const std::string device =
+            TextOut([&](char* b, size_t s, size_t* l) { return tarnix_port_table_at(i, &number, b, s, l); }, &result);
+        if (result != TARNIX_OK) break;
+        numbers.push_back(number);
+        devices.push_back(device);
+    }
+    if (numbers.empty()) {
+        Print(call,
+              Json::Object().Add("origin", Json::Text(origin)).Add("ports", Json::Array()).Add("cable", Json::Null()),
+              "");
+        return Negative(call, "no serial ports (port table: " + origin + ")");
+    }
+
+    std::vector<tarnix_probe_finding> findings(numbers.size());
+    const tarnix_return probed = WithProgress(std::to_string(numbers.size()) + " ports", [&] {
+        return tarnix_probe_ports(nullptr, numbers.data(), numbers.size(), findings.data());
+    });
+    if (probed != TARNIX_OK) return Negative(call, LastLibraryError());
+
+    size_t width = 6;
+    for (const std::string& device : devices) width = std::max(width, device.size());
+    std::string plain = "port table: " + origin + "\n";
+    char line[512];
+    std::snprintf(line, sizeof line, "%4s  %-*s  %5s  %s\n", "PORT", static_cast<int>(width), "DEVICE", "CLASS",
+                  "FINDING");
+    plain += line;
+    Json ports = Json::Array();
+    int32_t cable = 0;
+    std::string cable_device;
+    for (size_t i = 0; i < findings.size(); ++i) {
+        const tarnix_probe_finding& f = findings[i];
+        const Latency latency = LatencyOf(devices[i]);
+        std::string finding = Reason(f);
+        if (latency.converter) finding += "; " + LatencyText(latency);
+        std::snprintf(line, sizeof line, "%4d  %-*s  %5d  ", numbers[i], static_cast<int>(width), devices[i].c_str(),
+                      f.port_class);
+        plain += line + finding + "\n";
+        ports.Push(FindingJson(f, devices[i], latency));
+        if (f.port_class == TARNIX_CLASS_CABLE && cable == 0) {
+            cable = numbers[i];
+            cable_device = devices[i];
+        }
+    }
+    plain +=
+        cable ? "cable: port " + std::to_string(cable) + " (" + cable_device + ")\n" : "cable: on none of the ports\n";
+    Print(call,
+          Json::Object()
+              .Add("origin", Json::Text(origin))
+              .Add("ports", std::move(ports))
+              .Add("cable", cable ? Json::Number(cable) : Json::Null()),
+          plain);
+    return cable ? kSuccess : kNegative;
+}
+
+// "3" or "COM3" (any case) as a port number; 0 otherwise.
+int32_t PortWord(const std::string& word) {
+    std::string digits = word;
+    if (digits.size() > 3 && (digits[0] == 'c' || digits[0] == 'C') && (digits[1] == 'o' || digits[1] == 'O') &&
+        (digits[2] == 'm' || digits[2] == 'M'))
+        digits = digits.substr(3);
+    if (digits.empty() || digits.size() > 3 || digits[0] == '0') return 0;
+    for (char c : digits)
+        if (c < '0' || c > '9') return 0;
+    return static_cast<int32_t>(std::stoi(digits));
+}
+
+int RunProbe(Invocation& call) {
+    if (int bad = CheckWordCount(call, kCommands[1], 1, 1)) return bad;
+    const std::string word = call.Positional()[0];
+    tarnix_probe_finding f{};
+    std::string device;
+    tarnix_return probed = TARNIX_OK;
+    if (!word.empty() && word[0] == '/') {
+        device = word;
+        probed = WithProgress(device, [&] { return tarnix_probe_device(device.c_str(), &f); });
+    } else if (const int32_t number = PortWord(word)) {
+        device = TextOut([&](char* b, size_t s, size_t* l) { return tarnix_port_device(number, b, s, l); });
+        probed =
+            WithProgress("port " + std::to_string(number), [&] { return tarnix_probe_ports(nullptr, &number, 1, &f); });
+    } else {
+        return Usage(call, "\"" + word + "\" is neither a port number (1 to 255, or COM3) nor a device path");
+    }
+    if (probed != TARNIX_OK) return Negative(call, LastLibraryError());
+
+    const Latency latency = device.empty() ? Latency{} : LatencyOf(device);
+    const bool opened = f.outcome != TARNIX_PROBE_HELD && f.outcome != TARNIX_PROBE_ABSENT;
+    std::string plain;
+    plain += "port:     " + (f.port ? std::to_string(f.port) : std::string("none (not in the port table)")) + "\n";
+    plain += "device:   " + (device.empty() ? std::string("none (not in the port table)") : device) + "\n";
+    plain += "class:    " + std::to_string(f.port_class) + ", " + Reason(f) + "\n";
+    plain += "outcome:  " + std::to_string(f.outcome) + "\n";
+    if (opened) {
+        plain += "opened:   yes\n";
+        plain += std::string("CTS, DSR: ") + (f.lines ? "both on" : "not both on") + "\n";
+        plain += f.write_error ? "sent:     nothing, error " + std::to_string(f.write_error) + ": " +
+                                     ErrorText(f.write_error) + "\n"
+                               : "sent:     \"at\\r\\n\"\n";
+        plain += "received: " + std::to_string(f.received_count) + " bytes \"" + Escaped(f.received, f.received_count) +
+                 "\"\n";
+    } else {
+        plain += "opened:   no, error " + std::to_string(f.open_error) + ": " + ErrorText(f.open_error) + "\n";
+    }
+    plain += "latency:  " + (latency.converter ? LatencyText(latency) : std::string("no FTDI converter")) + "\n";
+    Print(call, FindingJson(f, device, latency), plain);
+    return f.port_class == TARNIX_CLASS_CABLE ? kSuccess : kNegative;
+}
+
+}  // namespace
+
+std::span<const Command> SerialCommands() { return kCommands; }
 
 }  // namespace tarnix::cli

@@ -106,3 +106,29 @@ if(NOT TARNIX_SANITIZE)
   add_test(NAME install_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/install_test.sh ${CMAKE_BINARY_DIR}
                                           ${CMAKE_SOURCE_DIR}/tests/native/capi_test.c)
 endif()
+
+# Modem lines for ptys (which have none): preloaded into the native tests as into Wine.
+add_library(cable_lines SHARED tests/runtime/serialpeers/cable_lines.c)
+target_link_libraries(cable_lines PRIVATE dl)
+
+# The Linux platform on real ptys, with peer processes on socat pairs.
+file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/posix/*.cpp)
+add_executable(posix_tests ${posix_test_sources})
+target_include_directories(posix_tests PRIVATE tests/posix)
+target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
+                                               TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
+target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(posix_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock)
+add_dependencies(posix_tests cable_lines tarnix_cli)
+add_test(NAME posix_tests COMMAND posix_tests)
+
+# The serial link on Linux through the C API (scripts/bench runs it).
+if(NOT TARNIX_SANITIZE)
+  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp tests/posix/ptys.cpp)
+  target_include_directories(bench_linux_serial PRIVATE tests/posix)
+  target_compile_definitions(bench_linux_serial PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(bench_linux_serial PRIVATE ${TARNIX_WARNINGS})
+  target_link_libraries(bench_linux_serial PRIVATE libtarnix)
+  add_dependencies(bench_linux_serial tarnix_cli cable_lines)
+endif()

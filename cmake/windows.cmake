@@ -8,11 +8,13 @@ set(widl ${CMAKE_COMMAND} -E env WIDL_TIME_OVERRIDE=0 ${TARNIX_WIDL} ${TARNIX_WI
 find_program(PYTHON3 python3 REQUIRED)
 add_custom_command(
   OUTPUT ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c
-  COMMAND ${widl} -t -o ${gen}/tarnix.tlb ${idl}
-  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py ${gen}/tarnix.tlb ${TARNIX_LIBID}
+  # The library takes its place only once checked, so a wrong one fails every build.
+  COMMAND ${widl} -t -o ${gen}/tarnix.tlb.unchecked ${idl}
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/check_typelib.py ${gen}/tarnix.tlb.unchecked ${TARNIX_LIBID}
+  COMMAND ${CMAKE_COMMAND} -E rename ${gen}/tarnix.tlb.unchecked ${gen}/tarnix.tlb
   COMMAND ${widl} -h -o ${gen}/tarnix_h.h ${idl}
   COMMAND ${widl} -u -o ${gen}/tarnix_i.c ${idl}
-  DEPENDS ${idl} ${CMAKE_SOURCE_DIR}/cmake/fix_typelib.py
+  DEPENDS ${idl} ${CMAKE_SOURCE_DIR}/cmake/check_typelib.py
   COMMENT "Type library, header and GUIDs from tarnix.idl")
 add_custom_target(tarnix_idl DEPENDS ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c)
 
@@ -50,7 +52,8 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 file(GLOB runtime_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/*.cpp)
-add_executable(runtime_tests ${runtime_sources})
+# The module context is tested on its own inside the host, on the real thread-local storage.
+add_executable(runtime_tests ${runtime_sources} ${CMAKE_SOURCE_DIR}/platform/win32/module_context.cpp)
 set_target_properties(runtime_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(runtime_tests PRIVATE ${CMAKE_SOURCE_DIR} ${gen} ${CMAKE_SOURCE_DIR}/tests/runtime)
 target_compile_definitions(runtime_tests PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace tarnix::platform {
 
 enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
 
 // Win32 values, so that the logic reads like the calls it stands for.
-constexpr long kSuccess = 0;                 // ERROR_SUCCESS
-constexpr long kFileNotFound = 2;            // ERROR_FILE_NOT_FOUND
-constexpr long kAccessDenied = 5;            // ERROR_ACCESS_DENIED
-constexpr long kMoreData = 234;              // ERROR_MORE_DATA
-constexpr long kNoMoreItems = 259;           // ERROR_NO_MORE_ITEMS
 constexpr uint32_t kKeyQueryValue = 0x0001;  // KEY_QUERY_VALUE
 constexpr uint32_t kKeyAllAccess = 0xF003F;  // KEY_ALL_ACCESS
 constexpr uint32_t kRegSz = 1;

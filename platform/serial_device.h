@@ -4,22 +4,33 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 namespace tarnix::platform {
 
 using DeviceHandle = std::uintptr_t;  // an open device; 0 is none
 
 // Win32 values, so that the logic reads like the calls it stands for.
-constexpr long kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
-constexpr long kNotSupported = 50;  // ERROR_NOT_SUPPORTED
 constexpr uint32_t kEvRxChar = 0x0001;
 constexpr uint32_t kPurgeTxClear = 0x0004;
 constexpr uint32_t kPurgeRxClear = 0x0008;
 constexpr uint32_t kMsCtsOn = 0x0010;
 constexpr uint32_t kMsDsrOn = 0x0020;
+constexpr uint32_t kMsRingOn = 0x0040;
+constexpr uint32_t kMsRlsdOn = 0x0080;
+constexpr uint32_t kCeRxOver = 0x0001;
+constexpr uint32_t kCeOverrun = 0x0002;
+constexpr uint32_t kCeRxParity = 0x0004;
+constexpr uint32_t kCeFrame = 0x0008;
+constexpr uint32_t kCeBreak = 0x0010;
 constexpr uint8_t kDtrControlDisable = 0;
 constexpr uint8_t kDtrControlEnable = 1;
 constexpr uint8_t kRtsControlDisable = 0;
+constexpr uint8_t kDtrControlHandshake = 2;
 constexpr uint8_t kRtsControlEnable = 1;
+constexpr uint8_t kRtsControlHandshake = 2;
+constexpr uint8_t kRtsControlToggle = 3;
+constexpr uint32_t kMaxDword = 0xFFFFFFFF;
 
 // Every field of the DCB, so that what the logic does not touch goes back as the driver gave it.
 struct CommState {
@@ -61,8 +72,10 @@ class SerialDevices {
 public:
     virtual ~SerialDevices() = default;
     // CreateFileA for reading and writing, not shared, existing device only, no overlapped I/O.
+    // *device is 0 when it fails.
     virtual long Open(const std::string& name, DeviceHandle* device) = 0;
     virtual long SetupComm(DeviceHandle device, uint32_t input_queue, uint32_t output_queue) = 0;
+    // On failure *state (and *timeouts, *status, *errors below) is left as the caller had it.
     virtual long GetCommState(DeviceHandle device, CommState* state) = 0;
     virtual long SetCommState(DeviceHandle device, const CommState& state) = 0;
     virtual long GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) = 0;

@@ -1,6 +1,5 @@
 #include "serial/port_link.h"
 
-#include "serial/latency.h"
 #include "serial/line_settings.h"
 #include "serial/line_timeouts.h"
 #include "serial/messages.h"
@@ -26,7 +25,7 @@ int PortLink::Open(platform::WindowHandle owner) {
     const int port = state_.port_number;
     if (port == 0) return 0;
 
-    AdjustLatency(platform_.registry, state_, port);
+    platform_.latency.Lower(port, state_.latency);
 
     platform::SerialDevices& devices = platform_.devices;
     platform::DeviceHandle handle = 0;
@@ -53,7 +52,7 @@ int PortLink::Open(platform::WindowHandle owner) {
 }
 
 void PortLink::ClosePort() {
-    RestoreLatency(platform_.registry, state_);
+    platform_.latency.Restore(state_.latency);
     if (!state_.open) return;
     state_.open = false;
     platform::SerialDevices& devices = platform_.devices;
@@ -140,7 +139,7 @@ int PortLink::GetCommError() {
 }
 
 void PortLink::Release() {
-    if (state_.open || state_.latency_lowered) ClosePort();
+    if (state_.open || state_.latency.lowered) ClosePort();
 }
 
 }  // namespace tarnix::serial

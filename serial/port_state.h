@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/converter_latency.h"
 #include "platform/serial_device.h"
 
 namespace tarnix::serial {
 
 struct PortState {
-    uint32_t saved_latency = 0;    // the converter's latency before it was lowered; 0 when none
-    std::string latency_key_path;  // below HKLM, the converter's device parameters
+    // The converter's latency before it was lowered, where it lives (on Windows the key of
+    // the converter's device parameters below HKLM), and whether it is still to be put back:
+    // an object destroyed without ClosePort has that left to undo.
+    platform::LatencyHold latency;
     uint8_t byte_size = 8;
     uint8_t stop_bits = 2;
     uint8_t parity = 0;
@@ -19,9 +22,6 @@ struct PortState {
     platform::DeviceHandle handle = 0;  // 0 whenever no port is open, so no stale handle is ever used
     // The port number the handle was opened for: SetPortNum may change port_number meanwhile.
     int32_t open_port_number = 0;
-    // The latency was lowered and not yet put back: what an object destroyed without
-    // ClosePort still has to undo.
-    bool latency_lowered = false;
 };
 
 }  // namespace tarnix::serial

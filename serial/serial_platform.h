@@ -1,7 +1,7 @@
 // The platform calls the serial link makes, bundled for the logic that needs them.
 #pragma once
 #include "platform/clock.h"
-#include "platform/registry.h"
+#include "platform/converter_latency.h"
 #include "platform/serial_device.h"
 #include "platform/ui.h"
 
@@ -9,7 +9,7 @@ namespace tarnix::serial {
 
 struct SerialPlatform {
     platform::SerialDevices& devices;
-    platform::Registry& registry;
+    platform::ConverterLatency& latency;
     platform::UserInterface& ui;
     platform::Clock& clock;
 };

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "dialogs/win32/window.h"
-#include "frame/module_state.h"
+#include "platform/win32/module_context.h"
 
 namespace tarnix::dialogs {
 
@@ -20,9 +20,7 @@ void DataExchange::Text(int id, std::string& value) {
 }
 
 INT_PTR Dialog::DoModal(HWND owner) {
-    // Templates come from the library's file whatever module the host has current.
-    return DialogBoxParamA(static_cast<HINSTANCE>(frame::LibraryModule()), MAKEINTRESOURCEA(template_), owner,
-                           &Dialog::Procedure, reinterpret_cast<LPARAM>(this));
+    return run_.Run(template_, owner, &Dialog::Procedure, reinterpret_cast<LPARAM>(this));
 }
 
 void Dialog::EndDialog(INT_PTR result) {
@@ -75,7 +73,7 @@ bool Dialog::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
 }
 
 INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    frame::ModuleStateGuard guard;
+    platform::LibraryContextScope guard;
     Dialog* self = nullptr;
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<Dialog*>(lParam);
@@ -91,7 +89,10 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     try {
         handled = self->ProcessMessage(message, wParam, lParam, &result);
     } catch (...) {
-        handled = false;  // nothing may unwind through the system's frames
+        // Nothing may unwind through the system's frames: the dialog ends, and DoModal throws.
+        self->run_.Fail(window);
+        handled = true;
+        result = 0;
     }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(window, DWLP_USER, 0);

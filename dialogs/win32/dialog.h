@@ -1,11 +1,13 @@
 // The library's modal dialogs: a template of the library's own file, run with
-// DialogBoxParamA, its messages handled inside the module-state guard by a C++ object.
+// DialogBoxParamA, its messages handled inside the library's module context by a C++ object.
 // The defaults give what a plain dialog needs: the data exchange at initialisation,
 // OK and Cancel ending the dialog, and colour requests reflected to taken-over controls.
 #pragma once
 #include <windows.h>
 
 #include <string>
+
+#include "platform/win32/modal_dialog.h"
 
 namespace tarnix::dialogs {
 
@@ -30,8 +32,9 @@ public:
     Dialog& operator=(const Dialog&) = delete;
     virtual ~Dialog() = default;
 
-    // Runs the dialog modally, owned by `owner` (null: unowned). The value given to
-    // EndDialog, or -1 when the dialog cannot be created.
+    // Runs the dialog modally, owned by `owner` (null: the thread's active top-level window,
+    // if any). The value given to EndDialog, or -1 when the dialog cannot be created. An
+    // exception in the dialog's handling ends it and is thrown again from here.
     INT_PTR DoModal(HWND owner = nullptr);
     HWND GetSafeHwnd() const { return hwnd_; }
 
@@ -57,6 +60,7 @@ private:
 
     UINT template_;
     HWND hwnd_ = nullptr;
+    platform::ModalDialogRun run_;
 };
 
 }  // namespace tarnix::dialogs

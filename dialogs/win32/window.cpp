@@ -1,6 +1,6 @@
 #include "dialogs/win32/window.h"
 
-#include "frame/module_state.h"
+#include "platform/win32/module_context.h"
 
 namespace tarnix::dialogs {
 namespace {
@@ -41,7 +41,7 @@ LRESULT SubclassedWindow::Default(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK SubclassedWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    frame::ModuleStateGuard guard;
+    platform::LibraryContextScope guard;
     SubclassedWindow* self = FromHandle(window);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {

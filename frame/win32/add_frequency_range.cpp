@@ -7,7 +7,7 @@
 namespace tarnix::frame {
 
 STDMETHODIMP CAddFrequencyRange::SetupFrequencyRangeToAdd(LONG hWnd) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         // A window handle travels as 32 bits; widening sign-extends, as handles are.
         HWND owner = reinterpret_cast<HWND>(static_cast<LONG_PTR>(hWnd));
         dialogs::CAddFrequencyRangeDlg dialog;

@@ -9,16 +9,16 @@
 #include <new>
 #include <utility>
 
-#include "frame/module_state.h"
 #include "frame/win32/module.h"
+#include "platform/win32/module_context.h"
 
 namespace tarnix::frame {
 
-// Runs a method body inside the module-state guard. Out of memory becomes
-// E_OUTOFMEMORY; nothing else escapes either.
+// Runs a method body inside the module-state guard: the library's own file gives its
+// resources. Out of memory becomes E_OUTOFMEMORY; nothing else escapes either.
 template <class Body>
 HRESULT Guarded(Body&& body) noexcept {
-    ModuleStateGuard guard;
+    platform::LibraryContextScope guard;
     try {
         return std::forward<Body>(body)();
     } catch (const std::bad_alloc&) {
@@ -52,6 +52,18 @@ public:
     void Aggregate(IUnknown* outer) { controlling_ = outer; }
 
 protected:
+    // Guarded, for a method that can run a message loop (a dialog, a message box). The host's
+    // own handlers run in that loop and may drop the host's last reference; the method holds
+    // one of its own, so the object goes only after the method has returned.
+    template <class Body>
+    HRESULT GuardedHolding(Body&& body) noexcept {
+        IUnknown* self = controlling();
+        self->AddRef();
+        const HRESULT hr = Guarded(std::forward<Body>(body));
+        self->Release();  // may free the object: nothing touches it afterwards
+        return hr;
+    }
+
     // The interface for an identity, or null.
     virtual void* Find(REFIID riid) = 0;
     IUnknown* controlling() { return controlling_ ? controlling_ : &inner_; }

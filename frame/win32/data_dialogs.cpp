@@ -9,7 +9,7 @@
 namespace tarnix::frame {
 
 STDMETHODIMP CData::AboutBox(BSTR version, BSTR copyright) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         dialogs::CAboutBox box;
         box.ShowAbout(ToAnsi(version), ToAnsi(copyright));
         return S_OK;
@@ -17,7 +17,7 @@ STDMETHODIMP CData::AboutBox(BSTR version, BSTR copyright) {
 }
 
 STDMETHODIMP CData::ShowBandBandEditor(int EditorType) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         dialogs::CBandPlanEditorDlg editor;
         editor.ShowEditor(EditorType);
         return S_OK;

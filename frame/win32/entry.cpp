@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "frame/module_state.h"
 #include "frame/registry_script.h"
 #include "frame/win32/module.h"
+#include "platform/win32/module_context.h"
 #include "platform/win32/registry.h"
 
 using tarnix::frame::Module;
@@ -44,18 +44,29 @@ SYSKIND LibrarySyskind() { return sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32; }
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    // Thread notifications stay on: the runtime frees what it keeps for a thread (thread-local
+    // storage, exception state) when the thread detaches, and a host that gives each job a
+    // thread of its own would otherwise run out of memory.
     if (reason == DLL_PROCESS_ATTACH) {
-        DisableThreadLibraryCalls(instance);
-        tarnix::frame::SetLibraryModule(instance);
+        // Once loaded, the library stays until the process ends. The static C++ runtime takes
+        // a thread-local storage index and some memory at every load and gives neither back
+        // at unload, so a host whose apartment threads each load and free the library would
+        // run out of indexes after about a thousand threads. DllCanUnloadNow still answers
+        // by the lock count; the runtime's FreeLibrary then leaves the library in place.
+        HMODULE pinned = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&DllMain), &pinned);
+        tarnix::platform::StartModuleContext(instance);
         Module::Instance().Init(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
         Module::Instance().Term(reserved != nullptr);
+        tarnix::platform::EndModuleContext();
     }
     return TRUE;
 }
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() {
-    tarnix::frame::ModuleStateGuard guard;
+    tarnix::platform::LibraryContextScope guard;
     return Module::Instance().locks() == 0 ? S_OK : S_FALSE;
 }
 
@@ -64,7 +75,7 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID*
 }
 
 extern "C" HRESULT WINAPI DllRegisterServer() {
-    tarnix::frame::ModuleStateGuard guard;
+    tarnix::platform::LibraryContextScope guard;
     HINSTANCE instance = Module::Instance().instance();
     for (const auto& entry : Module::Instance()) {
         HRESULT hr = RunScript(instance, entry.registry_script, true);
@@ -81,7 +92,7 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
 }
 
 extern "C" HRESULT WINAPI DllUnregisterServer() {
-    tarnix::frame::ModuleStateGuard guard;
+    tarnix::platform::LibraryContextScope guard;
     HINSTANCE instance = Module::Instance().instance();
     for (const auto& entry : Module::Instance()) RunScript(instance, entry.registry_script, false);
     UnRegisterTypeLib(tarnix::frame::kLibId, 1, 0, LOCALE_NEUTRAL, LibrarySyskind());

@@ -1,7 +1,7 @@
 #include "frame/win32/serial_port.h"
 
 #include "platform/win32/clock.h"
-#include "platform/win32/registry.h"
+#include "platform/win32/converter_latency.h"
 #include "platform/win32/serial_device.h"
 #include "platform/win32/ui.h"
 
@@ -19,7 +19,7 @@ CSerialPort::~CSerialPort() {
 }
 
 serial::PortLink CSerialPort::Link() {
-    const serial::SerialPlatform system{platform::SystemSerialDevices(), platform::SystemRegistry(),
+    const serial::SerialPlatform system{platform::SystemSerialDevices(), platform::SystemConverterLatency(),
                                         platform::SystemUserInterface(), platform::SystemClock()};
     return serial::PortLink(m_state, system, m_own);
 }

@@ -12,7 +12,7 @@ bool MissingBuffer(const unsigned char* buffer, int size) { return buffer == nul
 }  // namespace
 
 STDMETHODIMP CSerialPort::WriteCommBytes(unsigned char* lpvBuf, int cbWrite, int DelayMilliSec, int* ret) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!ret || MissingBuffer(lpvBuf, cbWrite)) return E_POINTER;
         *ret = Link().WriteCommBytes(lpvBuf, cbWrite, DelayMilliSec);
         return S_OK;
@@ -20,7 +20,7 @@ STDMETHODIMP CSerialPort::WriteCommBytes(unsigned char* lpvBuf, int cbWrite, int
 }
 
 STDMETHODIMP CSerialPort::WriteCommBytesEx(unsigned char* lpvBuf, int cbWrite, int DelayMilliSec, int* ret) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!ret || MissingBuffer(lpvBuf, cbWrite)) return E_POINTER;
         *ret = Link().WriteCommBytes(lpvBuf, cbWrite, DelayMilliSec);
         return S_OK;
@@ -67,7 +67,7 @@ STDMETHODIMP CSerialPort::SetPortNum(int port) {
 
 STDMETHODIMP CSerialPort::OpenPort(HWND hWnd, ULONG BaudRate, unsigned char Parity, unsigned char ByteSize,
                                    unsigned char StopBits, int* bOpen) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!bOpen) return E_POINTER;
         *bOpen = Link().OpenPort(Owner(hWnd), BaudRate, Parity, ByteSize, StopBits);
         return S_OK;
@@ -75,7 +75,7 @@ STDMETHODIMP CSerialPort::OpenPort(HWND hWnd, ULONG BaudRate, unsigned char Pari
 }
 
 STDMETHODIMP CSerialPort::Open(HWND hWnd, int* bOpen) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!bOpen) return E_POINTER;
         *bOpen = Link().Open(Owner(hWnd));
         return S_OK;
@@ -83,7 +83,7 @@ STDMETHODIMP CSerialPort::Open(HWND hWnd, int* bOpen) {
 }
 
 STDMETHODIMP CSerialPort::ReadComm(unsigned char* lpvBuf, int cbRead, int* ret) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!ret || MissingBuffer(lpvBuf, cbRead)) return E_POINTER;
         *ret = Link().ReadComm(lpvBuf, cbRead);
         return S_OK;
@@ -91,7 +91,7 @@ STDMETHODIMP CSerialPort::ReadComm(unsigned char* lpvBuf, int cbRead, int* ret) 
 }
 
 STDMETHODIMP CSerialPort::WriteComm(unsigned char* lpvBuf, int cbWrite, int* ret) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!ret || MissingBuffer(lpvBuf, cbWrite)) return E_POINTER;
         *ret = Link().WriteComm(lpvBuf, cbWrite);
         return S_OK;
@@ -106,7 +106,7 @@ STDMETHODIMP CSerialPort::PurgeComm() {
 }
 
 STDMETHODIMP CSerialPort::WriteCommByte(unsigned char b, int* ret) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!ret) return E_POINTER;
         *ret = Link().WriteCommByte(b);
         return S_OK;
@@ -114,7 +114,7 @@ STDMETHODIMP CSerialPort::WriteCommByte(unsigned char b, int* ret) {
 }
 
 STDMETHODIMP CSerialPort::ReadCommByte(unsigned char* ret) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!ret) return E_POINTER;
         *ret = Link().ReadCommByte();
         return S_OK;
@@ -122,7 +122,7 @@ STDMETHODIMP CSerialPort::ReadCommByte(unsigned char* ret) {
 }
 
 STDMETHODIMP CSerialPort::ValidateIsVarnokCable(HWND hWnd, int* bRet) {
-    return Guarded([&] {
+    return GuardedHolding([&] {
         if (!bRet) return E_POINTER;
         *bRet = Link().ValidateIsVarnokCable(Owner(hWnd));
         return S_OK;

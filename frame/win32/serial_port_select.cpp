@@ -24,7 +24,7 @@ private:
 
 STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
     if (!port) return E_POINTER;
-    return Guarded([&] {
+    return GuardedHolding([&] {
         LinkClassifier classifier(Link());
         *port =
             serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), m_state, [&](int32_t preselect) {

@@ -70,6 +70,11 @@ enum tarnix_return {
     /* A settings file exists but cannot be read as settings. */
     TARNIX_ERR_DAMAGED = -6,
     /* The serial link's results follow from -20 on. */
+    /* The port object has no port to act on: no port number (0) to open, or no open port for
+       a transfer or for the cable check ("No comport is open"). */
+    TARNIX_ERR_NO_PORT = -20,
+    /* The programming cable is not on the port, or on none of the ports. */
+    TARNIX_ERR_NO_CABLE = -21,
 };
 
 /* The system error code of the calling thread's last failed call, in the numbering the
@@ -292,7 +297,182 @@ TARNIX_API enum tarnix_return tarnix_remember_port(const char *radio, int32_t po
 /*
  * Opening with the remembered or a given port, configuring, reading, writing, purging and
  * closing; the probe of a port, the port classes and the scan of the port table.
+ *
+ * Port numbers are those of the Windows library: port n is COM n, the entry n of the port
+ * table. The table is, in this order:
+ * - TARNIX_PORTS, when it is set and not empty: "3=/dev/ttyUSB0,4=/dev/pts/7";
+ * - else the settings folder's file `ports` ($XDG_CONFIG_HOME/tarnix/ports): the same
+ *   entries, separated by commas or line ends, '#' starting a comment;
+ * - else the machine's ports: the links of /dev/serial/by-id in name order (stable across
+ *   replugging), then the ttyUSB*, ttyACM* and ttyS* devices that no link leads to (ttyS
+ *   only with a UART behind it), numbered from 1.
+ * Numbers run from 1 to 255, devices are absolute paths. The table is read again by every
+ * call that needs it, and by a port object at every open.
+ *
+ * A port is taken exclusively: a second open, by this process or another, fails with
+ * ": Is already open." (code 5). While a port whose device is an FTDI converter (a ttyUSB
+ * device of the ftdi_sio driver) is open, the converter's latency timer is lowered to 2 ms
+ * when it is higher, and put back when the port is closed or its object freed; where the
+ * timer's file may not be written, nothing changes and nothing fails. TARNIX_SYSFS names
+ * where sysfs is mounted (default /sys).
+ *
+ * Reads never wait for a full buffer: a read returns at once with the bytes that have
+ * arrived, or waits at most about 3 ms for a first byte and returns 0 bytes when none came.
  */
+
+/* The system's text for a system error code, as the Windows library's boxes show it
+   ("Access is denied." for 5). */
+TARNIX_API enum tarnix_return tarnix_system_error_text(int32_t code, char *buf, size_t size, size_t *length);
+
+/* The port table's entry `index` (0 up, in the order of the numbers): its number in *number
+   and its device path. TARNIX_ERR_NOT_FOUND (and *number 0) past the last entry. */
+TARNIX_API enum tarnix_return tarnix_port_table_at(size_t index, int32_t *number, char *buf, size_t size,
+                                                   size_t *length);
+
+/* Where the port table comes from: "TARNIX_PORTS", the path of the `ports` file, or
+   "devices". */
+TARNIX_API enum tarnix_return tarnix_port_table_origin(char *buf, size_t size, size_t *length);
+
+/* The entries of TARNIX_PORTS or of the `ports` file that were left out (not N=/path with N
+   from 1 to 255, or a number given twice), one line each; empty when there are none. */
+TARNIX_API enum tarnix_return tarnix_port_table_problems(char *buf, size_t size, size_t *length);
+
+/* The device of port n. TARNIX_ERR_NOT_FOUND when the table has no port n. */
+TARNIX_API enum tarnix_return tarnix_port_device(int32_t number, char *buf, size_t size, size_t *length);
+
+/* The number of the port whose device is `device` (the same path, or a link to the same
+   node). TARNIX_ERR_NOT_FOUND, with *number 0, when the table has none. */
+TARNIX_API enum tarnix_return tarnix_port_number_of(const char *device, int32_t *number);
+
+/* The latency timer, in milliseconds, of the FTDI converter behind a device (a node or a
+   link to one). TARNIX_ERR_NOT_FOUND, with *milliseconds -1, when the device is no such
+   converter. *writable (may be NULL) is 1 when the timer may be changed. */
+TARNIX_API enum tarnix_return tarnix_device_latency(const char *device, int32_t *milliseconds, int32_t *writable);
+
+/* The port classes and the probe's outcomes, as the Windows library numbers them. */
+enum tarnix_port_class {
+    TARNIX_CLASS_CABLE = 1,    /* the programming cable is on this port */
+    TARNIX_CLASS_USABLE = 2,   /* a usable port without the cable */
+    TARNIX_CLASS_UNUSABLE = 3, /* held elsewhere, absent, or a device that answers */
+};
+enum tarnix_probe_outcome {
+    TARNIX_PROBE_HELD = 0,          /* another program holds the port (or it is the object's own) */
+    TARNIX_PROBE_ABSENT = 1,        /* the port could not be opened for another reason */
+    TARNIX_PROBE_OTHER = 2,         /* opened; neither the exact echo nor the lines alone */
+    TARNIX_PROBE_ANSWERED = 3,      /* 5 bytes or more came back: a device that answers */
+    TARNIX_PROBE_CABLE = 5,         /* the exact echo of "at\r\n", with CTS and DSR on */
+    TARNIX_PROBE_ECHO_NO_LINES = 6, /* the exact echo, but CTS and DSR not both on */
+    TARNIX_PROBE_LINES_ONLY = 7,    /* nothing came back, but CTS and DSR were on */
+};
+
+/* What the probe found on one port. */
+struct tarnix_probe_finding {
+    int32_t port;         /* the port number; 0 for a device outside the table */
+    int32_t outcome;      /* enum tarnix_probe_outcome */
+    int32_t port_class;   /* enum tarnix_port_class */
+    int32_t open_error;   /* the system error code when no name opened, else 0 */
+    int32_t lines;        /* 1 when CTS and DSR were both on */
+    int32_t write_error;  /* the system error code when the probe bytes could not be written */
+    uint32_t received_count; /* bytes that came back, at most 19 */
+    uint8_t received[19];
+};
+
+/* A SerialPort object of the Windows library: a port number (0: none), the line settings
+   (9600 baud, 8 data bits, no parity, 2 stop bits until an open gives others), at most one
+   open port. */
+struct tarnix_port;
+
+/* A new object in *port; *port is NULL on failure. */
+TARNIX_API enum tarnix_return tarnix_port_new(struct tarnix_port **port);
+/* Closes the object's open port (DTR and RTS off), puts a lowered latency back, frees it. */
+TARNIX_API void tarnix_port_free(struct tarnix_port *port);
+
+/* The object's port number (*number 0 on failure), and setting it: neither opens nor closes
+   anything, and no range is checked. */
+TARNIX_API enum tarnix_return tarnix_port_number(const struct tarnix_port *port, int32_t *number);
+TARNIX_API enum tarnix_return tarnix_port_set_number(struct tarnix_port *port, int32_t number);
+
+/* The radio's remembered port (as tarnix_remembered_port) becomes the object's port number,
+   also in *number; 0 when none is stored. The radio name follows the settings' rules. */
+TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port *port, const char *radio,
+                                                         int32_t *number);
+
+/* Opens the object's port at its line settings, closing an open one first. DTR and RTS go
+   on; no flow control. TARNIX_ERR_NO_PORT when the port number is 0. TARNIX_ERR_FAIL when
+   the device cannot be opened, with the Windows library's text ("COM7: Invalid or
+   unsupported port.", "COM3: Is already open.", "COM3:  Unknown error #-31.") and caption
+   "Com port error", the system error code as the code. A line setting the device refuses
+   (a speed it does not have) leaves the port open: TARNIX_OK, and the system text as the
+   message. *open (may be NULL) is 1 when the port is open afterwards. */
+TARNIX_API enum tarnix_return tarnix_port_open(struct tarnix_port *port, int32_t *open);
+
+/* Keeps the line settings in the object, then opens as tarnix_port_open. parity: 0 none,
+   1 odd, 2 even, 3 mark, 4 space; stop_bits: 0 one, 1 one and a half, 2 two. */
+TARNIX_API enum tarnix_return tarnix_port_open_with(struct tarnix_port *port, uint32_t baud_rate, uint8_t parity,
+                                                    uint8_t byte_size, uint8_t stop_bits, int32_t *open);
+
+/* 1 in *open while the object holds an open port. */
+TARNIX_API enum tarnix_return tarnix_port_is_open(const struct tarnix_port *port, int32_t *open);
+
+/* Closes the object's port, if one is open, with DTR and RTS off. */
+TARNIX_API enum tarnix_return tarnix_port_close(struct tarnix_port *port);
+
+/* Reads up to size bytes (at most INT32_MAX) into buf, under the quick time-outs above:
+   *count is the number of bytes read, 0 when none arrived. TARNIX_ERR_NO_PORT when no port
+   is open; TARNIX_ERR_FAIL with the system's text (caption "Error") when the read fails,
+   for example 21 "The device is not ready." once the far end has gone. */
+TARNIX_API enum tarnix_return tarnix_port_read(struct tarnix_port *port, uint8_t *buf, size_t size, size_t *count);
+
+/* Writes the size bytes (at most INT32_MAX); writes do not time out. *count is the number of
+   bytes written. Failures as tarnix_port_read. */
+TARNIX_API enum tarnix_return tarnix_port_write(struct tarnix_port *port, const uint8_t *buf, size_t size,
+                                                size_t *count);
+
+/* Writes the bytes one at a time, waiting delay_ms milliseconds after each (also after the
+   last). A byte that fails does not stop the others: TARNIX_ERR_FAIL afterwards, with one
+   line "Error" per failed byte (caption "Error"). */
+TARNIX_API enum tarnix_return tarnix_port_write_spaced(struct tarnix_port *port, const uint8_t *buf, size_t size,
+                                                       int32_t delay_ms);
+
+/* Drops what was received and not yet read, and what waits to be sent. */
+TARNIX_API enum tarnix_return tarnix_port_purge(struct tarnix_port *port);
+
+/* Returns and clears the port's error flags (CE_RXOVER 0x1, CE_OVERRUN 0x2, CE_RXPARITY
+   0x4, CE_FRAME 0x8, CE_BREAK 0x10) in *flags; 0 where the device counts no errors.
+   TARNIX_ERR_NO_PORT when no port is open. */
+TARNIX_API enum tarnix_return tarnix_port_errors(struct tarnix_port *port, uint32_t *flags);
+
+/* Probes the count ports of `ports` together, on the calling thread: each is opened, set to
+   9600 baud, asked for CTS and DSR, sent "at\r\n" and read until it has sent 19 bytes or
+   been quiet for 3 seconds. findings[i] is what port ports[i] showed. `own` (may be NULL)
+   is the probing object: its own open port is held, and reported so without being touched.
+   Blocks for about 3 seconds when any port opens. */
+TARNIX_API enum tarnix_return tarnix_probe_ports(const struct tarnix_port *own, const int32_t *ports, size_t count,
+                                                 struct tarnix_probe_finding *findings);
+
+/* The probe of one device by its path, in the table or not (finding->port 0 when not). */
+TARNIX_API enum tarnix_return tarnix_probe_device(const char *device, struct tarnix_probe_finding *finding);
+
+/* The class of port n (the Windows library's FindComPorts): *port_class 3 on failure. */
+TARNIX_API enum tarnix_return tarnix_port_class(const struct tarnix_port *own, int32_t number, int32_t *port_class);
+
+/* The scan: the lowest port of the table where the cable is, probing them all together, in
+   *number. TARNIX_ERR_NO_CABLE, with *number 0 and the message "No Varnok cable has been
+   found connected to the computer serial ports.", when it is on none. */
+TARNIX_API enum tarnix_return tarnix_scan(const struct tarnix_port *own, int32_t *number);
+
+/* The cable check of the object's open port (the Windows library's ValidateIsVarnokCable).
+   When CTS or DSR is on: TARNIX_OK and *present 1. Otherwise the Windows library asks "Com 3
+   does not appear to have an Varnok cable connected." and `scan` gives the answer:
+   - scan 0: the port stays as it is; TARNIX_ERR_NO_CABLE with that question as the message;
+   - scan 1: the port is closed and the table scanned; where the cable is found, that port
+     becomes the object's port number (not remembered for any radio) and is opened at the
+     object's line settings: TARNIX_OK and *present 1 when it opens; when the cable is on
+     none, TARNIX_ERR_NO_CABLE with "No Varnok cable has been found connected to the
+     computer serial ports." and the object's port closed.
+   TARNIX_ERR_NO_PORT ("No comport is open") when no port is open. Captions are "Validate
+   Comm Port". *present is 0 on every failure. */
+TARNIX_API enum tarnix_return tarnix_port_check_cable(struct tarnix_port *port, int32_t scan, int32_t *present);
 
 /* ==== Serial link: end ================================================================== */
 

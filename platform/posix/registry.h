@@ -15,10 +15,8 @@
 
 namespace tarnix::platform {
 
-// Win32 codes the file store adds to those of the interface.
-constexpr long kKeyNotOpen = 6;         // ERROR_INVALID_HANDLE: a key that is not open
-constexpr long kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr long kInvalidName = 123;      // ERROR_INVALID_NAME: a key path that names no file
+// A key that is not open; kInvalidName (platform/result.h) is a key path that names no file.
+constexpr long kKeyNotOpen = kInvalidHandle;
 
 // $XDG_CONFIG_HOME/tarnix (an absolute XDG_CONFIG_HOME only), else ~/.config/tarnix; empty
 // when no home folder is known.

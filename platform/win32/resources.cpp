@@ -3,13 +3,12 @@
 
 #include "platform/win32/resources.h"
 
-#include "frame/module_state.h"
+#include "platform/win32/module_context.h"
 
 namespace tarnix::platform {
 
 std::optional<std::string> Win32Resources::LoadString(unsigned id) {
-    HMODULE module = static_cast<HMODULE>(frame::CurrentModule());
-    if (!module) module = GetModuleHandleW(nullptr);
+    HMODULE module = static_cast<HMODULE>(ResourceModule());
     // With no buffer, LoadStringW hands out the read-only text inside the string table.
     const wchar_t* text = nullptr;
     const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);

@@ -4,8 +4,8 @@
 
 namespace tarnix::platform {
 
-// Loads from the module that the module-state guard made current (the host's own
-// module when none is), so a method inside the guard reads the library's strings.
+// Loads from the resource module of the calling thread (platform/win32/module_context.h), so
+// a method inside the guard reads the library's strings.
 class Win32Resources final : public Resources {
 public:
     std::optional<std::string> LoadString(unsigned id) override;

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <exception>
-
-#include "frame/module_state.h"
+#include "platform/win32/modal_dialog.h"
 #include "resources/resource.h"
 #include "serial/remembered_port.h"
 
@@ -34,9 +32,7 @@ struct PortDialog {
     platform::UserInterface& ui;
     HWND window = nullptr;
     ComboPortList list;
-    // An exception must not unwind through the system's dialog code: it ends the dialog
-    // and is thrown again once DialogBoxParamA has returned.
-    std::exception_ptr failure;
+    platform::ModalDialogRun run;
 
     // Data exchange of the check box with the show-available flag; the combo box is
     // exchanged as the control itself.
@@ -55,7 +51,7 @@ struct PortDialog {
         CenterOnScreen();
     }
 
-    // Without an owner the dialog would sit at the screen's corner.
+    // The dialog sits in the middle of the screen, whichever window owns it.
     void CenterOnScreen() {
         RECT area{}, rect{};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
@@ -108,8 +104,7 @@ INT_PTR CALLBACK PortDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM
                 return TRUE;
         }
     } catch (...) {
-        dialog->failure = std::current_exception();
-        EndDialog(window, IDCANCEL);
+        dialog->run.Fail(window);  // the dialog ends; RunPortDialog throws it again
         return TRUE;
     }
     return FALSE;
@@ -120,9 +115,7 @@ INT_PTR CALLBACK PortDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM
 int32_t RunPortDialog(int32_t preselect, PortClassifier& classifier, platform::UserInterface& ui) {
     PortDialog dialog(preselect, classifier, ui);
     const INT_PTR result =
-        DialogBoxParamA(static_cast<HINSTANCE>(frame::CurrentModule()), MAKEINTRESOURCEA(IDD_COMMPORTSETUP), nullptr,
-                        PortDialogProc, reinterpret_cast<LPARAM>(&dialog));
-    if (dialog.failure) std::rethrow_exception(dialog.failure);
+        dialog.run.Run(IDD_COMMPORTSETUP, nullptr, PortDialogProc, reinterpret_cast<LPARAM>(&dialog));
     return result == IDOK ? dialog.selection.selected_port : kPortChoiceCancelled;
 }
 

@@ -7,8 +7,9 @@
 
 namespace tarnix::serial {
 
-// Runs the dialog modally, without an owner, from the template of the current module (the
-// module-state guard makes that the library). The chosen port, or kPortChoiceCancelled.
+// Runs the dialog modally from the template of the resource module (the module-state guard
+// makes that the library). It is given no window: the thread's active top-level window owns
+// it. The chosen port, or kPortChoiceCancelled.
 int32_t RunPortDialog(int32_t preselect, PortClassifier& classifier, platform::UserInterface& ui);
 
 }  // namespace tarnix::serial

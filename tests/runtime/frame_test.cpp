@@ -5,6 +5,7 @@
 #include <olectl.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -255,19 +256,27 @@ TEST(TypeLibrary, RegisteredWithItsIdentityAndCatalogue) {
     EXPECT_EQ(help.ansi(), "Tarnix 1.0 Type Library");
 
     for (const MethodRow& row : kMethods) {
+        SCOPED_TRACE(host::Bstr(row.name).ansi());
         Ptr<ITypeInfo> info;
         ASSERT_EQ(library->GetTypeInfoOfGuid(*row.iid, info.out()), S_OK);
-        Ptr<ITypeInfo2> info2;
-        ASSERT_EQ(info->QueryInterface(IID_ITypeInfo2, info2.out_void()), S_OK);
-        UINT index = 0;
-        ASSERT_EQ(info2->GetFuncIndexOfMemId(row.id, row.kind, &index), S_OK) << host::Bstr(row.name).ansi();
-        FUNCDESC* function = nullptr;
-        ASSERT_EQ(info->GetFuncDesc(index, &function), S_OK);
+        // A dual interface's dispatch half lists IDispatch's methods before its own, which
+        // ITypeInfo2::GetFuncIndexOfMemId does not count under Wine: look the member up.
+        TYPEATTR* attributes = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+        const UINT functions = attributes->cFuncs;
+        info->ReleaseTypeAttr(attributes);
+        bool found = false;
+        for (UINT index = 0; index < functions && !found; ++index) {
+            FUNCDESC* function = nullptr;
+            ASSERT_EQ(info->GetFuncDesc(index, &function), S_OK);
+            found = function->memid == row.id && function->invkind == row.kind;
+            info->ReleaseFuncDesc(function);
+        }
+        EXPECT_TRUE(found);
         host::Bstr method, doc;
-        info->GetDocumentation(function->memid, method.out(), doc.out(), nullptr, nullptr);
+        ASSERT_EQ(info->GetDocumentation(row.id, method.out(), doc.out(), nullptr, nullptr), S_OK);
         EXPECT_EQ(method.ansi(), host::Bstr(row.name).ansi());
         EXPECT_EQ(doc.ansi(), host::Bstr(row.help).ansi());
-        info->ReleaseFuncDesc(function);
     }
 }
 
@@ -302,6 +311,96 @@ TEST(TypeLibrary, ClassesNameTheirDefaultAndSourceInterfaces) {
         EXPECT_TRUE(found_default) << i;
         EXPECT_TRUE(found_source) << i;
     }
+}
+
+// The GUID of the type that implemented type `index` of `info` refers to.
+GUID BaseOf(ITypeInfo* info, UINT index) {
+    HREFTYPE ref = 0;
+    Ptr<ITypeInfo> base;
+    if (FAILED(info->GetRefTypeOfImplType(index, &ref)) || FAILED(info->GetRefTypeInfo(ref, base.out())))
+        return GUID_NULL;
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(base->GetTypeAttr(&attributes))) return GUID_NULL;
+    GUID guid = attributes->guid;
+    base->ReleaseTypeAttr(attributes);
+    return guid;
+}
+
+TEST(TypeLibrary, EveryInterfaceDerivesFromIDispatch) {
+    Ptr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_TARNIXLib, 1, 0, LOCALE_NEUTRAL, library.out()), S_OK);
+    const struct {
+        const IID* iid;
+        bool dual;
+    } interfaces[] = {{&IID_IData, true},
+                      {&IID_ISerialPort, true},
+                      {&IID_ICRegData, true},
+                      {&IID_IAddFrequencyRange, true},
+                      {&DIID__ISerialPortEvents, false},
+                      {&DIID__IAddFrequencyRangeEvents, false}};
+    for (const auto& row : interfaces) {
+        Ptr<ITypeInfo> info;
+        ASSERT_EQ(library->GetTypeInfoOfGuid(*row.iid, info.out()), S_OK);
+        Ptr<ITypeLib> container;
+        UINT index = 0;
+        ASSERT_EQ(info->GetContainingTypeLib(container.out(), &index), S_OK);
+        host::Bstr name;
+        container->GetDocumentation(index, name.out(), nullptr, nullptr, nullptr);
+        SCOPED_TRACE(name.ansi());
+        EXPECT_TRUE(IsEqualGUID(BaseOf(info.get(), 0), IID_IDispatch));
+        if (!row.dual) continue;
+        // The vtable half of a dual interface has the same base.
+        HREFTYPE vtable = 0;
+        Ptr<ITypeInfo> half;
+        ASSERT_EQ(info->GetRefTypeOfImplType(-1, &vtable), S_OK);
+        ASSERT_EQ(info->GetRefTypeInfo(vtable, half.out()), S_OK);
+        EXPECT_TRUE(IsEqualGUID(BaseOf(half.get(), 0), IID_IDispatch));
+    }
+}
+
+// A host thread in the multithreaded apartment gets the apartment-model objects through
+// proxies built from the type library, and calls them early-bound.
+TEST(Apartments, MultithreadedHostCallsThroughProxies) {
+    const std::string radio = sizeof(void*) == 8 ? "Tarnix Test MTA 64" : "Tarnix Test MTA 32";
+    HRESULT created_data = E_FAIL, created_reg = E_FAIL, header_hr = E_FAIL, string_hr = E_FAIL;
+    HRESULT data_proxy = E_FAIL, reg_proxy = E_FAIL;
+    std::string header, value;
+    std::thread host_thread([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        {
+            Ptr<IData> data;
+            created_data = CoCreateInstance(CLSID_Data, nullptr, CLSCTX_INPROC_SERVER, IID_IData, data.out_void());
+            Ptr<ICRegData> reg;
+            created_reg =
+                CoCreateInstance(CLSID_CRegData, nullptr, CLSCTX_INPROC_SERVER, IID_ICRegData, reg.out_void());
+            if (data) {
+                Ptr<IClientSecurity> proxy;  // answered by a proxy only
+                data_proxy = data->QueryInterface(IID_IClientSecurity, proxy.out_void());
+                host::Bstr text;
+                header_hr = data->GetHeader(1, text.out());
+                header = text.ansi();
+            }
+            if (reg) {
+                Ptr<IClientSecurity> proxy;
+                reg_proxy = reg->QueryInterface(IID_IClientSecurity, proxy.out_void());
+                host::Bstr got;
+                string_hr = reg->GetString(host::Bstr::FromAnsi(radio).get(), host::Bstr(L"Missing").get(),
+                                           host::Bstr(L"fallback").get(), got.out());
+                value = got.ansi();
+            }
+        }
+        CoUninitialize();
+    });
+    host_thread.join();
+    RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\Varnok\\" + radio).c_str());
+    ASSERT_EQ(created_data, S_OK);
+    ASSERT_EQ(created_reg, S_OK);
+    EXPECT_EQ(data_proxy, S_OK);
+    EXPECT_EQ(reg_proxy, S_OK);
+    EXPECT_EQ(header_hr, S_OK);
+    EXPECT_EQ(header, "Receive\nFrequency");
+    EXPECT_EQ(string_hr, S_OK);
+    EXPECT_EQ(value, "fallback");
 }
 
 TEST(LateBinding, DispatchServedFromTheTypeLibrary) {

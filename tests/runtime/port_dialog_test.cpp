@@ -206,6 +206,87 @@ std::vector<std::string> FullList() {
     return out;
 }
 
+// --- The host's own handlers while the dialog runs ----------------------------------------
+
+// A host with a visible window whose timer fires inside the dialog's message loop, as the
+// host's handlers do while a method runs: it looks at the object and the window, and then
+// cancels the dialog.
+struct TimerScenario {
+    ISerialPort* object = nullptr;  // the host's one reference
+    bool release_last = false;      // the timer drops the host's reference instead
+    bool fired = false;
+    ULONG refs_seen = 0;  // AddRef's answer in the timer
+    HWND owner = nullptr;
+    BOOL host_enabled = TRUE;
+    HRESULT can_unload = E_FAIL;  // DllCanUnloadNow in the timer
+};
+TimerScenario* g_scenario = nullptr;
+
+HRESULT CanUnloadNow() {
+    using CanUnloadFn = HRESULT(WINAPI*)();
+    auto can_unload = reinterpret_cast<CanUnloadFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("Tarnix.dll"), "DllCanUnloadNow")));
+    return can_unload ? can_unload() : E_FAIL;
+}
+
+void CALLBACK OnHostTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+    TimerScenario& s = *g_scenario;
+    HWND dialog = host::FindOwnWindow(kCaption, 0);
+    if (!dialog || s.fired) return;
+    KillTimer(window, id);
+    s.fired = true;
+    s.owner = GetWindow(dialog, GW_OWNER);
+    s.host_enabled = IsWindowEnabled(window);
+    if (s.release_last) {
+        s.object->Release();
+        s.object = nullptr;
+    } else {
+        s.refs_seen = s.object->AddRef();
+        s.object->Release();
+    }
+    s.can_unload = CanUnloadNow();
+    host::PressButton(dialog, IDCANCEL);
+}
+
+TEST(PortSelection, TheHostsHandlersRunWhileTheObjectAndTheHostsWindowAreHeld) {
+    for (bool release_last : {false, true}) {
+        SCOPED_TRACE(release_last ? "the timer releases the host's reference" : "the timer looks");
+        Radio radio("Held");
+        HWND window = CreateWindowExA(0, "STATIC", "Tarnix host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                      nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        SetActiveWindow(window);
+        ASSERT_EQ(GetActiveWindow(), window);
+        TimerScenario scenario;
+        scenario.release_last = release_last;
+        ASSERT_EQ(CoCreateInstance(CLSID_SerialPort, nullptr, CLSCTX_INPROC_SERVER, IID_ISerialPort,
+                                   reinterpret_cast<void**>(&scenario.object)),
+                  S_OK);
+        ISerialPort* object = scenario.object;
+        g_scenario = &scenario;
+        SetTimer(window, 1, 100, OnHostTimer);
+        host::Bstr name = host::Bstr::FromAnsi(radio.name());
+        int port = 12345;
+        const HRESULT hr = object->SetupPort(name.get(), &port);
+        g_scenario = nullptr;
+        KillTimer(window, 1);
+
+        EXPECT_EQ(hr, S_OK);
+        ASSERT_TRUE(scenario.fired);
+        EXPECT_EQ(scenario.owner, window) << "a dialog given no window takes the active one";
+        EXPECT_FALSE(scenario.host_enabled) << "the host's window takes no input under the dialog";
+        EXPECT_TRUE(IsWindowEnabled(window));
+        EXPECT_EQ(scenario.can_unload, S_FALSE) << "the object lives while its method runs";
+        if (release_last) {
+            EXPECT_EQ(CanUnloadNow(), S_OK) << "the method's own reference was the last";
+        } else {
+            EXPECT_GT(scenario.refs_seen, 2u) << "the host's reference, the method's own and the timer's";
+            EXPECT_EQ(object->Release(), 0u) << "the host's release after the call is the last";
+        }
+        DestroyWindow(window);
+    }
+}
+
 // --- The template in the library's file ---------------------------------------------------
 
 HMODULE Library() {

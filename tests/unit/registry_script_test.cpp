@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "fakes/fake_registry.h"
-#include "frame/module_state.h"
 #include "frame/registry_script.h"
 
 namespace tarnix::frame {
@@ -132,25 +131,6 @@ TEST(RegistryScripts, NumbersAndQuotedNames) {
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->type, platform::kRegDword);
     EXPECT_EQ(count->data, (std::vector<uint8_t>{2, 1, 0, 0}));
-}
-
-TEST(ModuleStateGuard, SwitchesAndRestoresOnEveryWayOut) {
-    int library = 0, host = 0;
-    SetLibraryModule(&library);
-    ModuleStateGuard host_context(&host);
-    ASSERT_EQ(CurrentModule(), &host);
-    try {
-        ModuleStateGuard guard;
-        EXPECT_EQ(CurrentModule(), &library);
-        {
-            ModuleStateGuard nested;
-            EXPECT_EQ(CurrentModule(), &library);
-        }
-        EXPECT_EQ(CurrentModule(), &library);
-        throw 1;
-    } catch (int) {
-    }
-    EXPECT_EQ(CurrentModule(), &host);
 }
 
 }  // namespace

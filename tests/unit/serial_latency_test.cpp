@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fakes/fake_serial_port.h"
-#include "serial/latency.h"
+#include "platform/registry_latency.h"
 
 namespace tarnix::serial {
 namespace {
@@ -35,7 +35,7 @@ protected:
     }
     void AddDevice(int index, const std::string& instance, const std::string& port_name, uint32_t latency) {
         p.registry.Put(Hive::LocalMachine, kEnum, std::to_string(index), platform::kRegSz, Text(instance));
-        const std::string parameters = DeviceParametersPath(instance);
+        const std::string parameters = platform::DeviceParametersPath(instance);
         p.registry.Put(Hive::LocalMachine, parameters, "PortName", platform::kRegSz, Text(port_name));
         p.registry.Put(Hive::LocalMachine, parameters, "LatencyTimer", platform::kRegDword, Dword(latency));
     }
@@ -58,8 +58,8 @@ protected:
 TEST_F(SerialLatencyTest, LoweredWhileOpenAndPutBackAtEveryClose) {
     EXPECT_EQ(Open(4), 1);
     EXPECT_EQ(Latency(), 2u);
-    EXPECT_EQ(p.state.saved_latency, 16u);
-    EXPECT_EQ(p.state.latency_key_path, kParameters);
+    EXPECT_EQ(p.state.latency.saved, 16u);
+    EXPECT_EQ(p.state.latency.location, kParameters);
     p.link().ClosePort();
     EXPECT_EQ(Latency(), 16u);
 
@@ -67,8 +67,8 @@ TEST_F(SerialLatencyTest, LoweredWhileOpenAndPutBackAtEveryClose) {
     p.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegDword, Dword(9));
     p.link().ClosePort();
     EXPECT_EQ(Latency(), 16u);
-    EXPECT_EQ(p.state.saved_latency, 16u);
-    EXPECT_EQ(p.state.latency_key_path, kParameters);
+    EXPECT_EQ(p.state.latency.saved, 16u);
+    EXPECT_EQ(p.state.latency.location, kParameters);
     EXPECT_EQ(p.registry.open_handles(), 0);
 }
 
@@ -102,20 +102,20 @@ TEST_F(SerialLatencyTest, ALowLatencyIsLeftAloneAndAnEarlierSavedValueKept) {
         q.registry.Put(Hive::LocalMachine, kParameters, "PortName", platform::kRegSz, Text("COM4"));
         // Stored with a type of its own, so that any write (which stores REG_DWORD) shows.
         q.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegBinary, Dword(low));
-        q.state.saved_latency = 16;  // from an earlier adjustment
+        q.state.latency.saved = 16;  // from an earlier adjustment
         q.state.port_number = 4;
         EXPECT_EQ(q.link().Open(0), 1);
         EXPECT_EQ(q.registry.Find(Hive::LocalMachine, kParameters, "LatencyTimer")->type, platform::kRegBinary);
-        EXPECT_EQ(q.state.saved_latency, 16u);
+        EXPECT_EQ(q.state.latency.saved, 16u);
     }
 }
 
 TEST_F(SerialLatencyTest, AnotherPortChangesNothingButTheKeyPath) {
-    p.state.latency_key_path = "elsewhere";
+    p.state.latency.location = "elsewhere";
     EXPECT_EQ(Open(5), 1);
     EXPECT_EQ(Latency(), 16u);
-    EXPECT_EQ(p.state.saved_latency, 0u);
-    EXPECT_EQ(p.state.latency_key_path, kParameters);
+    EXPECT_EQ(p.state.latency.saved, 0u);
+    EXPECT_EQ(p.state.latency.location, kParameters);
     p.link().ClosePort();  // nothing saved, nothing written
     EXPECT_EQ(Latency(), 16u);
 }
@@ -124,10 +124,10 @@ TEST_F(SerialLatencyTest, OnlyTheFirstConverterOfTheDriversListCounts) {
     p.registry.Put(Hive::LocalMachine, kEnum, "0", platform::kRegSz, Text("USB\\VID_1A86+PID_7523\\5&1"));
     AddDevice(1, kSecondCable, "COM7", 16);
     AddDevice(2, kCable, "COM4", 16);
-    const std::string second = DeviceParametersPath(kSecondCable);
+    const std::string second = platform::DeviceParametersPath(kSecondCable);
     EXPECT_EQ(Open(4), 1);
     EXPECT_EQ(Latency(), 16u);
-    EXPECT_EQ(p.state.latency_key_path, second);
+    EXPECT_EQ(p.state.latency.location, second);
     EXPECT_EQ(Open(7), 1);
     EXPECT_EQ(Latency(second), 2u);
 }
@@ -158,7 +158,7 @@ TEST_F(SerialLatencyTest, TheListEndsAtTheFirstValueThatCannotBeRead) {
         q.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegDword, Dword(16));
         q.state.port_number = 4;
         EXPECT_EQ(q.link().Open(0), 1) << c.name;
-        EXPECT_TRUE(q.state.latency_key_path.empty()) << c.name;
+        EXPECT_TRUE(q.state.latency.location.empty()) << c.name;
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(SerialLatencyTest, TextsFillingTheWholeBufferStayInside) {
     p.registry.Put(Hive::LocalMachine, kEnum, "0", platform::kRegSz,
                    std::vector<uint8_t>(instance.begin(), instance.end()));
     EXPECT_EQ(Open(4), 1);
-    EXPECT_EQ(p.state.latency_key_path, DeviceParametersPath(instance));
+    EXPECT_EQ(p.state.latency.location, platform::DeviceParametersPath(instance));
 }
 
 // Where the user may not change the machine's settings, nothing is adjusted and nothing fails.
@@ -205,8 +205,8 @@ TEST_F(SerialLatencyTest, WithoutTheDriverNothingIsAdjusted) {
     q.devices.AddPort(4);
     q.state.port_number = 4;
     EXPECT_EQ(q.link().Open(0), 1);
-    EXPECT_TRUE(q.state.latency_key_path.empty());
-    EXPECT_EQ(q.state.saved_latency, 0u);
+    EXPECT_TRUE(q.state.latency.location.empty());
+    EXPECT_EQ(q.state.latency.saved, 0u);
     EXPECT_TRUE(q.registry.HasKey(Hive::LocalMachine, kEnum));  // the driver's list is created when missing
     EXPECT_TRUE(q.registry.KeysBelow(Hive::LocalMachine, "System\\CurrentControlSet\\Enum").empty());
 }

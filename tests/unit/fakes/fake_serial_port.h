@@ -8,6 +8,7 @@
 #include "fakes/fake_registry.h"
 #include "fakes/fake_serial.h"
 #include "fakes/fake_ui.h"
+#include "platform/registry_latency.h"
 #include "serial/port_link.h"
 
 namespace tarnix::fakes {
@@ -17,12 +18,13 @@ public:
     FakeClock clock;
     FakeSerialDevices devices{clock};
     FakeRegistry registry;
+    platform::RegistryLatency latency{registry};  // the converter's entries in the fake registry
     FakeUserInterface ui;
     serial::PortState state;
     // "Open", "OpenPort 4800 0 8 0", "ClosePort", "GetCommError", "FindComPorts 3", "SetPortNum 5"
     std::vector<std::string> own_calls;
 
-    serial::PortLink link() { return serial::PortLink(state, {devices, registry, ui, clock}, *this); }
+    serial::PortLink link() { return serial::PortLink(state, {devices, latency, ui, clock}, *this); }
 
     int Open(platform::WindowHandle owner) override;
     int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,

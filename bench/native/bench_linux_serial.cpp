@@ -1,0 +1,174 @@
+// The serial link on Linux through the C API, on socat pairs with peer processes and on a
+// pty held here: tarnix ports over five ports beside one probe, echo throughput beside
+// plain read/write on the same pair, and the quick reads.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ptys.h"
+#include "tarnix/tarnix.h"
+
+namespace {
+
+using namespace tarnix::testing_ptys;
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Report(const char* what, double value, const char* unit, const char* goal, bool met) {
+    std::printf("%-58s %10.3f %-6s goal %-10s %s\n", what, value, unit, goal, met ? "met" : "MISSED");
+}
+
+constexpr int kBlock = 256;
+constexpr int kRounds = 300;
+
+// Bytes per second of blocks sent and read back whole.
+double EchoRate(const std::function<size_t(const uint8_t*, size_t)>& write,
+                const std::function<size_t(uint8_t*, size_t)>& read) {
+    std::vector<uint8_t> out(kBlock), in(kBlock);
+    for (int i = 0; i < kBlock; ++i) out[i] = static_cast<uint8_t>(i * 7 + 1);
+    const auto start = Clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        if (write(out.data(), kBlock) != kBlock) return 0;
+        size_t got = 0;
+        const auto give_up = Clock::now() + std::chrono::seconds(2);
+        while (got < kBlock && Clock::now() < give_up) got += read(in.data() + got, kBlock - got);
+        if (got != kBlock || in != out) return 0;
+    }
+    return kBlock * double(kRounds) / (Milliseconds(Clock::now() - start) / 1000.0);
+}
+
+// The device opened as a plain program would: raw, not blocking, waiting in poll.
+int OpenPlain(const std::string& device) {
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fd;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    cfsetspeed(&t, B9600);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
+tarnix_port* OpenPort(int number) {
+    tarnix_port* port = nullptr;
+    int32_t open = 0;
+    tarnix_port_new(&port);
+    tarnix_port_set_number(port, number);
+    if (tarnix_port_open(port, &open) != TARNIX_OK || !open) {
+        std::fprintf(stderr, "cannot open port %d\n", number);
+        std::exit(1);
+    }
+    return port;
+}
+
+double Seconds(const std::vector<std::string>& args) {
+    const auto start = Clock::now();
+    const Ran ran = Run(args);
+    if (ran.status != 0) std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
+    return Milliseconds(Clock::now() - start) / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s TARNIX_TOOL LINES_LIBRARY\n", argv[0]);
+        return 2;
+    }
+    const std::string tool = argv[1], lines = argv[2];
+    TempFolder folder;
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+
+    // Five ports that open, as on a user's machine: two echoes, two silent lines, the cable.
+    const char* modes[] = {"echo", "silent", "echo", "silent", "echo"};
+    std::vector<std::unique_ptr<PeerPty>> peers;
+    std::string table;
+    for (int n = 1; n <= 5; ++n) {
+        const std::string link = folder / ("com" + std::to_string(n));
+        peers.push_back(std::make_unique<PeerPty>(link, modes[n - 1]));
+        table += (n > 1 ? "," : "") + std::to_string(n) + "=" + link;
+    }
+    setenv("TARNIX_PORTS", table.c_str(), 1);
+    setenv("TARNIX_CABLE_PTYS", (folder / "com5").c_str(), 1);
+    setenv("LD_PRELOAD", lines.c_str(), 1);
+    std::vector<double> all, one;
+    for (int round = 0; round < 3; ++round) {
+        all.push_back(Seconds({tool, "ports"}));
+        one.push_back(Seconds({tool, "probe", "5"}));
+    }
+    unsetenv("LD_PRELOAD");
+    const double ratio = Median(all) / Median(one);
+    std::printf("tarnix ports over 5 ptys: %.3f s; tarnix probe of one: %.3f s (medians of 3)\n", Median(all),
+                Median(one));
+    Report("tarnix ports over 5 ports / one probe", ratio, "x", "<= 1.2", ratio <= 1.2);
+
+    // Echo throughput on the same echo pair: the C API, then plain read/write.
+    tarnix_port* port = OpenPort(1);
+    const double api = EchoRate(
+        [&](const uint8_t* data, size_t size) {
+            size_t n = 0;
+            tarnix_port_write(port, data, size, &n);
+            return n;
+        },
+        [&](uint8_t* data, size_t size) {
+            size_t n = 0;
+            tarnix_port_read(port, data, size, &n);
+            return n;
+        });
+    tarnix_port_free(port);
+    const int fd = OpenPlain(folder / "com1");
+    const double plain = EchoRate(
+        [&](const uint8_t* data, size_t size) {
+            const ssize_t n = write(fd, data, size);
+            return n > 0 ? static_cast<size_t>(n) : 0;
+        },
+        [&](uint8_t* data, size_t size) {
+            pollfd entry{fd, POLLIN, 0};
+            poll(&entry, 1, 3);
+            const ssize_t n = read(fd, data, size);
+            return n > 0 ? static_cast<size_t>(n) : 0;
+        });
+    close(fd);
+    std::printf("echo through the C API: %.0f B/s; plain read/write: %.0f B/s\n", api, plain);
+    Report("echo throughput, C API / plain", plain > 0 ? api / plain : 0, "x", ">= 0.95", api >= 0.95 * plain);
+
+    // The quick reads, on a pty whose far end is held here.
+    HeldPty held;
+    setenv("TARNIX_PORTS", ("1=" + held.device()).c_str(), 1);
+    port = OpenPort(1);
+    std::vector<double> partial, empty;
+    uint8_t buffer[64];
+    for (int round = 0; round < 200; ++round) {
+        held.Send("abc");
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        size_t n = 0;
+        auto start = Clock::now();
+        tarnix_port_read(port, buffer, sizeof buffer, &n);
+        partial.push_back(Milliseconds(Clock::now() - start));
+        start = Clock::now();
+        tarnix_port_read(port, buffer, sizeof buffer, &n);
+        empty.push_back(Milliseconds(Clock::now() - start));
+    }
+    tarnix_port_free(port);
+    Report("a partial read (bytes waiting), median", Median(partial), "ms", "< 0.5", Median(partial) < 0.5);
+    Report("an empty read, median", Median(empty), "ms", "<= 3.5", Median(empty) <= 3.5);
+    return 0;
+}

@@ -1,0 +1,244 @@
+// The C API's SerialPort object: open, configure, move bytes, purge, close, the cable check.
+#include "capi/serial_port.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "capi/boundary.h"
+#include "platform/posix/registry.h"
+#include "serial/messages.h"
+
+using namespace tarnix;
+using capi::Fail;
+using capi::Guarded;
+
+namespace tarnix::capi {
+
+platform::LoadedPortTable CurrentPortTable() {
+    platform::PortTableSources sources;
+    sources.variable = std::getenv("TARNIX_PORTS");
+    const std::string folder = platform::UserSettingsFolder();
+    if (!folder.empty()) sources.ports_file = folder + "/ports";
+    sources.sys_root = SysfsRoot();
+    return platform::LoadPortTable(sources);
+}
+
+std::string SysfsRoot() {
+    const char* root = std::getenv("TARNIX_SYSFS");
+    return root && root[0] == '/' ? root : "/sys";
+}
+
+std::string DeviceOfPort(const platform::PortTable& table, int port) {
+    const std::string* device = table.DeviceOf(port);
+    return device ? *device : std::string();
+}
+
+}  // namespace tarnix::capi
+
+tarnix_port::tarnix_port()
+    : latency([this](int port) { return devices.DeviceOfName(serial::DeviceName(port)); }, capi::SysfsRoot()),
+      object({noting, latency, ui, platform::SystemClock()}) {}
+
+namespace {
+
+// Starts a call on the object: no boxes yet, no failure noted.
+void Begin(tarnix_port* port) {
+    port->ui.messages.clear();
+    port->noting.last_failure = 0;
+}
+
+// The boxes the call would have shown on Windows, as the call's failure; TARNIX_OK when
+// there were none.
+tarnix_return Boxes(tarnix_port* port, tarnix_return result = TARNIX_ERR_FAIL) {
+    const std::vector<platform::RecordedMessages::Message>& boxes = port->ui.messages;
+    if (boxes.empty()) return TARNIX_OK;
+    std::string text;
+    for (const auto& box : boxes) text += (text.empty() ? "" : "\n") + box.text;
+    // A finding about the cable has no system error behind it.
+    const int32_t code = result == TARNIX_ERR_FAIL ? static_cast<int32_t>(port->noting.last_failure) : 0;
+    return Fail(result, text, code, boxes.front().caption);
+}
+
+tarnix_return NoPort() { return Fail(TARNIX_ERR_NO_PORT, "No comport is open"); }
+
+int Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size); }
+
+tarnix_return Open(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
+                   uint8_t stops) {
+    if (open) *open = 0;
+    if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+    Begin(port);
+    port->devices.SetTable(capi::CurrentPortTable().table);
+    const int opened = with ? port->object.OpenPort(0, baud, parity, size, stops) : port->object.Open(0);
+    if (open) *open = opened;
+    if (!opened && port->ui.messages.empty())
+        return Fail(TARNIX_ERR_NO_PORT, "No port is chosen: the port number is 0.");
+    if (opened) {
+        // Settings the device refused were shown and did not stop the open.
+        Boxes(port);
+        return TARNIX_OK;
+    }
+    return Boxes(port);
+}
+
+}  // namespace
+
+extern "C" {
+
+TARNIX_API tarnix_return tarnix_port_new(tarnix_port** port) {
+    return Guarded([&] {
+        if (!port) return Fail(TARNIX_ERR_ARG, "No place for the port object.");
+        *port = nullptr;
+        *port = new tarnix_port();
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API void tarnix_port_free(tarnix_port* port) {
+    try {
+        delete port;
+    } catch (...) {
+    }
+}
+
+TARNIX_API tarnix_return tarnix_port_number(const tarnix_port* port, int32_t* number) {
+    return Guarded([&] {
+        if (number) *number = 0;
+        if (!port || !number) return Fail(TARNIX_ERR_ARG, "No port object or no place for the number.");
+        *number = port->object.state.port_number;
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_set_number(tarnix_port* port, int32_t number) {
+    return Guarded([&] {
+        if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+        port->object.SetPortNum(number);
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_use_remembered(tarnix_port* port, const char* radio, int32_t* number) {
+    if (number) *number = 0;
+    if (!port) return Guarded([] { return Fail(TARNIX_ERR_ARG, "No port object."); });
+    int32_t remembered = 0;
+    const tarnix_return result = tarnix_remembered_port(radio, &remembered);
+    port->object.state.port_number = remembered;
+    if (number) *number = remembered;
+    return result;
+}
+
+TARNIX_API tarnix_return tarnix_port_open(tarnix_port* port, int32_t* open) {
+    return Guarded([&] { return Open(port, open, false, 0, 0, 0, 0); });
+}
+
+TARNIX_API tarnix_return tarnix_port_open_with(tarnix_port* port, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                                               uint8_t stop_bits, int32_t* open) {
+    return Guarded([&] { return Open(port, open, true, baud_rate, parity, byte_size, stop_bits); });
+}
+
+TARNIX_API tarnix_return tarnix_port_is_open(const tarnix_port* port, int32_t* open) {
+    return Guarded([&] {
+        if (open) *open = 0;
+        if (!port || !open) return Fail(TARNIX_ERR_ARG, "No port object or no place for the answer.");
+        *open = port->object.state.open ? 1 : 0;
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_close(tarnix_port* port) {
+    return Guarded([&] {
+        if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+        Begin(port);
+        port->object.ClosePort();
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_read(tarnix_port* port, uint8_t* buf, size_t size, size_t* count) {
+    return Guarded([&] {
+        if (count) *count = 0;
+        if (!port || (!buf && size > 0)) return Fail(TARNIX_ERR_ARG, "No port object or no buffer.");
+        if (!port->object.state.open) return NoPort();
+        Begin(port);
+        const int got = port->object.link().ReadComm(buf, Clamp(size));
+        if (tarnix_return failed = Boxes(port)) return failed;
+        if (count) *count = got > 0 ? static_cast<size_t>(got) : 0;
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_write(tarnix_port* port, const uint8_t* buf, size_t size, size_t* count) {
+    return Guarded([&] {
+        if (count) *count = 0;
+        if (!port || (!buf && size > 0)) return Fail(TARNIX_ERR_ARG, "No port object or no buffer.");
+        if (!port->object.state.open) return NoPort();
+        Begin(port);
+        const int written = port->object.link().WriteComm(buf, Clamp(size));
+        if (tarnix_return failed = Boxes(port)) return failed;
+        if (count) *count = static_cast<size_t>(written);
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_write_spaced(tarnix_port* port, const uint8_t* buf, size_t size,
+                                                  int32_t delay_ms) {
+    return Guarded([&] {
+        if (!port || (!buf && size > 0)) return Fail(TARNIX_ERR_ARG, "No port object or no buffer.");
+        if (!port->object.state.open) return NoPort();
+        Begin(port);
+        port->object.link().WriteCommBytes(buf, Clamp(size), delay_ms);
+        return Boxes(port);
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_purge(tarnix_port* port) {
+    return Guarded([&] {
+        if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+        if (!port->object.state.open) return NoPort();
+        Begin(port);
+        port->object.link().PurgeComm();
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_errors(tarnix_port* port, uint32_t* flags) {
+    return Guarded([&] {
+        if (flags) *flags = 0;
+        if (!port || !flags) return Fail(TARNIX_ERR_ARG, "No port object or no place for the flags.");
+        if (!port->object.state.open) return NoPort();
+        Begin(port);
+        *flags = static_cast<uint32_t>(port->object.GetCommError());
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_check_cable(tarnix_port* port, int32_t scan, int32_t* present) {
+    return Guarded([&] {
+        if (present) *present = 0;
+        if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+        Begin(port);
+        port->devices.SetTable(capi::CurrentPortTable().table);
+        port->ui.yes_no_answer = scan ? platform::kIdNo : platform::kIdYes;
+        const bool was_open = port->object.state.open;
+        const int found = port->object.link().ValidateIsVarnokCable(0);
+        std::vector<platform::RecordedMessages::Message>& boxes = port->ui.messages;
+        if (!was_open) return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText, 0, serial::kValidateCaption);
+        if (boxes.empty()) {
+            if (present) *present = found;
+            return TARNIX_OK;
+        }
+        // The question was asked: without the scan its doubt is the finding; with it, what
+        // the scan found is.
+        if (!scan) return Boxes(port, TARNIX_ERR_NO_CABLE);
+        boxes.erase(boxes.begin());
+        if (found && boxes.empty()) {
+            if (present) *present = 1;
+            return TARNIX_OK;
+        }
+        const bool none = !boxes.empty() && boxes.back().text == serial::kNoCableFoundText;
+        return Boxes(port, none ? TARNIX_ERR_NO_CABLE : TARNIX_ERR_FAIL);
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,175 @@
+#include "platform/posix/port_table.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace tarnix::platform {
+namespace {
+
+std::string Trim(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return "";
+    return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
+
+// Digits only, within 1..kLastTablePort; 0 otherwise.
+int PortNumber(const std::string& text) {
+    if (text.empty() || text.size() > 3) return 0;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    const int number = std::stoi(text);
+    return number >= 1 && number <= kLastTablePort ? number : 0;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string Resolved(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// ttyUSB10 after ttyUSB9: the number at the end compared as a number.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    auto split = [](const std::string& s) {
+        size_t digits = s.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
+        const std::string tail = s.substr(digits);
+        return std::make_pair(s.substr(0, digits), tail.size() > 9 ? LLONG_MAX : tail.empty() ? -1 : std::stoll(tail));
+    };
+    return split(a) < split(b);
+}
+
+// A ttyS node is only a port when a UART stands behind it; sysfs says so with a type other
+// than 0. Where sysfs cannot tell, the node counts.
+bool HasUart(const std::string& sys_root, const std::string& name) {
+    std::ifstream type(sys_root + "/class/tty/" + name + "/type");
+    int value = 0;
+    if (!(type >> value)) return true;
+    return value != 0;
+}
+
+}  // namespace
+
+const std::string* PortTable::DeviceOf(int number) const {
+    for (const PortEntry& entry : entries_)
+        if (entry.number == number) return &entry.device;
+    return nullptr;
+}
+
+int PortTable::NumberOf(const std::string& device) const {
+    for (const PortEntry& entry : entries_)
+        if (entry.device == device) return entry.number;
+    struct stat wanted {};
+    if (stat(device.c_str(), &wanted) != 0) return 0;
+    for (const PortEntry& entry : entries_) {
+        struct stat info {};
+        if (stat(entry.device.c_str(), &info) == 0 && info.st_dev == wanted.st_dev && info.st_ino == wanted.st_ino)
+            return entry.number;
+    }
+    return 0;
+}
+
+PortTable ParsePortTable(const std::string& text, std::vector<std::string>* problems) {
+    std::map<int, std::string> ports;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream items(line);
+        std::string item;
+        while (std::getline(items, item, ',')) {
+            item = Trim(item);
+            if (item.empty()) continue;
+            const size_t equals = item.find('=');
+            const int number = equals == std::string::npos ? 0 : PortNumber(Trim(item.substr(0, equals)));
+            const std::string device = equals == std::string::npos ? "" : Trim(item.substr(equals + 1));
+            if (number == 0 || device.empty() || device[0] != '/') {
+                problems->push_back("\"" + item + "\": not N=/path with N from 1 to " + std::to_string(kLastTablePort));
+            } else if (!ports.emplace(number, device).second) {
+                problems->push_back("\"" + item + "\": port " + std::to_string(number) + " is given twice");
+            }
+        }
+    }
+    std::vector<PortEntry> entries;
+    for (const auto& [number, device] : ports) entries.push_back({number, device});
+    return PortTable(std::move(entries));
+}
+
+PortTable DiscoverPorts(const std::string& dev_root, const std::string& sys_root) {
+    std::vector<std::string> devices;
+    std::vector<std::string> linked;  // the nodes the links lead to
+    const std::string by_id = dev_root + "/serial/by-id";
+    std::vector<std::string> links = Names(by_id);
+    std::sort(links.begin(), links.end());
+    for (const std::string& name : links) {
+        const std::string path = by_id + "/" + name;
+        const std::string target = Resolved(path);
+        if (target.empty()) continue;  // a link left behind by an unplugged device
+        devices.push_back(path);
+        linked.push_back(target);
+    }
+    for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
+        std::vector<std::string> nodes;
+        for (const std::string& name : Names(dev_root))
+            if (name.rfind(prefix, 0) == 0 && name.size() > std::string(prefix).size() &&
+                std::isdigit(static_cast<unsigned char>(name[std::string(prefix).size()])))
+                nodes.push_back(name);
+        std::sort(nodes.begin(), nodes.end(), NaturalLess);
+        for (const std::string& name : nodes) {
+            const std::string path = dev_root + "/" + name;
+            if (!Exists(path)) continue;
+            if (std::find(linked.begin(), linked.end(), Resolved(path)) != linked.end()) continue;
+            if (std::string(prefix) == "ttyS" && !HasUart(sys_root, name)) continue;
+            devices.push_back(path);
+        }
+    }
+    std::vector<PortEntry> entries;
+    for (size_t i = 0; i < devices.size() && i < static_cast<size_t>(kLastTablePort); ++i)
+        entries.push_back({static_cast<int>(i) + 1, devices[i]});
+    return PortTable(std::move(entries));
+}
+
+LoadedPortTable LoadPortTable(const PortTableSources& sources) {
+    LoadedPortTable loaded;
+    if (sources.variable && *sources.variable) {
+        loaded.table = ParsePortTable(sources.variable, &loaded.problems);
+        loaded.origin = "TARNIX_PORTS";
+        return loaded;
+    }
+    if (!sources.ports_file.empty()) {
+        std::ifstream file(sources.ports_file);
+        if (file) {
+            std::stringstream text;
+            text << file.rdbuf();
+            loaded.table = ParsePortTable(text.str(), &loaded.problems);
+            loaded.origin = sources.ports_file;
+            return loaded;
+        }
+    }
+    loaded.table = DiscoverPorts(sources.dev_root, sources.sys_root);
+    loaded.origin = "devices";
+    return loaded;
+}
+
+}  // namespace tarnix::platform

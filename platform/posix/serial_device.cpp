@@ -1,0 +1,441 @@
+#include "platform/posix/serial_device.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/system_error.h"
+
+namespace tarnix::platform {
+
+struct PosixSerialDevices::Line {
+    int fd = -1;
+    CommTimeouts timeouts;
+    CommState state;  // what termios cannot hold (DTR and RTS control, limits, characters)
+    uint32_t events = 0;
+    serial_icounter_struct counts{};  // the driver's error counts at the last ClearCommError
+};
+
+namespace {
+
+struct Speed {
+    uint32_t rate;
+    speed_t code;
+};
+constexpr Speed kSpeeds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+};
+
+bool SpeedCode(uint32_t rate, speed_t* code) {
+    for (const Speed& s : kSpeeds)
+        if (s.rate == rate) {
+            *code = s.code;
+            return true;
+        }
+    return false;
+}
+
+uint32_t SpeedRate(speed_t code) {
+    for (const Speed& s : kSpeeds)
+        if (s.code == code) return s.rate;
+    return 0;
+}
+
+long LastError() { return Win32Error(errno); }
+
+// Raw, no modem control of the open itself. VMIN 1 with the descriptor not blocking: a
+// read gives what has arrived or fails with EAGAIN, and gives 0 only on a hung-up line.
+// (VMIN 0 would give 0 for both.)
+void MakeRaw(termios* t) {
+    cfmakeraw(t);
+    t->c_cflag |= CLOCAL | CREAD;
+    t->c_cc[VMIN] = 1;
+    t->c_cc[VTIME] = 0;
+}
+
+uint64_t NowMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+constexpr uint64_t kForever = UINT64_MAX;
+
+// Waits until the line is ready for `events` or the deadline (microseconds, kForever for
+// none) has passed: 1 ready, 0 timed out, -1 failed.
+int WaitFor(int fd, short events, uint64_t deadline) {
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        timespec wait{};
+        timespec* timeout = nullptr;
+        if (deadline != kForever) {
+            const uint64_t now = NowMicroseconds();
+            if (now >= deadline) return 0;
+            const uint64_t left = deadline - now;
+            wait.tv_sec = static_cast<time_t>(left / 1000000u);
+            wait.tv_nsec = static_cast<long>(left % 1000000u * 1000u);
+            timeout = &wait;
+        }
+        const int ready = ppoll(&entry, 1, timeout, nullptr);
+        if (ready > 0) return 1;
+        if (ready == 0) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+// Switches the modem lines in `bits` on or off. A device without modem lines (a pty)
+// has nothing to switch, which is no failure.
+long SwitchLines(int fd, int bits, bool on) {
+    if (bits == 0) return kSuccess;
+    if (ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return kSuccess;
+    if (errno == ENOTTY || errno == EINVAL) return kSuccess;
+    return LastError();
+}
+
+}  // namespace
+
+int PortOfDeviceName(const std::string& name) {
+    std::string rest = name;
+    if (rest.rfind("\\\\.\\", 0) == 0) rest = rest.substr(4);
+    if (rest.size() < 4 || (std::toupper(static_cast<unsigned char>(rest[0])) != 'C') ||
+        std::toupper(static_cast<unsigned char>(rest[1])) != 'O' ||
+        std::toupper(static_cast<unsigned char>(rest[2])) != 'M')
+        return 0;
+    rest = rest.substr(3);
+    if (!rest.empty() && rest.back() == ':' && name.rfind("\\\\.\\", 0) != 0) rest.pop_back();
+    if (rest.empty() || rest.size() > 3 || rest[0] == '0') return 0;
+    for (char c : rest)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    return std::stoi(rest);
+}
+
+PosixSerialDevices::~PosixSerialDevices() {
+    for (auto& [handle, line] : lines_) {
+        ioctl(line->fd, TIOCNXCL);
+        close(line->fd);
+    }
+}
+
+void PosixSerialDevices::SetTable(PortTable table) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    table_ = std::move(table);
+}
+
+PortTable PosixSerialDevices::Table() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return table_;
+}
+
+std::string PosixSerialDevices::DeviceOfName(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    const int port = PortOfDeviceName(name);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string* device = port ? table_.DeviceOf(port) : nullptr;
+    return device ? *device : std::string();
+}
+
+std::shared_ptr<PosixSerialDevices::Line> PosixSerialDevices::Find(DeviceHandle device) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = lines_.find(device);
+    return found == lines_.end() ? nullptr : found->second;
+}
+
+long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
+    *device = 0;
+    const std::string path = DeviceOfName(name);
+    if (path.empty()) return kFileNotFound;
+    // Not blocking, so that opening waits for no carrier and reads can be timed here.
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    auto fail = [fd](long error) {
+        close(fd);
+        return error;
+    };
+    termios raw{};
+    if (tcgetattr(fd, &raw) != 0) return fail(errno == ENOTTY || errno == EINVAL ? kFileNotFound : LastError());
+    // Another program's flock, or its TIOCEXCL (which failed the open above), holds the port.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? kAccessDenied : LastError());
+    if (ioctl(fd, TIOCEXCL) != 0) return fail(LastError());
+
+    // Raw bytes from the start: the DCB's binary mode is the only mode there is.
+    MakeRaw(&raw);
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+        ioctl(fd, TIOCNXCL);
+        return fail(LastError());
+    }
+
+    auto line = std::make_shared<Line>();
+    line->fd = fd;
+    line->state.binary = true;
+    line->state.dtr_control = kDtrControlEnable;  // opening a tty raises DTR and RTS
+    line->state.rts_control = kRtsControlEnable;
+    line->state.xon_char = static_cast<char>(raw.c_cc[VSTART]);
+    line->state.xoff_char = static_cast<char>(raw.c_cc[VSTOP]);
+    ioctl(fd, TIOCGICOUNT, &line->counts);
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    *device = next_++;
+    lines_[*device] = std::move(line);
+    return kSuccess;
+}
+
+long PosixSerialDevices::SetupComm(DeviceHandle device, uint32_t, uint32_t) {
+    return Find(device) ? kSuccess : kInvalidHandle;
+}
+
+long PosixSerialDevices::GetCommState(DeviceHandle device, CommState* state) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    termios t{};
+    if (tcgetattr(line->fd, &t) != 0) return LastError();
+    CommState s = line->state;
+    s.baud_rate = SpeedRate(cfgetospeed(&t));
+    switch (t.c_cflag & CSIZE) {
+        case CS5:
+            s.byte_size = 5;
+            break;
+        case CS6:
+            s.byte_size = 6;
+            break;
+        case CS7:
+            s.byte_size = 7;
+            break;
+        default:
+            s.byte_size = 8;
+    }
+    if (!(t.c_cflag & PARENB))
+        s.parity = 0;
+    else if (t.c_cflag & CMSPAR)
+        s.parity = (t.c_cflag & PARODD) ? 3 : 4;
+    else
+        s.parity = (t.c_cflag & PARODD) ? 1 : 2;
+    // Linux has no one and a half stop bits: it sends two for that code.
+    if (!(t.c_cflag & CSTOPB))
+        s.stop_bits = 0;
+    else
+        s.stop_bits = line->state.stop_bits == 1 ? 1 : 2;
+    s.parity_check = (t.c_iflag & INPCK) != 0 || (line->state.parity_check && s.parity == 0);
+    s.outx_cts_flow = (t.c_cflag & CRTSCTS) != 0;
+    s.out_x = (t.c_iflag & IXON) != 0;
+    s.in_x = (t.c_iflag & IXOFF) != 0;
+    s.binary = true;
+    s.xon_char = static_cast<char>(t.c_cc[VSTART]);
+    s.xoff_char = static_cast<char>(t.c_cc[VSTOP]);
+    *state = s;
+    return kSuccess;
+}
+
+long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& state) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    speed_t speed = 0;
+    if (!SpeedCode(state.baud_rate, &speed) || state.byte_size < 5 || state.byte_size > 8 || state.parity > 4 ||
+        state.stop_bits > 2)
+        return kInvalidParameter;
+    termios t{};
+    if (tcgetattr(line->fd, &t) != 0) return LastError();
+    MakeRaw(&t);
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag = (t.c_cflag & ~CSIZE) | kSizes[state.byte_size - 5];
+    t.c_cflag &= ~(PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    switch (state.parity) {
+        case 1:
+            t.c_cflag |= PARENB | PARODD;
+            break;
+        case 2:
+            t.c_cflag |= PARENB;
+            break;
+        case 3:
+            t.c_cflag |= PARENB | CMSPAR | PARODD;
+            break;
+        case 4:
+            t.c_cflag |= PARENB | CMSPAR;
+            break;
+    }
+    if (state.stop_bits != 0) t.c_cflag |= CSTOPB;
+    if (state.parity_check && state.parity != 0) t.c_iflag |= INPCK;
+    if (state.outx_cts_flow || state.rts_control == kRtsControlHandshake) t.c_cflag |= CRTSCTS;
+    if (state.out_x) t.c_iflag |= IXON;
+    if (state.in_x) t.c_iflag |= IXOFF;
+    t.c_cc[VSTART] = static_cast<cc_t>(state.xon_char);
+    t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
+    if (tcsetattr(line->fd, TCSANOW, &t) != 0) return LastError();
+
+    int on = 0, off = 0;
+    (state.dtr_control == kDtrControlDisable ? off : on) |= TIOCM_DTR;
+    if (state.rts_control != kRtsControlHandshake) (state.rts_control == kRtsControlDisable ? off : on) |= TIOCM_RTS;
+    long error = SwitchLines(line->fd, on, true);
+    if (error == kSuccess) error = SwitchLines(line->fd, off, false);
+    if (error != kSuccess) return error;
+    line->state = state;
+    return kSuccess;
+}
+
+long PosixSerialDevices::GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    *timeouts = line->timeouts;
+    return kSuccess;
+}
+
+long PosixSerialDevices::SetCommTimeouts(DeviceHandle device, const CommTimeouts& timeouts) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    // Windows refuses this one combination.
+    if (timeouts.read_interval == kMaxDword && timeouts.read_total_multiplier == kMaxDword &&
+        timeouts.read_total_constant == kMaxDword)
+        return kInvalidParameter;
+    line->timeouts = timeouts;
+    return kSuccess;
+}
+
+long PosixSerialDevices::SetCommMask(DeviceHandle device, uint32_t events) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    line->events = events;
+    return kSuccess;
+}
+
+long PosixSerialDevices::GetCommModemStatus(DeviceHandle device, uint32_t* status) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    int bits = 0;
+    if (ioctl(line->fd, TIOCMGET, &bits) != 0) return LastError();
+    *status = ((bits & TIOCM_CTS) ? kMsCtsOn : 0) | ((bits & TIOCM_DSR) ? kMsDsrOn : 0) |
+              ((bits & TIOCM_RNG) ? kMsRingOn : 0) | ((bits & TIOCM_CAR) ? kMsRlsdOn : 0);
+    return kSuccess;
+}
+
+long PosixSerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) {
+    *moved = 0;
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    if (size == 0) return kSuccess;
+    const CommTimeouts& t = line->timeouts;
+    // MAXDWORD, 0, 0: what has arrived, at once.
+    const bool at_once = t.read_interval == kMaxDword && t.read_total_multiplier == 0 && t.read_total_constant == 0;
+    // MAXDWORD, MAXDWORD, n: what has arrived at once, else the first bytes within n ms.
+    const bool first_bytes = t.read_interval == kMaxDword && t.read_total_multiplier == kMaxDword &&
+                             t.read_total_constant != 0 && t.read_total_constant != kMaxDword;
+    uint64_t deadline = kForever;
+    const uint64_t start = NowMicroseconds();
+    if (first_bytes)
+        deadline = start + uint64_t{t.read_total_constant} * 1000u;
+    else if (t.read_total_multiplier != 0 || t.read_total_constant != 0)
+        deadline = start + (uint64_t{t.read_total_multiplier} * size + t.read_total_constant) * 1000u;
+    const uint64_t interval = t.read_interval != 0 && t.read_interval != kMaxDword ? t.read_interval * 1000ull : 0;
+    uint64_t last_byte = 0;
+
+    for (;;) {
+        const ssize_t n = read(line->fd, data + *moved, size - *moved);
+        if (n > 0) {
+            *moved += static_cast<uint32_t>(n);
+            if (*moved == size || first_bytes) return kSuccess;
+            last_byte = NowMicroseconds();
+            continue;
+        }
+        if (n == 0) return *moved > 0 ? kSuccess : kNotReady;  // hung up: the far end is gone
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return *moved > 0 ? kSuccess : LastError();
+        if (at_once) return kSuccess;
+        uint64_t until = deadline;
+        if (interval != 0 && *moved > 0 && last_byte + interval < until) until = last_byte + interval;
+        const int ready = WaitFor(line->fd, POLLIN, until);
+        if (ready == 0) return kSuccess;
+        if (ready < 0) return LastError();
+    }
+}
+
+long PosixSerialDevices::Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) {
+    *moved = 0;
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    const CommTimeouts& t = line->timeouts;
+    uint64_t deadline = kForever;
+    if (t.write_total_multiplier != 0 || t.write_total_constant != 0)
+        deadline = NowMicroseconds() + (uint64_t{t.write_total_multiplier} * size + t.write_total_constant) * 1000u;
+    while (*moved < size) {
+        const ssize_t n = write(line->fd, data + *moved, size - *moved);
+        if (n > 0) {
+            *moved += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return LastError();
+        const int ready = WaitFor(line->fd, POLLOUT, deadline);
+        if (ready == 0) return kTimeout;
+        if (ready < 0) return LastError();
+    }
+    return kSuccess;
+}
+
+long PosixSerialDevices::Purge(DeviceHandle device, uint32_t flags) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    const bool rx = flags & kPurgeRxClear, tx = flags & kPurgeTxClear;
+    if (!rx && !tx) return kSuccess;  // nothing waits here to be aborted
+    return tcflush(line->fd, rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH) == 0 ? kSuccess : LastError();
+}
+
+long PosixSerialDevices::ClearCommError(DeviceHandle device, uint32_t* errors) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    serial_icounter_struct now{};
+    if (ioctl(line->fd, TIOCGICOUNT, &now) != 0) {
+        if (errno != ENOTTY && errno != EINVAL) return LastError();
+        *errors = 0;
+        return kSuccess;
+    }
+    const serial_icounter_struct& was = line->counts;
+    *errors = (now.buf_overrun != was.buf_overrun ? kCeRxOver : 0) | (now.overrun != was.overrun ? kCeOverrun : 0) |
+              (now.parity != was.parity ? kCeRxParity : 0) | (now.frame != was.frame ? kCeFrame : 0) |
+              (now.brk != was.brk ? kCeBreak : 0);
+    line->counts = now;
+    return kSuccess;
+}
+
+long PosixSerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
+    *bytes = 0;
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    int queued = 0;
+    if (ioctl(line->fd, TIOCINQ, &queued) != 0) {
+        // A hung-up line has nothing queued; its reads tell that the far end is gone.
+        if (errno == EIO) return kSuccess;
+        return LastError();
+    }
+    *bytes = queued > 0 ? static_cast<uint32_t>(queued) : 0;
+    return kSuccess;
+}
+
+long PosixSerialDevices::Close(DeviceHandle device) {
+    std::shared_ptr<Line> line;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = lines_.find(device);
+        if (found == lines_.end()) return kInvalidHandle;
+        line = std::move(found->second);
+        lines_.erase(found);
+    }
+    // The tty keeps TIOCEXCL past this close while the far end of a pty lives on.
+    ioctl(line->fd, TIOCNXCL);
+    return close(line->fd) == 0 ? kSuccess : LastError();
+}
+
+}  // namespace tarnix::platform

@@ -1,0 +1,63 @@
+// The serial-device interface over termios. Port names as the logic forms them ("COM3",
+// "COM3:", "\\.\COM3") reach the device of that number in the port table; an absolute
+// path reaches that device. A port is taken exclusively (TIOCEXCL and flock, since root
+// passes TIOCEXCL), so a second open, by this process or another, fails with access denied.
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/posix/port_table.h"
+#include "platform/serial_device.h"
+
+namespace tarnix::platform {
+
+// 3 for "COM3", "com3:" and "\\.\COM3"; 0 for any other name.
+int PortOfDeviceName(const std::string& name);
+
+class PosixSerialDevices final : public SerialDevices {
+public:
+    PosixSerialDevices() = default;
+    explicit PosixSerialDevices(PortTable table) : table_(std::move(table)) {}
+    ~PosixSerialDevices() override;  // closes what is still open
+
+    void SetTable(PortTable table);
+    PortTable Table();
+    // The device a name reaches, or empty.
+    std::string DeviceOfName(const std::string& name);
+
+    long Open(const std::string& name, DeviceHandle* device) override;
+    // The kernel's queues are its own: accepted and not applied.
+    long SetupComm(DeviceHandle device, uint32_t input_queue, uint32_t output_queue) override;
+    long GetCommState(DeviceHandle device, CommState* state) override;
+    // Speed, size, parity, stop bits and flow control to termios (raw, no echo, no
+    // translation); DTR and RTS switched as the DCB says, where the device has modem lines.
+    // An unsupported speed or size fails with 87 and changes nothing.
+    long SetCommState(DeviceHandle device, const CommState& state) override;
+    long GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) override;
+    long SetCommTimeouts(DeviceHandle device, const CommTimeouts& timeouts) override;
+    // Events are not waited for on this platform: the mask is kept and nothing else.
+    long SetCommMask(DeviceHandle device, uint32_t events) override;
+    long GetCommModemStatus(DeviceHandle device, uint32_t* status) override;
+    // Under the time-outs as Windows applies them. A line whose far end has gone (hung up)
+    // fails with 21 once what arrived before has been read.
+    long Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) override;
+    long Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) override;
+    long Purge(DeviceHandle device, uint32_t flags) override;
+    // Overrun, parity, framing and break counts since the last call, where the driver
+    // counts them; a device that counts nothing reports no flags.
+    long ClearCommError(DeviceHandle device, uint32_t* errors) override;
+    long InputQueued(DeviceHandle device, uint32_t* bytes) override;
+    long Close(DeviceHandle device) override;
+
+private:
+    struct Line;
+    std::shared_ptr<Line> Find(DeviceHandle device);
+
+    std::mutex mutex_;
+    PortTable table_;
+    std::map<DeviceHandle, std::shared_ptr<Line>> lines_;
+    DeviceHandle next_ = 1;
+};
+
+}  // namespace tarnix::platform

@@ -1,0 +1,108 @@
+#include "platform/posix/sysfs_latency.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace tarnix::platform {
+namespace {
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ReadLink(const std::string& path) {
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// The names along the chain of links from a device to its node: by-id/usb-FTDI_...,
+// then ttyUSB0. A link's own name seldom says ttyUSB, its target does.
+std::vector<std::string> NamesAlong(std::string path) {
+    std::vector<std::string> names{BaseName(path)};
+    for (int hop = 0; hop < 16; ++hop) {
+        const std::string target = ReadLink(path);
+        if (target.empty()) break;
+        path = target[0] == '/' ? target : path.substr(0, path.find_last_of('/') + 1) + target;
+        names.push_back(BaseName(path));
+    }
+    return names;
+}
+
+std::optional<uint32_t> ReadValue(const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[32] = {};
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (end == text || value > 255) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+// Root may write a file whatever its mode says; a file marked read-only for everyone is
+// left alone all the same.
+bool Writable(const std::string& file) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool marked = fstat(fd, &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    close(fd);
+    return marked;
+}
+
+bool WriteValue(const std::string& file, uint32_t value) {
+    if (!Writable(file)) return false;
+    const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%u\n", value);
+    const bool written = write(fd, text, static_cast<size_t>(length)) == length;
+    return close(fd) == 0 && written;
+}
+
+}  // namespace
+
+std::optional<LatencyTimer> SysfsLatency::Find(const std::string& device) const {
+    for (const std::string& name : NamesAlong(device)) {
+        if (name.rfind("ttyUSB", 0) != 0) continue;
+        const std::string folder = root_ + "/bus/usb-serial/devices/" + name;
+        if (BaseName(ReadLink(folder + "/driver")) != "ftdi_sio") continue;
+        LatencyTimer timer;
+        timer.tty = name;
+        timer.file = folder + "/latency_timer";
+        const std::optional<uint32_t> value = ReadValue(timer.file);
+        if (!value) continue;
+        timer.value = *value;
+        timer.writable = Writable(timer.file);
+        return timer;
+    }
+    return std::nullopt;
+}
+
+void SysfsLatency::Lower(int port, LatencyHold& hold) {
+    const std::string device = device_of_port_(port);
+    if (device.empty()) return;
+    const std::optional<LatencyTimer> timer = Find(device);
+    if (!timer || timer->value <= kLowLatency || !timer->writable) return;
+    if (!WriteValue(timer->file, kLowLatency)) return;
+    hold.saved = timer->value;
+    hold.location = timer->file;
+    hold.lowered = true;
+}
+
+void SysfsLatency::Restore(LatencyHold& hold) {
+    if (!hold.lowered) return;
+    hold.lowered = false;
+    WriteValue(hold.location, hold.saved);
+}
+
+}  // namespace tarnix::platform

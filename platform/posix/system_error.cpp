@@ -1,0 +1,74 @@
+#include "platform/posix/system_error.h"
+
+#include <cerrno>
+
+#include "platform/result.h"
+
+namespace tarnix::platform {
+
+long Win32Error(int error_number) {
+    switch (error_number) {
+        case 0:
+            return kSuccess;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return kFileNotFound;
+        case ENOTDIR:
+            return kPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case EWOULDBLOCK:
+            return kAccessDenied;
+        case EBADF:
+            return kInvalidHandle;
+        case ENOMEM:
+            return kNotEnoughMemory;
+        case EIO:
+        case ENOTCONN:
+            return kNotReady;
+        case ENOTTY:
+        case EOPNOTSUPP:
+            return kNotSupported;
+        case EINVAL:
+            return kInvalidParameter;
+        case ETIMEDOUT:
+            return kTimeout;
+        default:
+            return kGenFailure;
+    }
+}
+
+std::string Win32ErrorText(uint32_t code) {
+    switch (code) {
+        case kSuccess:
+            return "The operation completed successfully.";
+        case kFileNotFound:
+            return "The system cannot find the file specified.";
+        case kPathNotFound:
+            return "The system cannot find the path specified.";
+        case kAccessDenied:
+            return "Access is denied.";
+        case kInvalidHandle:
+            return "The handle is invalid.";
+        case kNotEnoughMemory:
+            return "Not enough memory resources are available to process this command.";
+        case kNotReady:
+            return "The device is not ready.";
+        case kGenFailure:
+            return "A device attached to the system is not functioning.";
+        case kNotSupported:
+            return "The request is not supported.";
+        case kInvalidParameter:
+            return "The parameter is incorrect.";
+        case kOperationAborted:
+            return "The I/O operation has been aborted because of either a thread exit or an application request.";
+        case kTimeout:
+            return "This operation returned because the timeout period expired.";
+        default:
+            return "System error " + std::to_string(code) + ".";
+    }
+}
+
+}  // namespace tarnix::platform

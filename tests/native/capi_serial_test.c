@@ -1,0 +1,179 @@
+/* The C API's serial link from C, on a pty whose far end this test holds. */
+#define _DEFAULT_SOURCE
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <tarnix/tarnix.h>
+#include <unistd.h>
+
+static int failures = 0;
+
+#define CHECK(condition)                                                             \
+    do {                                                                             \
+        if (!(condition)) {                                                          \
+            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
+            ++failures;                                                              \
+        }                                                                            \
+    } while (0)
+
+static int far_end = -1;
+static char device[128];
+
+static int last_error_is(const char *message, const char *caption, int32_t code) {
+    char text[256], title[64];
+    tarnix_last_error_message(text, sizeof text, NULL);
+    tarnix_last_error_caption(title, sizeof title, NULL);
+    if (strcmp(text, message) != 0 || strcmp(title, caption) != 0 || tarnix_last_error_code() != code) {
+        fprintf(stderr, "  last error: \"%s\" / \"%s\" / %d\n", text, title, (int)tarnix_last_error_code());
+        return 0;
+    }
+    return 1;
+}
+
+static size_t far_read(char *buf, size_t size) {
+    struct pollfd entry;
+    ssize_t n;
+    entry.fd = far_end;
+    entry.events = POLLIN;
+    if (poll(&entry, 1, 500) <= 0) return 0;
+    usleep(20000);
+    n = read(far_end, buf, size);
+    return n > 0 ? (size_t)n : 0;
+}
+
+static void test_table(void) {
+    char text[160], small[6];
+    size_t length = 0;
+    int32_t number = -1;
+    char ports[200];
+    snprintf(ports, sizeof ports, "2=%s,5=/nonexistent/ttyUSB0,bad", device);
+    setenv("TARNIX_PORTS", ports, 1);
+
+    CHECK(tarnix_port_table_at(0, &number, text, sizeof text, &length) == TARNIX_OK);
+    CHECK(number == 2 && strcmp(text, device) == 0 && length == strlen(device));
+    CHECK(tarnix_port_table_at(1, &number, text, sizeof text, NULL) == TARNIX_OK && number == 5);
+    CHECK(tarnix_port_table_at(2, &number, text, sizeof text, &length) == TARNIX_ERR_NOT_FOUND);
+    CHECK(number == 0 && text[0] == '\0' && length == 0);
+    CHECK(tarnix_port_table_at(1, &number, small, sizeof small, &length) == TARNIX_ERR_SIZE);
+    CHECK(strcmp(small, "/none") == 0 && length == strlen("/nonexistent/ttyUSB0"));
+
+    CHECK(tarnix_port_table_origin(text, sizeof text, NULL) == TARNIX_OK && strcmp(text, "TARNIX_PORTS") == 0);
+    CHECK(tarnix_port_table_problems(text, sizeof text, NULL) == TARNIX_OK && strstr(text, "\"bad\"") != NULL);
+    CHECK(tarnix_port_device(2, text, sizeof text, NULL) == TARNIX_OK && strcmp(text, device) == 0);
+    CHECK(tarnix_port_device(3, text, sizeof text, NULL) == TARNIX_ERR_NOT_FOUND);
+    CHECK(tarnix_port_number_of(device, &number) == TARNIX_OK && number == 2);
+    CHECK(tarnix_port_number_of("/dev/null", &number) == TARNIX_ERR_NOT_FOUND && number == 0);
+    CHECK(tarnix_port_number_of(NULL, &number) == TARNIX_ERR_ARG);
+    CHECK(tarnix_system_error_text(5, text, sizeof text, NULL) == TARNIX_OK && strcmp(text, "Access is denied.") == 0);
+}
+
+static void test_port(void) {
+    struct tarnix_port *port = NULL, *other = NULL;
+    int32_t number = -1, open = -1, present = -1;
+    uint8_t got[16];
+    char text[32];
+    size_t count = 99;
+    uint32_t flags = 7;
+
+    CHECK(tarnix_port_new(&port) == TARNIX_OK && port != NULL);
+    CHECK(tarnix_port_new(&other) == TARNIX_OK && other != NULL);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 0);
+    CHECK(tarnix_port_open(port, &open) == TARNIX_ERR_NO_PORT && open == 0);
+
+    /* Nothing to act on while closed. */
+    CHECK(tarnix_port_read(port, got, sizeof got, &count) == TARNIX_ERR_NO_PORT && count == 0);
+    CHECK(last_error_is("No comport is open", "", 0));
+    CHECK(tarnix_port_write(port, got, 1, &count) == TARNIX_ERR_NO_PORT);
+    CHECK(tarnix_port_purge(port) == TARNIX_ERR_NO_PORT);
+    CHECK(tarnix_port_check_cable(port, 0, &present) == TARNIX_ERR_NO_PORT && present == 0);
+    CHECK(last_error_is("No comport is open", "Validate Comm Port", 0));
+
+    CHECK(tarnix_port_set_number(port, 2) == TARNIX_OK);
+    CHECK(tarnix_port_open_with(port, 4800, 0, 8, 0, &open) == TARNIX_OK && open == 1);
+    CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 1);
+    CHECK(tarnix_port_write(port, (const uint8_t *)"hello", 5, &count) == TARNIX_OK && count == 5);
+    memset(text, 0, sizeof text);
+    CHECK(far_read(text, sizeof text - 1) == 5 && strcmp(text, "hello") == 0);
+    CHECK(write(far_end, "abc", 3) == 3);
+    usleep(20000);
+    CHECK(tarnix_port_read(port, got, sizeof got, &count) == TARNIX_OK && count == 3 && memcmp(got, "abc", 3) == 0);
+    CHECK(tarnix_port_read(port, got, sizeof got, &count) == TARNIX_OK && count == 0);
+    CHECK(tarnix_port_errors(port, &flags) == TARNIX_OK && flags == 0);
+    CHECK(write(far_end, "zz", 2) == 2);
+    usleep(20000);
+    CHECK(tarnix_port_purge(port) == TARNIX_OK);
+    CHECK(tarnix_port_read(port, got, sizeof got, &count) == TARNIX_OK && count == 0);
+
+    /* The port is held: another object, and the ports that cannot be opened. */
+    CHECK(tarnix_port_set_number(other, 2) == TARNIX_OK);
+    CHECK(tarnix_port_open(other, &open) == TARNIX_ERR_FAIL && open == 0);
+    CHECK(last_error_is("COM2: Is already open.", "Com port error", 5));
+    CHECK(tarnix_port_set_number(other, 5) == TARNIX_OK);
+    CHECK(tarnix_port_open(other, &open) == TARNIX_ERR_FAIL);
+    CHECK(last_error_is("COM5: Invalid or unsupported port.", "Com port error", 2));
+    CHECK(tarnix_port_set_number(other, 12) == TARNIX_OK);
+    CHECK(tarnix_port_open(other, &open) == TARNIX_ERR_FAIL);
+    CHECK(last_error_is("\\\\.\\COM12: Invalid or unsupported port.", "Com port error", 2));
+
+    /* A pty has no CTS or DSR: the check's doubt, and the port stays open. */
+    CHECK(tarnix_port_check_cable(port, 0, &present) == TARNIX_ERR_NO_CABLE && present == 0);
+    CHECK(last_error_is("Com 2 does not appear to have an Varnok cable connected.", "Validate Comm Port", 0));
+    CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 1);
+    /* Looking elsewhere finds it nowhere (the probe waits its 3 seconds here), and closes. */
+    CHECK(tarnix_port_check_cable(port, 1, &present) == TARNIX_ERR_NO_CABLE && present == 0);
+    CHECK(last_error_is("No Varnok cable has been found connected to the computer serial ports.",
+                        "Validate Comm Port", 0));
+    CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 0);
+
+    /* An open port goes with its object. */
+    CHECK(tarnix_port_open(port, &open) == TARNIX_OK && open == 1);
+    tarnix_port_free(port);
+    CHECK(tarnix_port_set_number(other, 2) == TARNIX_OK);
+    CHECK(tarnix_port_open(other, &open) == TARNIX_OK && open == 1);
+    CHECK(tarnix_port_close(other) == TARNIX_OK);
+    tarnix_port_free(other);
+    tarnix_port_free(NULL);
+    CHECK(tarnix_port_new(NULL) == TARNIX_ERR_ARG);
+}
+
+static void test_probe(void) {
+    struct tarnix_probe_finding findings[2];
+    const int32_t ports[2] = {5, 2};
+    int32_t port_class = 0;
+    /* The held port answers at once; the absent one too. */
+    struct tarnix_port *holder = NULL;
+    int32_t open = 0;
+    CHECK(tarnix_port_new(&holder) == TARNIX_OK);
+    CHECK(tarnix_port_set_number(holder, 2) == TARNIX_OK);
+    CHECK(tarnix_port_open(holder, &open) == TARNIX_OK && open == 1);
+    CHECK(tarnix_probe_ports(NULL, ports, 2, findings) == TARNIX_OK);
+    CHECK(findings[0].port == 5 && findings[0].outcome == TARNIX_PROBE_ABSENT && findings[0].open_error == 2);
+    CHECK(findings[0].port_class == TARNIX_CLASS_UNUSABLE && findings[0].received_count == 0);
+    CHECK(findings[1].port == 2 && findings[1].outcome == TARNIX_PROBE_HELD && findings[1].open_error == 5);
+    CHECK(tarnix_port_class(holder, 2, &port_class) == TARNIX_OK && port_class == TARNIX_CLASS_UNUSABLE);
+    CHECK(tarnix_probe_ports(NULL, NULL, 0, NULL) == TARNIX_OK);
+    CHECK(tarnix_probe_ports(NULL, ports, 2, NULL) == TARNIX_ERR_ARG);
+    CHECK(tarnix_probe_device("relative", &findings[0]) == TARNIX_ERR_ARG);
+    tarnix_port_free(holder);
+}
+
+int main(void) {
+    int slave = -1;
+    if (openpty(&far_end, &slave, device, NULL, NULL) != 0) {
+        perror("openpty");
+        return 1;
+    }
+    fcntl(far_end, F_SETFL, fcntl(far_end, F_GETFL) | O_NONBLOCK);
+    /* The user's own settings stay out of it. */
+    setenv("XDG_CONFIG_HOME", "/nonexistent-tarnix-config", 1);
+    test_table();
+    test_port();
+    test_probe();
+    close(slave);
+    close(far_end);
+    if (failures) fprintf(stderr, "%d failed\n", failures);
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,184 @@
+// tarnix ports and tarnix probe end to end: the built tool on socat pairs with peer
+// processes, each command line with ports of its own, all run at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "ptys.h"
+
+namespace tarnix::testing_ptys {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder as $D, blanks between columns as one, none at the start of a line.
+std::string Plain(std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "$D");
+    text = std::regex_replace(text, std::regex(" {2,}"), " ");
+    return std::regex_replace(text, std::regex("(^|\\n) "), "$1");
+}
+
+struct Port {
+    int number;
+    const char* peer;  // echo, silent, modem; "held": an echo another program holds; null: no device
+    bool lines = false;
+};
+
+struct CliCase {
+    const char* name;
+    std::vector<Port> ports;
+    std::vector<std::string> args;  // $D/... is a path in the case's folder
+    int exit_code;
+    std::string out;         // all of stdout, as Plain gives it
+    std::string err;         // a part of stderr; "" when it must be empty
+    bool converter = false;  // port 1 is ttyUSB0 of an FTDI converter on a sysfs tree of the case's own
+};
+
+struct Running {
+    TempFolder folder;
+    std::vector<std::unique_ptr<PeerPty>> peers;
+    std::vector<std::unique_ptr<Holder>> holders;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    Ran ran;
+};
+
+const CliCase kCases[] = {
+    {"every reason",
+     {{1, "echo", true}, {2, "silent"}, {3, "modem"}, {4, "echo"}, {5, "held"}, {6, nullptr}, {7, "silent", true}},
+     {"ports"},
+     0,
+     "port table: TARNIX_PORTS\n"
+     "PORT DEVICE CLASS FINDING\n"
+     "1 $D/com1 1 programming cable (echo with CTS and DSR)\n"
+     "2 $D/com2 2 free, nothing attached\n"
+     "3 $D/com3 3 answers like a modem\n"
+     "4 $D/com4 2 echoes, but CTS/DSR off: a loop-back plug?\n"
+     "5 $D/com5 3 held by another program\n"
+     "6 $D/com6 3 no such device\n"
+     "7 $D/com7 2 CTS and DSR on, but no echo\n"
+     "cable: port 1 ($D/com1)\n",
+     ""},
+    {"for scripts",
+     {{2, "echo", true}, {9, nullptr}},
+     {"ports", "--json"},
+     0,
+     "{\"origin\":\"TARNIX_PORTS\",\"ports\":["
+     "{\"port\":2,\"device\":\"$D/com2\",\"class\":1,\"outcome\":5,"
+     "\"reason\":\"programming cable (echo with CTS and DSR)\",\"opened\":true,\"open_error\":0,\"lines\":true,"
+     "\"write_error\":0,\"received\":\"at\\r\\n\",\"latency\":null},"
+     "{\"port\":9,\"device\":\"$D/com9\",\"class\":3,\"outcome\":1,\"reason\":\"no such device\",\"opened\":false,"
+     "\"open_error\":2,\"lines\":false,\"write_error\":0,\"received\":\"\",\"latency\":null}],\"cable\":2}\n",
+     ""},
+    {"no cable, and the converter's timer",
+     {{1, "silent"}},
+     {"ports"},
+     1,
+     "port table: TARNIX_PORTS\n"
+     "PORT DEVICE CLASS FINDING\n"
+     "1 $D/dev/ttyUSB0 2 free, nothing attached; FTDI latency timer 16 ms, lowered to 2 ms while open\n"
+     "cable: on none of the ports\n",
+     "",
+     true},
+    {"one port, every finding",
+     {{1, "echo", true}},
+     {"probe", "COM1"},
+     0,
+     "port: 1\ndevice: $D/com1\nclass: 1, programming cable (echo with CTS and DSR)\noutcome: 5\nopened: yes\n"
+     "CTS, DSR: both on\nsent: \"at\\r\\n\"\nreceived: 4 bytes \"at\\r\\n\"\nlatency: no FTDI converter\n",
+     ""},
+    {"a port that is held",
+     {{3, "held"}},
+     {"probe", "3"},
+     1,
+     "port: 3\ndevice: $D/com3\nclass: 3, held by another program\noutcome: 0\n"
+     "opened: no, error 5: Access is denied.\nlatency: no FTDI converter\n",
+     ""},
+    {"a device outside the table",
+     {{1, "silent"}, {0, "modem"}},
+     {"probe", "$D/com0"},
+     1,
+     "port: none (not in the port table)\ndevice: $D/com0\nclass: 3, answers like a modem\noutcome: 3\nopened: yes\n"
+     "CTS, DSR: not both on\nsent: \"at\\r\\n\"\nreceived: 10 bytes \"at\\r\\n\\r\\nOK\\r\\n\"\n"
+     "latency: no FTDI converter\n",
+     ""},
+    {"a table with nothing usable", {}, {"ports"}, 1, "", "no serial ports (port table: TARNIX_PORTS)"},
+    {"not a port", {}, {"probe", "ttyUSB0"}, 2, "", "is neither a port number"},
+    {"too many words", {}, {"ports", "5"}, 2, "", "too many words"},
+    {"an unknown option", {}, {"probe", "--fast", "1"}, 2, "", "unknown option --fast"},
+};
+
+TEST(CliSerialTest, CommandLines) {
+    std::vector<std::unique_ptr<Running>> runs;
+    for (const CliCase& c : kCases) {
+        auto run = std::make_unique<Running>();
+        const std::string dir = run->folder.path();
+        std::string table, cables;
+        for (const Port& p : c.ports) {
+            const std::string link = dir + "/com" + std::to_string(p.number);
+            if (p.number != 0) table += (table.empty() ? "" : ",") + std::to_string(p.number) + "=" + link;
+            if (p.peer)
+                run->peers.push_back(std::make_unique<PeerPty>(link, std::string(p.peer) == "held" ? "echo" : p.peer));
+            if (p.peer && std::string(p.peer) == "held") run->holders.push_back(std::make_unique<Holder>(link));
+            if (p.lines) cables += (cables.empty() ? "" : ":") + link;
+        }
+        if (c.converter) {
+            // Port 1 reached as the converter's node, its timer in a sysfs tree of its own.
+            fs::create_directories(dir + "/dev");
+            fs::create_symlink(dir + "/com1", dir + "/dev/ttyUSB0");
+            fs::create_directories(dir + "/sys/bus/usb-serial/drivers/ftdi_sio");
+            fs::create_directories(dir + "/sys/bus/usb-serial/devices/ttyUSB0");
+            fs::create_symlink("../../drivers/ftdi_sio", dir + "/sys/bus/usb-serial/devices/ttyUSB0/driver");
+            std::ofstream(dir + "/sys/bus/usb-serial/devices/ttyUSB0/latency_timer") << "16\n";
+            table = "1=" + dir + "/dev/ttyUSB0";
+            run->env.push_back("TARNIX_SYSFS=" + dir + "/sys");
+        }
+        run->env.push_back("TARNIX_PORTS=" + (table.empty() ? std::string("nothing=usable") : table));
+        run->env.push_back("TARNIX_CABLE_PTYS=" + cables);
+        run->env.push_back("XDG_CONFIG_HOME=" + dir);
+        run->args.push_back(TARNIX_CLI);
+        for (std::string arg : c.args) {
+            if (arg.rfind("$D", 0) == 0) arg = dir + arg.substr(2);
+            run->args.push_back(arg);
+        }
+        runs.push_back(std::move(run));
+    }
+    // Each probe waits its 3 seconds of quiet: all command lines at once.
+    std::vector<std::thread> threads;
+    for (auto& run : runs) threads.emplace_back([&run] { run->ran = testing_ptys::Run(run->args, run->env); });
+    for (std::thread& t : threads) t.join();
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const CliCase& c = kCases[i];
+        const Ran& ran = runs[i]->ran;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ran.status, c.exit_code);
+        EXPECT_EQ(Plain(ran.out, runs[i]->folder.path()), c.out);
+        if (c.err.empty()) {
+            EXPECT_EQ(ran.err, "");
+        } else {
+            EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
+        }
+    }
+    // The probe leaves the converter's timer as it found it.
+    std::ifstream timer(runs[2]->folder / "sys/bus/usb-serial/devices/ttyUSB0/latency_timer");
+    std::string value;
+    timer >> value;
+    EXPECT_EQ(value, "16");
+}
+
+TEST(CliSerialTest, Help) {
+    for (const char* command : {"ports", "probe"}) {
+        const Ran ran = testing_ptys::Run({TARNIX_CLI, command, "--help"});
+        EXPECT_EQ(ran.status, 0) << command;
+        EXPECT_EQ(ran.out.rfind(std::string("usage: tarnix ") + command, 0), 0u) << ran.out;
+        EXPECT_NE(ran.out.find("Exit code 1 when the cable is"), std::string::npos) << ran.out;
+    }
+}
+
+}  // namespace
+}  // namespace tarnix::testing_ptys

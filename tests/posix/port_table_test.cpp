@@ -1,0 +1,117 @@
+// Port numbers on Linux: the table a user gives, and the one found among the devices.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/posix/port_table.h"
+#include "platform/posix/serial_device.h"
+#include "ptys.h"
+
+namespace tarnix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_ptys::TempFolder;
+
+std::vector<std::string> Listing(const PortTable& table, const std::string& strip = "") {
+    std::vector<std::string> lines;
+    for (const PortEntry& e : table.entries())
+        lines.push_back(std::to_string(e.number) + "=" +
+                        (strip.empty() ? e.device : e.device.substr(e.device.rfind(strip) == 0 ? strip.size() : 0)));
+    return lines;
+}
+
+TEST(PortTableTest, TheTableAUserGives) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> entries;
+        size_t problems;
+    } cases[] = {
+        {"3=/dev/ttyUSB0,4=/dev/pts/7", {"3=/dev/ttyUSB0", "4=/dev/pts/7"}, 0},
+        {" 10 = /dev/ttyACM0 ,\n# a comment\n2=/dev/serial/by-id/usb-x # the cable\n\n",
+         {"2=/dev/serial/by-id/usb-x", "10=/dev/ttyACM0"},
+         0},
+        {"0=/dev/a,256=/dev/b,x=/dev/c,-1=/dev/d,5=relative,6,7=,=/dev/e,255=/dev/f", {"255=/dev/f"}, 8},
+        {"3=/dev/a,3=/dev/b", {"3=/dev/a"}, 1},
+        {"", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> problems;
+        EXPECT_EQ(Listing(ParsePortTable(c.text, &problems)), c.entries) << c.text;
+        EXPECT_EQ(problems.size(), c.problems) << c.text;
+    }
+}
+
+TEST(PortTableTest, TheMachinesPorts) {
+    TempFolder folder;
+    const std::string dev = folder / "dev", sys = folder / "sys";
+    fs::create_directories(dev + "/serial/by-id");
+    for (const char* node : {"ttyUSB0", "ttyUSB1", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyACM1", "ttyS0", "ttyS1",
+                             "ttyS2", "tty0", "ttyprintk", "ttyUSB"})
+        std::ofstream(dev + "/" + node) << "";
+    // Links name the devices by what they are; their order is the order of the names.
+    fs::create_symlink("../../ttyUSB1", dev + "/serial/by-id/usb-FTDI_USB_Serial_B");
+    fs::create_symlink("../../ttyACM0", dev + "/serial/by-id/usb-Arduino_A");
+    fs::create_symlink("../../ttyUSB9", dev + "/serial/by-id/usb-unplugged");
+    // ttyS0 has a UART, ttyS1 none; of ttyS2 sysfs knows nothing.
+    for (auto [tty, type] : {std::pair{"ttyS0", "4"}, std::pair{"ttyS1", "0"}}) {
+        fs::create_directories(sys + "/class/tty/" + tty);
+        std::ofstream(sys + "/class/tty/" + tty + "/type") << type << "\n";
+    }
+    EXPECT_EQ(Listing(DiscoverPorts(dev, sys), dev + "/"),
+              (std::vector<std::string>{"1=serial/by-id/usb-Arduino_A", "2=serial/by-id/usb-FTDI_USB_Serial_B",
+                                        "3=ttyUSB0", "4=ttyUSB2", "5=ttyUSB10", "6=ttyACM1", "7=ttyS0", "8=ttyS2"}));
+    EXPECT_TRUE(DiscoverPorts(folder / "nothing", sys).entries().empty());
+}
+
+TEST(PortTableTest, WhereTheTableComesFrom) {
+    TempFolder folder;
+    fs::create_directories(folder / "dev");
+    std::ofstream(folder / "dev/ttyACM0") << "";
+    std::ofstream(folder / "ports") << "7=/dev/ttyUSB3\nbad\n";
+    PortTableSources sources;
+    sources.ports_file = folder / "ports";
+    sources.dev_root = folder / "dev";
+    sources.sys_root = folder / "sys";
+
+    sources.variable = "3=/dev/ttyUSB0";
+    LoadedPortTable loaded = LoadPortTable(sources);
+    EXPECT_EQ(loaded.origin, "TARNIX_PORTS");
+    EXPECT_EQ(Listing(loaded.table), std::vector<std::string>{"3=/dev/ttyUSB0"});
+
+    sources.variable = "";  // set but empty counts as not set
+    loaded = LoadPortTable(sources);
+    EXPECT_EQ(loaded.origin, folder / "ports");
+    EXPECT_EQ(Listing(loaded.table), std::vector<std::string>{"7=/dev/ttyUSB3"});
+    EXPECT_EQ(loaded.problems.size(), 1u);
+
+    sources.ports_file = folder / "no-such-file";
+    loaded = LoadPortTable(sources);
+    EXPECT_EQ(loaded.origin, "devices");
+    EXPECT_EQ(Listing(loaded.table), std::vector<std::string>{"1=" + (folder / "dev/ttyACM0")});
+}
+
+TEST(PortTableTest, NumbersOfDevicesAndNames) {
+    TempFolder folder;
+    std::ofstream(folder / "ttyUSB0") << "";
+    fs::create_symlink(folder / "ttyUSB0", folder / "cable");
+    const PortTable table({{2, folder / "cable"}, {5, "/dev/pts/77"}});
+    EXPECT_EQ(table.NumberOf(folder / "cable"), 2);
+    EXPECT_EQ(table.NumberOf(folder / "ttyUSB0"), 2);  // the same node by another path
+    EXPECT_EQ(table.NumberOf("/dev/pts/77"), 5);
+    EXPECT_EQ(table.NumberOf(folder / "elsewhere"), 0);
+    ASSERT_TRUE(table.DeviceOf(5));
+    EXPECT_EQ(*table.DeviceOf(5), "/dev/pts/77");
+    EXPECT_FALSE(table.DeviceOf(3));
+
+    struct Name {
+        const char* name;
+        int port;
+    } names[] = {{"COM3", 3}, {"com3:", 3}, {"\\\\.\\COM12", 12}, {"COM12", 12}, {"\\\\.\\COM3:", 0}, {"COM0", 0},
+                 {"COM", 0},  {"COM03", 0}, {"COM3x", 0},         {"LPT1", 0},   {"COM1234", 0},      {"", 0}};
+    for (const Name& n : names) EXPECT_EQ(PortOfDeviceName(n.name), n.port) << n.name;
+}
+
+}  // namespace
+}  // namespace tarnix::platform

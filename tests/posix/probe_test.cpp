@@ -1,0 +1,73 @@
+// Every outcome of the cable probe on Linux: socat pairs with peer processes at their far
+// ends, the cable's lines from the lines library, a port another program holds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <chrono>
+
+#include "platform/posix/clock.h"
+#include "platform/posix/recorded_ui.h"
+#include "platform/posix/serial_device.h"
+#include "ptys.h"
+#include "serial/cable_probe.h"
+
+namespace tarnix::platform {
+namespace {
+
+using testing_ptys::Holder;
+using testing_ptys::PeerPty;
+using testing_ptys::TempFolder;
+
+TEST(PosixProbeTest, EveryOutcome) {
+    TempFolder folder;
+    struct Case {
+        int port;
+        const char* peer;  // null: no device
+        bool lines;
+        serial::ProbeOutcome outcome;
+    } cases[] = {
+        {1, "echo", true, serial::kProbeCable},       {2, "echo", false, serial::kProbeEchoNoLines},
+        {3, "silent", true, serial::kProbeLinesOnly}, {4, "silent", false, serial::kProbeOther},
+        {5, "modem", false, serial::kProbeAnswered},  {6, "echo", true, serial::kProbeHeld},
+        {7, nullptr, false, serial::kProbeAbsent},
+    };
+    std::vector<std::unique_ptr<PeerPty>> peers;
+    std::vector<PortEntry> entries;
+    std::string cables;
+    for (const Case& c : cases) {
+        const std::string link = folder / ("com" + std::to_string(c.port));
+        entries.push_back({c.port, link});
+        if (!c.peer) continue;
+        peers.push_back(std::make_unique<PeerPty>(link, c.peer));
+        if (c.lines) cables += (cables.empty() ? "" : ":") + link;
+    }
+    setenv("TARNIX_CABLE_PTYS", cables.c_str(), 1);
+    Holder holder(folder / "com6");
+    PosixSerialDevices devices{PortTable(entries)};
+    PosixClock clock;
+    RecordedMessages ui;
+
+    std::vector<serial::ProbeCandidate> candidates;
+    for (const Case& c : cases) candidates.push_back(serial::ComPortCandidate(c.port));
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<serial::ProbeFinding> findings =
+        serial::ProbePorts(devices, ui, clock, serial::PortState{}, candidates);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    unsetenv("TARNIX_CABLE_PTYS");
+    ASSERT_EQ(findings.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(findings[i].outcome, c.outcome) << "port " << c.port;
+        EXPECT_EQ(findings[i].lines, c.lines && c.outcome != serial::kProbeHeld) << "port " << c.port;
+    }
+    EXPECT_EQ(findings[0].received, "at\r\n");
+    EXPECT_EQ(findings[4].received, "at\r\n\r\nOK\r\n");
+    EXPECT_EQ(findings[5].open_error, kAccessDenied);
+    EXPECT_EQ(findings[6].open_error, kFileNotFound);
+    EXPECT_TRUE(ui.messages.empty());
+    // All at once: the 3 seconds of quiet once, not once per port.
+    EXPECT_LT(seconds, 8.0);
+}
+
+}  // namespace
+}  // namespace tarnix::platform
