@@ -1,7 +1,8 @@
-# Tarnix: make demo · make test · make build · make bench · make install
+# Tarnix: make demo · make test · make build · make bench · make install · make fuzz
 # Every target first installs what the machine lacks (scripts/bootstrap).
-.PHONY: all bootstrap build test demo bench unit runtime install clean format
-PRESETS := native native-asan win32 win64
+.PHONY: all bootstrap build test demo bench unit runtime install fuzz clean format
+PRESETS := native native-asan fuzz win32 win64
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
 all: build
@@ -15,16 +16,17 @@ build: bootstrap
 	  cmake --build build/$$p -j $(JOBS) || exit 1; \
 	done
 
-# Native unit tests (plain and under ASan/UBSan), then the runtime tests of both DLLs under Wine.
+# Native unit tests (plain and under ASan/UBSan), the fuzz targets over their corpora, then the
+# runtime tests of both DLLs under Wine.
 # Every suite runs even when one fails; the Wine server and display end afterwards.
 run_suites = status=0; for d in $(1); do ctest --test-dir build/$$d --output-on-failure || status=1; done; \
 	scripts/wine-stop; exit $$status
 
 test: build
-	@$(call run_suites,native native-asan win32 win64)
+	@$(call run_suites,native native-asan fuzz win32 win64)
 
 unit: build
-	@$(call run_suites,native native-asan)
+	@$(call run_suites,native native-asan fuzz)
 
 runtime: build
 	@$(call run_suites,win32 win64)
@@ -34,6 +36,10 @@ demo: build
 
 bench: build
 	scripts/bench
+
+# Every fuzz target for FUZZ_SECONDS seconds, in parallel; fails when anything crashed or leaked.
+fuzz: build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 # The native library, its header, the tarnix tool and tarnix.pc, under PREFIX (default
 # /usr/local); DESTDIR stages the install.

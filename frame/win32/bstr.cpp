@@ -2,27 +2,24 @@
 
 #include <new>
 
+#include "frame/text_conversion.h"
+#include "platform/win32/code_page.h"
+
 namespace tarnix::frame {
+
+// OLECHAR and char16_t are both the UTF-16 code unit of this platform.
+static_assert(sizeof(OLECHAR) == sizeof(char16_t));
 
 std::string ToAnsi(BSTR text) {
     if (!text) return {};
-    int length = 0;
-    const int stored = static_cast<int>(SysStringLen(text));
-    while (length < stored && text[length] != 0) ++length;
-    if (length == 0) return {};
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return {};
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, length, out.data(), bytes, nullptr, nullptr);
-    return out;
+    return WideToAnsi(platform::SystemCodePage(),
+                      std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text)));
 }
 
 BSTR ToBstr(const std::string& text) {
-    const int length = static_cast<int>(text.size());
-    int wide = length ? MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0) : 0;
-    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(wide));
+    const std::u16string wide = AnsiToWide(platform::SystemCodePage(), text);
+    BSTR out = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
     if (!out) throw std::bad_alloc();
-    if (wide) MultiByteToWideChar(CP_ACP, 0, text.data(), length, out, wide);
     return out;
 }
 

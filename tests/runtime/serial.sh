@@ -3,6 +3,7 @@
 # ports of the build's Wine prefix, with peers at their far ends (serialpeers/peer.py), and
 # the lines library preloaded so that a port can show the cable's CTS and DSR. Two runs,
 # one per port layout (see serial_test.cpp); everything started here is stopped again.
+# TARNIX_SERIAL_FILTER narrows the first run (a gtest filter).
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,10 +25,10 @@ run() {
 
 failed=0
 serial_map 2 silent && serial_map 3 echo && serial_map 4 echo && serial_map 5 modem &&
-  serial_map 6 silent && serial_map 12 echo || failed=1
+  serial_map 6 silent && serial_map 12 echo && serial_map_returning 8 || failed=1
 serial_only
 # shellcheck disable=SC2046 # the assignments are words of their own
-run ports 'Serial*:-SerialNoCable.*' $(serial_cable 3 6) || failed=1
+run ports "${TARNIX_SERIAL_FILTER:-Serial*:-SerialNoCable.*}" $(serial_cable 3 6) || failed=1
 serial_end
 
 serial_map 2 silent || failed=1

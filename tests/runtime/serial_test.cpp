@@ -2,7 +2,8 @@
 // (tests/runtime/serial.sh maps them). Message boxes are answered by a watcher thread.
 //
 // Layout "ports": COM2 silent, COM3 echo with the cable's lines, COM4 echo, COM5 a modem,
-// COM6 silent with the cable's lines, COM12 echo; COM7 and COM13 absent; every other port
+// COM6 silent with the cable's lines, COM8 an echo that leaves at an EOT byte and comes back
+// on a new pair two seconds later, COM12 echo; COM7 and COM13 absent; every other port
 // fails at once. Layout "bare": COM2 silent, nothing else.
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kSilent = 2, kCable = 3, kEcho = 4, kModem = 5, kLinesOnly = 6, kHighEcho = 12;
+constexpr int kSilent = 2, kCable = 3, kEcho = 4, kModem = 5, kLinesOnly = 6, kLeaving = 8, kHighEcho = 12;
 constexpr int kAbsent = 7, kAbsentHigh = 13;
 
 const char* const kCaptions[] = {"Error", "Com port error", "Comm Error", "Validate Comm Port"};
@@ -168,6 +169,24 @@ void RemoveConverter() {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kDriverKey);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kInstanceRoot);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kInstanceRoot);
+}
+
+// Waits until the pair of a returning peer is in the state ("up" or "down"); serial.sh writes it.
+bool PairIs(int port, const std::string& state) {
+    const std::string path = WindowsPath(Env("TARNIX_SERIAL_DIR") + "/pair" + std::to_string(port) + ".state");
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream file(path);
+        std::string seen;
+        if (file >> seen && seen == state) return true;
+        Sleep(25);
+    }
+    return false;
+}
+
+DWORD Handles() {
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
 }
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -499,6 +518,71 @@ TEST_F(SerialLink, TheConvertersLatencyIsLoweredWhileOpen) {
     port_.reset();
     EXPECT_EQ(ConverterLatency(), 16u);
     EXPECT_EQ(LastLines(kCable), "dtr=0 rts=0");
+    RemoveConverter();
+    EXPECT_TRUE(boxes.Finish().empty());
+}
+
+// The device is unplugged in the middle of a transfer and plugged in again: the host
+// survives every box the lost line brings, ClosePort and a new Open work, and bytes echo again.
+TEST_F(SerialLink, APeerThatLeavesMidTransferAndComesBack) {
+    BoxWatcher boxes;
+    ASSERT_EQ(Open(kLeaving), 1);
+    EXPECT_EQ(Write("before"), 6);
+    EXPECT_EQ(ReadAll(6), "before");
+    EXPECT_EQ(Write(std::string("half\x04") + "and the rest is lost"), 25);
+    EXPECT_EQ(ReadAll(4), "half");
+    ASSERT_TRUE(PairIs(kLeaving, "down"));
+    // Transfers on the lost line: each write fails and says so, none takes the host down.
+    int failed_write = 0;
+    for (int i = 0; i < 3; ++i) {
+        failed_write = Write("anybody there?");
+        EXPECT_NE(failed_write, 14);
+        EXPECT_EQ(ReadAll(1), "");
+        unsigned char byte = 0;
+        EXPECT_EQ(port_->ReadCommByte(&byte), S_OK);
+        int errors = -1;
+        EXPECT_EQ(port_->GetCommError(&errors), S_OK);
+    }
+    EXPECT_EQ(port_->ClosePort(), S_OK);
+    ASSERT_TRUE(PairIs(kLeaving, "up"));  // a new pair
+    ASSERT_EQ(Open(kLeaving), 1);
+    EXPECT_EQ(Write("again"), 5);
+    EXPECT_EQ(ReadAll(5), "again");
+    EXPECT_EQ(port_->ClosePort(), S_OK);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    for (const SeenBox& box : seen) {
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.text, SystemText(failed_write));
+    }
+    EXPECT_EQ(seen.size(), 3u);  // one for each failed write
+}
+
+// Objects released with their port open, one after another: each lets the port go and puts
+// the converter's latency back, the process keeps none of their handles, and the next
+// object has the port to itself.
+TEST_F(SerialLink, ObjectsReleasedWithTheirPortOpenLetItGo) {
+    BoxWatcher boxes;
+    PutConverter(kCable, 16);
+    auto cycle = [&] {
+        host::Ptr<ISerialPort> object = host::NewSerialPort();
+        ASSERT_TRUE(object);
+        int open = -1;
+        ASSERT_EQ(object->SetPortNum(kCable), S_OK);
+        ASSERT_EQ(object->Open(owner_, &open), S_OK);
+        ASSERT_EQ(open, 1);
+        EXPECT_EQ(ConverterLatency(), 2u);
+        object.reset();
+        EXPECT_EQ(ConverterLatency(), 16u);
+        EXPECT_EQ(LastLines(kCable), "dtr=0 rts=0");
+    };
+    cycle();  // the first open of a port settles Wine's own state
+    const DWORD handles = Handles();
+    for (int i = 0; i < 10; ++i) cycle();
+    EXPECT_EQ(Handles(), handles);
+    ASSERT_EQ(Open(kCable), 1);
+    EXPECT_EQ(Write("free"), 4);
+    EXPECT_EQ(ReadAll(4), "free");
+    port_->ClosePort();
     RemoveConverter();
     EXPECT_TRUE(boxes.Finish().empty());
 }

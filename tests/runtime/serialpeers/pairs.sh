@@ -4,6 +4,7 @@
 #
 #   serial_begin DIR        a folder for the pairs (and the lines library)
 #   serial_map N MODE       COM N: a pty whose far end is tests/runtime/serialpeers/peer.py MODE
+#   serial_map_returning N  COM N: a leaving peer that a new pair replaces two seconds after it left
 #   serial_only             every other COM port of the prefix fails at once
 #   serial_cable N...       preload environment that gives COM N the cable's modem lines
 #   serial_end              stops every peer started here and takes the mappings away
@@ -21,6 +22,30 @@ serial_map() {
   local n=$1 mode=$2 link=$serial_dir/com$1
   rm -f "$link"
   setsid socat "pty,raw,echo=0,link=$link" "exec:python3 $serial_peers_dir/peer.py $mode" </dev/null 2>>"$serial_dir/socat.log" &
+  serial_pids+=($!)
+  for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.02; done
+  [ -e "$link" ] || { echo "serial: no pty for COM$n" >&2; return 1; }
+  ln -sfn "$link" "$WINEPREFIX/dosdevices/com$n"
+  serial_mapped+=("$n")
+}
+
+serial_map_returning() {
+  local n=$1 link=$serial_dir/com$1
+  rm -f "$link"
+  # socat takes its link away when its peer ends, and the next pair makes it again. A
+  # Windows program cannot tell a dangling link from a live one, so pair<N>.state says
+  # "up" while a pair is there and "down" once it has gone (not com<N>.state: Windows
+  # reads a name that begins with a device name as the device).
+  setsid bash -c '
+    while :; do
+      socat "pty,raw,echo=0,link=$0" "exec:python3 $1 leaving" 2>>"$2" &
+      for _ in $(seq 100); do [ -e "$0" ] && break; sleep 0.02; done
+      sleep 0.2  # socat sets the line up after it has made the link
+      echo up >"$3"
+      wait $!
+      echo down >"$3"
+      sleep 2
+    done' "$link" "$serial_peers_dir/peer.py" "$serial_dir/socat.log" "$serial_dir/pair$n.state" </dev/null &
   serial_pids+=($!)
   for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.02; done
   [ -e "$link" ] || { echo "serial: no pty for COM$n" >&2; return 1; }

@@ -5,6 +5,9 @@
   silent  takes everything and answers nothing, as a port with nothing attached
   modem   echoes and answers each command line with OK, as a modem does
   radio   a radio in clone mode (below)
+  leaving echoes until an EOT byte (4) comes: it echoes what came before it and ends, as a
+          device that is unplugged in the middle of a transfer (serial_map_returning brings
+          a new one up on the same link)
 
 The radio's clone protocol:
   host 'I'                         radio: its model name and '\\r'
@@ -49,6 +52,14 @@ def modem():
             send(b"\r\nOK\r\n")
 
 
+def leaving():
+    for data in chunks():
+        end = data.find(4)
+        send(data if end < 0 else data[:end])
+        if end >= 0:
+            return
+
+
 def radio():
     image = b""
     pending = bytearray()
@@ -79,4 +90,4 @@ def radio():
 
 
 if __name__ == "__main__":
-    {"echo": echo, "silent": silent, "modem": modem, "radio": radio}[sys.argv[1]]()
+    {"echo": echo, "silent": silent, "modem": modem, "radio": radio, "leaving": leaving}[sys.argv[1]]()
