@@ -1,8 +1,10 @@
 // IData: the channel-field vocabulary.
 #include <span>
 
+#include "frame/text_conversion.h"
 #include "frame/win32/bstr.h"
 #include "frame/win32/data.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/resources.h"
 #include "vocabulary/heading_cache.h"
 #include "vocabulary/translation.h"
@@ -36,16 +38,10 @@ private:
 };
 
 // The heading as the caller receives it: the ANSI text back in wide characters.
-std::wstring Widened(const std::string& text) {
-    const int length = static_cast<int>(text.size());
-    const int wide = length ? MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0) : 0;
-    std::wstring out(static_cast<size_t>(wide > 0 ? wide : 0), L'\0');
-    if (wide > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), length, out.data(), wide);
-    return out;
-}
+std::u16string Widened(const std::string& text) { return AnsiToWide(platform::SystemCodePage(), text); }
 
 // One per loaded library: the guard makes the library's own string table current.
-vocabulary::HeadingCache<std::wstring, &Widened> g_headings;
+vocabulary::HeadingCache<std::u16string, &Widened> g_headings;
 
 }  // namespace
 
@@ -111,8 +107,9 @@ STDMETHODIMP CData::GetHeader(int ColumnNdx, BSTR* retStr) {
     return Guarded([&] {
         if (!retStr) return E_POINTER;
         *retStr = nullptr;
-        const std::wstring& heading = g_headings.Get(platform::SystemResources(), ColumnNdx);
-        *retStr = SysAllocStringLen(heading.data(), static_cast<UINT>(heading.size()));
+        const std::u16string& heading = g_headings.Get(platform::SystemResources(), ColumnNdx);
+        *retStr =
+            SysAllocStringLen(reinterpret_cast<const OLECHAR*>(heading.data()), static_cast<UINT>(heading.size()));
         return *retStr ? S_OK : E_OUTOFMEMORY;
     });
 }
