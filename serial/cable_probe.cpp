@@ -136,13 +136,15 @@ void ReadAll(platform::SerialDevices& devices, platform::Clock& clock, std::vect
             if (probe.done) continue;
             const uint32_t room = static_cast<uint32_t>(kMostReceived - probe.count);
             uint32_t ask = room, queued = 0;
-            if (devices.InputQueued(probe.handle, &queued) == platform::kSuccess)
-                ask = std::min(queued, room);
-            else
-                waited = true;  // a read of the room waits a moment for a first byte
+            const bool told = devices.InputQueued(probe.handle, &queued) == platform::kSuccess;
+            if (told) ask = std::min(queued, room);
             uint32_t got = 0;
-            if (ask > 0 && devices.Read(probe.handle, &probe.received[probe.count], ask, &got) == platform::kSuccess &&
-                got > 0) {
+            const bool read =
+                ask > 0 && devices.Read(probe.handle, &probe.received[probe.count], ask, &got) == platform::kSuccess;
+            // A read of the room waits a moment for a first byte; a failing one (a line that
+            // hung up) returns at once, and the loop must not spin on it.
+            if (read && !told) waited = true;
+            if (read && got > 0) {
                 probe.count += static_cast<int>(std::min(got, ask));
                 probe.last = clock.NowMilliseconds();
                 moved = true;
@@ -230,11 +232,14 @@ ProbeOutcome ProbePort(platform::SerialDevices& devices, platform::UserInterface
     uint64_t last = clock.NowMilliseconds();
     while (count < kMostReceived) {
         uint32_t got = 0;
-        if (devices.Read(handle.get(), &received[count], 1, &got) == platform::kSuccess && got == 1) {
+        const long read = devices.Read(handle.get(), &received[count], 1, &got);
+        if (read == platform::kSuccess && got == 1) {
             ++count;
             last = clock.NowMilliseconds();
         } else if (clock.NowMilliseconds() - last >= kQuietMilliseconds) {
             break;
+        } else if (read != platform::kSuccess) {
+            clock.Sleep(kPollMilliseconds);  // a failing read returns at once: do not spin
         }
     }
     return Decide(count, received, lines);

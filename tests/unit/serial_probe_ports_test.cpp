@@ -51,7 +51,7 @@ struct PortSetup {
     FakeSerialDevices::Peer peer = nullptr;
     uint32_t lines = 0;
     std::string waiting{};  // bytes already on the line before the probe opens it
-    long open_error = 0, write_error = 0, queue_error = 0;
+    long open_error = 0, write_error = 0, queue_error = 0, read_error = 0;
     int talks = 0;  // a device that talks on its own: this many bytes, 10 ms apart, from the start
 };
 
@@ -84,6 +84,7 @@ struct World {
             port.open_error = setup.open_error;
             port.write_error = setup.write_error;
             port.queue_error = setup.queue_error;
+            port.read_error = setup.read_error;
             if (!setup.waiting.empty()) port.Arrive(p.clock.now, Bytes(setup.waiting));
             if (setup.talks) port.Arrive(p.clock.now, std::vector<uint8_t>(setup.talks, 'x'), 10);
         }
@@ -159,6 +160,12 @@ const Case kCases[] =
          .candidates = {2, 3, 4},
          .expected = {{2, kProbeEchoNoLines, 1 + 3000}, {3, kProbeHeld, {}}, {4, kProbeCable, 1 + 3000}},
          .own_port = 3},
+        // Reads that fail at once (a line that hung up) end after the quiet wait, without spinning.
+        {.name = "a line whose reads fail beside an echo",
+         .ports = {{.number = 2, .lines = 0x30, .queue_error = 50, .read_error = 21},
+                   {.number = 4, .peer = fakes::EchoPeer()}},
+         .candidates = {2, 4},
+         .expected = {{2, kProbeLinesOnly, {}}, {4, kProbeEchoNoLines, 1 + 3000}}},
         // COM5 is refused while COM3's handle holds the device, and probed again once it is closed.
         {.name = "a device that two names reach answers to both, as one port after the other",
          .ports = {{.number = 3, .peer = fakes::EchoPeer(), .lines = 0x30}, {.number = 6, .open_error = 5}},
