@@ -88,8 +88,8 @@ install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 # Native tests of the real platform (files, processes, ptys): tests/native/*.cpp in one
 # GoogleTest program; tests/native/*.c each a C program of the C API.
 file(GLOB native_sources CONFIGURE_DEPENDS tests/native/*.cpp)
-add_executable(native_tests ${native_sources})
-target_include_directories(native_tests PRIVATE tests/native)
+add_executable(native_tests ${native_sources} tests/support/run_program.cpp)
+target_include_directories(native_tests PRIVATE tests/native tests)
 target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                 TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
@@ -124,8 +124,8 @@ target_link_libraries(cable_lines PRIVATE dl)
 
 # The Linux platform on real ptys, with peer processes on socat pairs.
 file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/posix/*.cpp)
-add_executable(posix_tests ${posix_test_sources})
-target_include_directories(posix_tests PRIVATE tests/posix)
+add_executable(posix_tests ${posix_test_sources} tests/support/run_program.cpp)
+target_include_directories(posix_tests PRIVATE tests/posix tests)
 target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
@@ -136,8 +136,9 @@ add_test(NAME posix_tests COMMAND posix_tests)
 
 # The serial link on Linux through the C API (scripts/bench runs it).
 if(NOT TARNIX_SANITIZE)
-  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp tests/posix/ptys.cpp)
-  target_include_directories(bench_linux_serial PRIVATE tests/posix)
+  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp tests/posix/ptys.cpp
+                                    tests/support/run_program.cpp)
+  target_include_directories(bench_linux_serial PRIVATE tests/posix tests)
   target_compile_definitions(bench_linux_serial PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_compile_options(bench_linux_serial PRIVATE ${TARNIX_WARNINGS})
   target_link_libraries(bench_linux_serial PRIVATE libtarnix)

@@ -1,5 +1,7 @@
 #include "ptys.h"
 
+#include "support/run_program.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -150,52 +152,8 @@ Holder::Holder(const std::string& device) {
 Holder::~Holder() { EndGroup(pid_); }
 
 Ran Run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    // Everything the child needs is made before the fork: other threads may hold the
-    // allocator's lock at that moment.
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string assignment = *entry;
-        const std::string name = assignment.substr(0, assignment.find('='));
-        bool replaced = false;
-        for (const std::string& extra : env) replaced |= extra.substr(0, extra.find('=')) == name;
-        if (!replaced) environment.push_back(assignment);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<std::string> args = argv;
-    std::vector<char*> arg_pointers = Pointers(args), env_pointers = Pointers(environment);
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    Ran ran;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open_pipes = 2;
-    while (open_pipes > 0) {
-        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? ran.out : ran.err).append(buffer, static_cast<size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_pipes;
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return ran;
+    const test_support::ProgramRun run = test_support::RunProgram(argv, test_support::EnvironmentWith(env));
+    return {run.exit_code, run.out, run.err};
 }
 
 bool WaitForPath(const std::string& path, int milliseconds) {
