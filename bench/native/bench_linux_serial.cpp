@@ -36,7 +36,7 @@ void Report(const char* what, double value, const char* unit, const char* goal, 
 }
 
 constexpr int kBlock = 256;
-constexpr int kRounds = 300;
+constexpr int kRounds = 400;
 
 // Bytes per second of blocks sent and read back whole.
 double EchoRate(const std::function<size_t(const uint8_t*, size_t)>& write,
@@ -120,40 +120,47 @@ int main(int argc, char** argv) {
                 Median(one));
     Report("tarnix ports over 5 ports / one probe", ratio, "x", "<= 1.2", ratio <= 1.2);
 
-    // Echo throughput on the same echo pair: the C API, then plain read/write.
-    tarnix_port* port = OpenPort(1);
-    const double api = EchoRate(
-        [&](const uint8_t* data, size_t size) {
-            size_t n = 0;
-            tarnix_port_write(port, data, size, &n);
-            return n;
-        },
-        [&](uint8_t* data, size_t size) {
-            size_t n = 0;
-            tarnix_port_read(port, data, size, &n);
-            return n;
-        });
-    tarnix_port_free(port);
-    const int fd = OpenPlain(folder / "com1");
-    const double plain = EchoRate(
-        [&](const uint8_t* data, size_t size) {
-            const ssize_t n = write(fd, data, size);
-            return n > 0 ? static_cast<size_t>(n) : 0;
-        },
-        [&](uint8_t* data, size_t size) {
-            pollfd entry{fd, POLLIN, 0};
-            poll(&entry, 1, 3);
-            const ssize_t n = read(fd, data, size);
-            return n > 0 ? static_cast<size_t>(n) : 0;
-        });
-    close(fd);
-    std::printf("echo through the C API: %.0f B/s; plain read/write: %.0f B/s\n", api, plain);
-    Report("echo throughput, C API / plain", plain > 0 ? api / plain : 0, "x", ">= 0.95", api >= 0.95 * plain);
+    // Echo throughput on the same echo pair, the C API and plain read/write taking turns, so
+    // that each pair of turns sees the same peer and the same load: the median of 15 pairs.
+    std::vector<double> api_rates, plain_rates, ratios;
+    for (int turn = 0; turn < 15; ++turn) {
+        tarnix_port* port = OpenPort(1);
+        api_rates.push_back(EchoRate(
+            [&](const uint8_t* data, size_t size) {
+                size_t n = 0;
+                tarnix_port_write(port, data, size, &n);
+                return n;
+            },
+            [&](uint8_t* data, size_t size) {
+                size_t n = 0;
+                tarnix_port_read(port, data, size, &n);
+                return n;
+            }));
+        tarnix_port_free(port);
+        const int fd = OpenPlain(folder / "com1");
+        plain_rates.push_back(EchoRate(
+            [&](const uint8_t* data, size_t size) {
+                const ssize_t n = write(fd, data, size);
+                return n > 0 ? static_cast<size_t>(n) : 0;
+            },
+            [&](uint8_t* data, size_t size) {
+                pollfd entry{fd, POLLIN, 0};
+                poll(&entry, 1, 3);
+                const ssize_t n = read(fd, data, size);
+                return n > 0 ? static_cast<size_t>(n) : 0;
+            }));
+        close(fd);
+        ratios.push_back(plain_rates.back() > 0 ? api_rates.back() / plain_rates.back() : 0);
+    }
+    const double echo_ratio = Median(ratios);
+    std::printf("echo through the C API: %.0f B/s; plain read/write: %.0f B/s (medians)\n", Median(api_rates),
+                Median(plain_rates));
+    Report("echo throughput, C API / plain", echo_ratio, "x", ">= 0.95", echo_ratio >= 0.95);
 
     // The quick reads, on a pty whose far end is held here.
     HeldPty held;
     setenv("TARNIX_PORTS", ("1=" + held.device()).c_str(), 1);
-    port = OpenPort(1);
+    tarnix_port* port = OpenPort(1);
     std::vector<double> partial, empty;
     uint8_t buffer[64];
     for (int round = 0; round < 200; ++round) {

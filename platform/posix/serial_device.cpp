@@ -23,6 +23,7 @@ struct PosixSerialDevices::Line {
     CommState state;  // what termios cannot hold (DTR and RTS control, limits, characters)
     uint32_t events = 0;
     serial_icounter_struct counts{};  // the driver's error counts at the last ClearCommError
+    bool counts_unknown = false;      // the driver keeps none (a pty): not asked again
 };
 
 namespace {
@@ -396,10 +397,13 @@ long PosixSerialDevices::Purge(DeviceHandle device, uint32_t flags) {
 long PosixSerialDevices::ClearCommError(DeviceHandle device, uint32_t* errors) {
     const auto line = Find(device);
     if (!line) return kInvalidHandle;
+    *errors = 0;
+    // Every write clears the errors before and after: a driver without counts is asked once.
+    if (line->counts_unknown) return kSuccess;
     serial_icounter_struct now{};
     if (ioctl(line->fd, TIOCGICOUNT, &now) != 0) {
         if (errno != ENOTTY && errno != EINVAL) return LastError();
-        *errors = 0;
+        line->counts_unknown = true;
         return kSuccess;
     }
     const serial_icounter_struct& was = line->counts;
