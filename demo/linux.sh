@@ -40,5 +40,5 @@ echo "== Tarnix on Linux: which port is the cable =="
 echo "TARNIX_PORTS=$TARNIX_PORTS"
 show ports
 show probe 4
-show port FT-60 4
-show port FT-60
+show port TX-2000 4
+show port TX-2000

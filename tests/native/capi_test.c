@@ -166,33 +166,33 @@ static void test_settings(const char* folder) {
     int32_t port = 9;
     FILE* file;
 
-    CHECK(tarnix_settings_get_string("FT-60", "LastFile", text, sizeof text, &length) == TARNIX_ERR_NOT_FOUND);
+    CHECK(tarnix_settings_get_string("TX-2000", "LastFile", text, sizeof text, &length) == TARNIX_ERR_NOT_FOUND);
     CHECK(text[0] == '\0' && length == 0);
-    CHECK(tarnix_settings_set_string("FT-60", "LastFile", "a.dat") == TARNIX_OK);
-    CHECK(tarnix_settings_get_string("FT-60", "lastfile", text, sizeof text, &length) == TARNIX_OK);
+    CHECK(tarnix_settings_set_string("TX-2000", "LastFile", "a.dat") == TARNIX_OK);
+    CHECK(tarnix_settings_get_string("TX-2000", "lastfile", text, sizeof text, &length) == TARNIX_OK);
     CHECK(strcmp(text, "a.dat") == 0 && length == 5);
-    CHECK(tarnix_settings_set_dword("FT-60", "Count", 4000000000u) == TARNIX_OK);
-    CHECK(tarnix_settings_get_dword("FT-60", "Count", &number) == TARNIX_OK && number == 4000000000u);
-    CHECK(tarnix_settings_get_dword("FT-60", "Missing", &number) == TARNIX_ERR_NOT_FOUND && number == 0);
-    CHECK(tarnix_settings_set_binary("FT-60", "Block", block, sizeof block) == TARNIX_OK);
+    CHECK(tarnix_settings_set_dword("TX-2000", "Count", 4000000000u) == TARNIX_OK);
+    CHECK(tarnix_settings_get_dword("TX-2000", "Count", &number) == TARNIX_OK && number == 4000000000u);
+    CHECK(tarnix_settings_get_dword("TX-2000", "Missing", &number) == TARNIX_ERR_NOT_FOUND && number == 0);
+    CHECK(tarnix_settings_set_binary("TX-2000", "Block", block, sizeof block) == TARNIX_OK);
     memset(back, 0xaa, sizeof back);
-    CHECK(tarnix_settings_get_binary("FT-60", "Block", back, sizeof back, &length) == TARNIX_OK && length == 5);
+    CHECK(tarnix_settings_get_binary("TX-2000", "Block", back, sizeof back, &length) == TARNIX_OK && length == 5);
     CHECK(memcmp(back, block, 5) == 0 && back[5] == 0xaa);
-    CHECK(tarnix_settings_get_binary("FT-60", "Block", back, 4, &length) == TARNIX_ERR_SIZE && length == 0);
-    CHECK(tarnix_settings_set_binary("FT-60", "Block", block, 0) == TARNIX_ERR_ARG);
-    CHECK(tarnix_settings_set_binary("FT-60", "Block", block, 32768) == TARNIX_ERR_ARG);
+    CHECK(tarnix_settings_get_binary("TX-2000", "Block", back, 4, &length) == TARNIX_ERR_SIZE && length == 0);
+    CHECK(tarnix_settings_set_binary("TX-2000", "Block", block, 0) == TARNIX_ERR_ARG);
+    CHECK(tarnix_settings_set_binary("TX-2000", "Block", block, 32768) == TARNIX_ERR_ARG);
 
-    CHECK(tarnix_settings_get("FT-60", "Block", &type, back, sizeof back, &length) == TARNIX_OK);
+    CHECK(tarnix_settings_get("TX-2000", "Block", &type, back, sizeof back, &length) == TARNIX_OK);
     CHECK(type == TARNIX_SETTING_BINARY && length == 5);
-    CHECK(tarnix_settings_get("FT-60", "Count", &type, NULL, 0, &length) == TARNIX_ERR_SIZE);
+    CHECK(tarnix_settings_get("TX-2000", "Count", &type, NULL, 0, &length) == TARNIX_ERR_SIZE);
     CHECK(type == TARNIX_SETTING_DWORD && length == 4);
-    CHECK(tarnix_settings_get("FT-60", "Missing", &type, back, sizeof back, &length) == TARNIX_ERR_NOT_FOUND);
+    CHECK(tarnix_settings_get("TX-2000", "Missing", &type, back, sizeof back, &length) == TARNIX_ERR_NOT_FOUND);
     CHECK(type == 0 && length == 0);
 
-    CHECK(tarnix_remembered_port("FT-60", &port) == TARNIX_OK && port == 0);
-    CHECK(tarnix_remember_port("FT-60", 3) == TARNIX_OK);
-    CHECK(tarnix_remembered_port("FT-60", &port) == TARNIX_OK && port == 3);
-    CHECK(tarnix_settings_get_dword("FT-60", "comport", &number) == TARNIX_OK && number == 3);
+    CHECK(tarnix_remembered_port("TX-2000", &port) == TARNIX_OK && port == 0);
+    CHECK(tarnix_remember_port("TX-2000", 3) == TARNIX_OK);
+    CHECK(tarnix_remembered_port("TX-2000", &port) == TARNIX_OK && port == 3);
+    CHECK(tarnix_settings_get_dword("TX-2000", "comport", &number) == TARNIX_OK && number == 3);
 
     /* Hostile names are refused before anything is touched. */
     CHECK(tarnix_settings_set_string("../outside", "x", "y") == TARNIX_ERR_ARG);
@@ -200,13 +200,13 @@ static void test_settings(const char* folder) {
     CHECK(tarnix_settings_set_string("..", "x", "y") == TARNIX_ERR_ARG);
     CHECK(tarnix_settings_set_string("", "x", "y") == TARNIX_ERR_ARG);
     CHECK(tarnix_settings_set_string(NULL, "x", "y") == TARNIX_ERR_ARG);
-    CHECK(tarnix_settings_set_string("FT-60", NULL, "y") == TARNIX_ERR_ARG);
+    CHECK(tarnix_settings_set_string("TX-2000", NULL, "y") == TARNIX_ERR_ARG);
     CHECK(tarnix_remembered_port("a/b", &port) == TARNIX_ERR_ARG && port == 0);
 
     /* The file is where the header says, and a damaged one is reported, then kept aside. */
-    CHECK(tarnix_settings_file("FT-60", path, sizeof path, &length) == TARNIX_OK);
-    CHECK(strncmp(path, folder, strlen(folder)) == 0 && strstr(path, "/tarnix/Varnok/FT-60/Settings.reg") != NULL);
-    CHECK(tarnix_settings_check("FT-60") == TARNIX_OK);
+    CHECK(tarnix_settings_file("TX-2000", path, sizeof path, &length) == TARNIX_OK);
+    CHECK(strncmp(path, folder, strlen(folder)) == 0 && strstr(path, "/tarnix/Varnok/TX-2000/Settings.reg") != NULL);
+    CHECK(tarnix_settings_check("TX-2000") == TARNIX_OK);
     CHECK(tarnix_settings_check("Unknown") == TARNIX_OK);
     file = fopen(path, "a");
     CHECK(file != NULL);
@@ -214,13 +214,13 @@ static void test_settings(const char* folder) {
         fputs("not a value\n", file);
         fclose(file);
     }
-    CHECK(tarnix_settings_check("FT-60") == TARNIX_ERR_DAMAGED);
+    CHECK(tarnix_settings_check("TX-2000") == TARNIX_ERR_DAMAGED);
     CHECK(last_message_holds("Settings.reg, line "));
-    CHECK(tarnix_settings_get_string("FT-60", "LastFile", text, sizeof text, &length) == TARNIX_ERR_NOT_FOUND);
-    CHECK(tarnix_settings_set_string("FT-60", "LastFile", "b.dat") == TARNIX_OK);
+    CHECK(tarnix_settings_get_string("TX-2000", "LastFile", text, sizeof text, &length) == TARNIX_ERR_NOT_FOUND);
+    CHECK(tarnix_settings_set_string("TX-2000", "LastFile", "b.dat") == TARNIX_OK);
     CHECK(last_message_holds("could not be read as settings: kept as "));
     CHECK(last_message_holds("Settings.reg.bad."));
-    CHECK(tarnix_settings_check("FT-60") == TARNIX_OK && last_message_is(""));
+    CHECK(tarnix_settings_check("TX-2000") == TARNIX_OK && last_message_is(""));
     strcat(path, ".bad");
     CHECK(access(path, R_OK) == 0);
 }

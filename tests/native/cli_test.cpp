@@ -141,37 +141,37 @@ TEST_F(Cli, FrequenciesAndOffsets) {
 TEST_F(Cli, SettingsAndTheRememberedPort) {
     Check(
         {
-            {{"settings", "get", "FT-60", "LastFile"}, 1, "", "no setting \"LastFile\" for the radio \"FT-60\""},
-            {{"settings", "set", "FT-60", "LastFile", "a.dat"}, 0, "", ""},
-            {{"settings", "get", "FT-60", "lastfile"}, 0, "a.dat\n", ""},
-            {{"settings", "set", "--dword", "FT-60", "Count", "0x10"}, 0, "", ""},
-            {{"settings", "get", "FT-60", "Count", "--json"},
+            {{"settings", "get", "TX-2000", "LastFile"}, 1, "", "no setting \"LastFile\" for the radio \"TX-2000\""},
+            {{"settings", "set", "TX-2000", "LastFile", "a.dat"}, 0, "", ""},
+            {{"settings", "get", "TX-2000", "lastfile"}, 0, "a.dat\n", ""},
+            {{"settings", "set", "--dword", "TX-2000", "Count", "0x10"}, 0, "", ""},
+            {{"settings", "get", "TX-2000", "Count", "--json"},
              0,
-             "{\"radio\":\"FT-60\",\"name\":\"Count\",\"type\":\"dword\",\"value\":16}\n",
+             "{\"radio\":\"TX-2000\",\"name\":\"Count\",\"type\":\"dword\",\"value\":16}\n",
              ""},
-            {{"settings", "set", "--binary", "FT-60", "Block", "01 a0 FF"}, 0, "", ""},
-            {{"settings", "get", "FT-60", "Block"}, 0, "01 a0 ff\n", ""},
-            {{"settings", "set", "--dword", "FT-60", "Count", "-1"}, 2, "", "is not a 32-bit unsigned number"},
-            {{"settings", "set", "--dword", "FT-60", "Count", "4294967296"}, 2, "", "32-bit"},
-            {{"settings", "set", "--binary", "FT-60", "Block", "1"}, 2, "", "hexadecimal bytes"},
-            {{"settings", "set", "--dword", "--binary", "FT-60", "x", "1"}, 2, "", "give one of"},
-            {{"settings", "get", "--dword", "FT-60", "x"}, 2, "", "is for set"},
-            {{"settings", "get", "FT-60"}, 2, "", "usage: tarnix settings get RADIO NAME"},
-            {{"settings", "put", "FT-60", "x"}, 2, "", "\"put\" is neither get nor set"},
+            {{"settings", "set", "--binary", "TX-2000", "Block", "01 a0 FF"}, 0, "", ""},
+            {{"settings", "get", "TX-2000", "Block"}, 0, "01 a0 ff\n", ""},
+            {{"settings", "set", "--dword", "TX-2000", "Count", "-1"}, 2, "", "is not a 32-bit unsigned number"},
+            {{"settings", "set", "--dword", "TX-2000", "Count", "4294967296"}, 2, "", "32-bit"},
+            {{"settings", "set", "--binary", "TX-2000", "Block", "1"}, 2, "", "hexadecimal bytes"},
+            {{"settings", "set", "--dword", "--binary", "TX-2000", "x", "1"}, 2, "", "give one of"},
+            {{"settings", "get", "--dword", "TX-2000", "x"}, 2, "", "is for set"},
+            {{"settings", "get", "TX-2000"}, 2, "", "usage: tarnix settings get RADIO NAME"},
+            {{"settings", "put", "TX-2000", "x"}, 2, "", "\"put\" is neither get nor set"},
             {{"settings", "set", "../outside", "x", "y"}, 2, "", "cannot name a settings folder"},
             {{"settings", "get", "a/b", "x"}, 2, "", "cannot name a settings folder"},
-            {{"port", "FT-60"}, 1, "", "no port remembered for the radio \"FT-60\""},
-            {{"port", "FT-60", "4"}, 0, "", ""},
-            {{"port", "FT-60"}, 0, "4\n", ""},
-            {{"port", "FT-60", "--json"}, 0, "{\"radio\":\"FT-60\",\"port\":4}\n", ""},
-            {{"settings", "get", "FT-60", "comport"}, 0, "4\n", ""},
+            {{"port", "TX-2000"}, 1, "", "no port remembered for the radio \"TX-2000\""},
+            {{"port", "TX-2000", "4"}, 0, "", ""},
+            {{"port", "TX-2000"}, 0, "4\n", ""},
+            {{"port", "TX-2000", "--json"}, 0, "{\"radio\":\"TX-2000\",\"port\":4}\n", ""},
+            {{"settings", "get", "TX-2000", "comport"}, 0, "4\n", ""},
             // JSON stays valid for any bytes: UTF-8 as it is, other bytes as their characters.
-            {{"settings", "set", "FT-60", "Name", "\xc3\xa9t\xe9\x01"}, 0, "", ""},
-            {{"settings", "get", "FT-60", "Name", "--json"},
+            {{"settings", "set", "TX-2000", "Name", "\xc3\xa9t\xe9\x01"}, 0, "", ""},
+            {{"settings", "get", "TX-2000", "Name", "--json"},
              0,
-             "{\"radio\":\"FT-60\",\"name\":\"Name\",\"type\":\"string\",\"value\":\"\xc3\xa9t\\u00e9\\u0001\"}\n",
+             "{\"radio\":\"TX-2000\",\"name\":\"Name\",\"type\":\"string\",\"value\":\"\xc3\xa9t\\u00e9\\u0001\"}\n",
              ""},
-            {{"port", "FT-60", "COM4"}, 2, "", "is not a port number"},
+            {{"port", "TX-2000", "COM4"}, 2, "", "is not a port number"},
             {{"port", ".."}, 2, "", "cannot name a settings folder"},
         },
         config.path());
@@ -179,18 +179,18 @@ TEST_F(Cli, SettingsAndTheRememberedPort) {
 }
 
 TEST_F(Cli, ADamagedSettingsFileIsToldAndKept) {
-    const std::string file = config.path() + "/tarnix/Varnok/FT-60/Settings.reg";
-    Check({{{"settings", "set", "FT-60", "LastFile", "a.dat"}, 0, "", ""}}, config.path());
+    const std::string file = config.path() + "/tarnix/Varnok/TX-2000/Settings.reg";
+    Check({{{"settings", "set", "TX-2000", "LastFile", "a.dat"}, 0, "", ""}}, config.path());
     std::ofstream(file, std::ios::app) << "\"comport\" = dword:three\n";
     Check(
         {
-            {{"settings", "get", "FT-60", "LastFile"}, 1, "", file + ", line 4: a number was expected; its values"},
-            {{"port", "FT-60"}, 1, "", "no port remembered"},
-            {{"settings", "set", "FT-60", "LastFile", "b.dat"},
+            {{"settings", "get", "TX-2000", "LastFile"}, 1, "", file + ", line 4: a number was expected; its values"},
+            {{"port", "TX-2000"}, 1, "", "no port remembered"},
+            {{"settings", "set", "TX-2000", "LastFile", "b.dat"},
              0,
              "",
              file + " could not be read as settings: kept as " + file + ".bad"},
-            {{"settings", "get", "FT-60", "LastFile"}, 0, "b.dat\n", ""},
+            {{"settings", "get", "TX-2000", "LastFile"}, 0, "b.dat\n", ""},
         },
         config.path());
     EXPECT_TRUE(std::filesystem::exists(file + ".bad"));

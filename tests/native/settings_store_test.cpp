@@ -68,41 +68,41 @@ TEST_F(SettingsFiles, TypesAndBytesRoundTripThroughTheFile) {
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
     const std::string text255(255, 'x');
     const std::string high = "\xc3\xa9t\xe9 \x7f\x01";
-    ASSERT_TRUE(store.SetString("FT-60", "LastFile", "a.dat"));
-    ASSERT_TRUE(store.SetString("FT-60", "Long", text255));
-    ASSERT_TRUE(store.SetString("FT-60", "TooLong", text255 + "y"));
-    ASSERT_TRUE(store.SetString("FT-60", "High", high));
-    ASSERT_TRUE(store.SetDWord("FT-60", "comport", 0xfffffffe));
-    ASSERT_EQ(store.SetBinary("FT-60", "Block", block.data(), static_cast<int16_t>(block.size())), 1);
+    ASSERT_TRUE(store.SetString("TX-2000", "LastFile", "a.dat"));
+    ASSERT_TRUE(store.SetString("TX-2000", "Long", text255));
+    ASSERT_TRUE(store.SetString("TX-2000", "TooLong", text255 + "y"));
+    ASSERT_TRUE(store.SetString("TX-2000", "High", high));
+    ASSERT_TRUE(store.SetDWord("TX-2000", "comport", 0xfffffffe));
+    ASSERT_EQ(store.SetBinary("TX-2000", "Block", block.data(), static_cast<int16_t>(block.size())), 1);
 
     // Read by a fresh registry, from the file alone.
     FileRegistry other{FileRegistryOptions{.folder = folder, .kept_damaged = {}, .before_rename = {}}};
     RegData reader{other};
-    EXPECT_EQ(reader.GetString("FT-60", "LastFile", "none"), "a.dat");
-    EXPECT_EQ(reader.GetString("FT-60", "Long", "none"), text255);
-    EXPECT_EQ(reader.GetString("FT-60", "TooLong", "none"), "none");
-    EXPECT_EQ(reader.GetString("FT-60", "High", "none"), high);
-    EXPECT_EQ(reader.GetString("FT-60", "lastfile", "none"), "a.dat");
-    EXPECT_EQ(reader.GetDWord("FT-60", "comport", 0), 0xfffffffeu);
+    EXPECT_EQ(reader.GetString("TX-2000", "LastFile", "none"), "a.dat");
+    EXPECT_EQ(reader.GetString("TX-2000", "Long", "none"), text255);
+    EXPECT_EQ(reader.GetString("TX-2000", "TooLong", "none"), "none");
+    EXPECT_EQ(reader.GetString("TX-2000", "High", "none"), high);
+    EXPECT_EQ(reader.GetString("TX-2000", "lastfile", "none"), "a.dat");
+    EXPECT_EQ(reader.GetDWord("TX-2000", "comport", 0), 0xfffffffeu);
     Bytes back(400, 0xaa);
-    EXPECT_EQ(reader.GetBinary("FT-60", "Block", back.data(), 400), 1);
+    EXPECT_EQ(reader.GetBinary("TX-2000", "Block", back.data(), 400), 1);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), back.begin()));
     EXPECT_EQ(back[300], 0xaa);
-    EXPECT_EQ(reader.GetBinary("FT-60", "Block", back.data(), 299), 0);
+    EXPECT_EQ(reader.GetBinary("TX-2000", "Block", back.data(), 299), 0);
     EXPECT_EQ(back[0], 0);
 
-    const auto value = reader.ReadValue("FT-60", "LastFile");
+    const auto value = reader.ReadValue("TX-2000", "LastFile");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, kRegSz);
     EXPECT_EQ(value->data, (Bytes{'a', '.', 'd', 'a', 't'}));
-    EXPECT_EQ(reader.ReadValue("FT-60", "comport")->data, (Bytes{0xfe, 0xff, 0xff, 0xff}));
+    EXPECT_EQ(reader.ReadValue("TX-2000", "comport")->data, (Bytes{0xfe, 0xff, 0xff, 0xff}));
 
-    const std::string text = ReadFile(File("FT-60"));
+    const std::string text = ReadFile(File("TX-2000"));
     EXPECT_NE(text.find("\"LastFile\" = \"a.dat\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"comport\" = dword:4294967294\n"), std::string::npos) << text;
-    EXPECT_EQ(fs::status(File("FT-60")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(File("TX-2000")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     // No temporary file is left behind.
-    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"Varnok", "Varnok/FT-60", "Varnok/FT-60/Settings.reg"}));
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"Varnok", "Varnok/TX-2000", "Varnok/TX-2000/Settings.reg"}));
 }
 
 TEST_F(SettingsFiles, ReadersOfAMissingKeyGetTheDefaultsAndCreateNothing) {
@@ -139,25 +139,25 @@ TEST_F(SettingsFiles, TwoProcessesWritingOneKeyLoseNothing) {
 }
 
 TEST_F(SettingsFiles, AWriteKilledBeforeItsRenameLosesNothing) {
-    ASSERT_TRUE(store.SetString("FT-60", "LastFile", "a.dat"));
-    ASSERT_TRUE(store.SetDWord("FT-60", "comport", 3));
-    const std::string before = ReadFile(File("FT-60"));
+    ASSERT_TRUE(store.SetString("TX-2000", "LastFile", "a.dat"));
+    ASSERT_TRUE(store.SetDWord("TX-2000", "comport", 3));
+    const std::string before = ReadFile(File("TX-2000"));
 
     const int status = InChild([&] {
         FileRegistry dying{FileRegistryOptions{
             .folder = folder, .kept_damaged = {}, .before_rename = [] { kill(getpid(), SIGKILL); }}};
-        RegData(dying).SetString("FT-60", "LastFile", "b.dat");
+        RegData(dying).SetString("TX-2000", "LastFile", "b.dat");
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_EQ(ReadFile(File("FT-60")), before);
-    EXPECT_EQ(store.GetString("FT-60", "LastFile", "none"), "a.dat");
+    EXPECT_EQ(ReadFile(File("TX-2000")), before);
+    EXPECT_EQ(store.GetString("TX-2000", "LastFile", "none"), "a.dat");
     EXPECT_EQ(Entries(folder).size(), 4u);  // the dead writer's temporary file is still there
 
     // The next write takes the lock the dead one held, and clears its leftovers away.
-    ASSERT_TRUE(store.SetString("FT-60", "LastFile", "c.dat"));
-    EXPECT_EQ(store.GetDWord("FT-60", "comport", 0), 3u);
-    EXPECT_EQ(store.GetString("FT-60", "LastFile", "none"), "c.dat");
-    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"Varnok", "Varnok/FT-60", "Varnok/FT-60/Settings.reg"}));
+    ASSERT_TRUE(store.SetString("TX-2000", "LastFile", "c.dat"));
+    EXPECT_EQ(store.GetDWord("TX-2000", "comport", 0), 3u);
+    EXPECT_EQ(store.GetString("TX-2000", "LastFile", "none"), "c.dat");
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"Varnok", "Varnok/TX-2000", "Varnok/TX-2000/Settings.reg"}));
 }
 
 TEST_F(SettingsFiles, ADamagedFileReadsAsDefaultsAndIsKeptAsideAtTheNextWrite) {
@@ -168,27 +168,27 @@ TEST_F(SettingsFiles, ADamagedFileReadsAsDefaultsAndIsKeptAsideAtTheNextWrite) {
         .before_rename = {}}};
     RegData writer{watched};
     const std::string damaged = "\"LastFile\" = \"a.dat\"\n\"comport\" = dword:three\n";
-    WriteFile(File("FT-60"), damaged);
+    WriteFile(File("TX-2000"), damaged);
 
-    EXPECT_EQ(writer.GetString("FT-60", "LastFile", "none"), "none");
-    EXPECT_EQ(writer.GetDWord("FT-60", "comport", 0), 0u);
+    EXPECT_EQ(writer.GetString("TX-2000", "LastFile", "none"), "none");
+    EXPECT_EQ(writer.GetDWord("TX-2000", "comport", 0), 0u);
     int error = 0;
-    EXPECT_EQ(std::get<settings::FileDamage>(ReadKeyFile(File("FT-60"), &error)).line, 2u);
-    EXPECT_EQ(ReadFile(File("FT-60")), damaged);  // reading changes nothing
+    EXPECT_EQ(std::get<settings::FileDamage>(ReadKeyFile(File("TX-2000"), &error)).line, 2u);
+    EXPECT_EQ(ReadFile(File("TX-2000")), damaged);  // reading changes nothing
     EXPECT_TRUE(told.empty());
 
-    ASSERT_TRUE(writer.SetDWord("FT-60", "comport", 4));
-    EXPECT_EQ(ReadFile(File("FT-60") + ".bad"), damaged);
+    ASSERT_TRUE(writer.SetDWord("TX-2000", "comport", 4));
+    EXPECT_EQ(ReadFile(File("TX-2000") + ".bad"), damaged);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], std::make_pair(File("FT-60"), File("FT-60") + ".bad"));
-    EXPECT_EQ(writer.GetDWord("FT-60", "comport", 0), 4u);
-    EXPECT_EQ(writer.GetString("FT-60", "LastFile", "none"), "none");
+    EXPECT_EQ(told[0], std::make_pair(File("TX-2000"), File("TX-2000") + ".bad"));
+    EXPECT_EQ(writer.GetDWord("TX-2000", "comport", 0), 4u);
+    EXPECT_EQ(writer.GetString("TX-2000", "LastFile", "none"), "none");
 
     // Damaged again: the first damaged file stays as it was, the second goes beside it.
-    WriteFile(File("FT-60"), "second damage\n");
-    ASSERT_TRUE(writer.SetDWord("FT-60", "comport", 5));
-    EXPECT_EQ(ReadFile(File("FT-60") + ".bad"), damaged);
-    EXPECT_EQ(ReadFile(File("FT-60") + ".bad.1"), "second damage\n");
+    WriteFile(File("TX-2000"), "second damage\n");
+    ASSERT_TRUE(writer.SetDWord("TX-2000", "comport", 5));
+    EXPECT_EQ(ReadFile(File("TX-2000") + ".bad"), damaged);
+    EXPECT_EQ(ReadFile(File("TX-2000") + ".bad.1"), "second damage\n");
     EXPECT_EQ(told.size(), 2u);
 }
 
