@@ -9,6 +9,7 @@
 
 #include "frequency/frequency_text.h"
 #include "fuzz.h"
+#include "vocabulary_maps.h"
 #include "tarnix/tarnix.h"
 #include "vocabulary/translation.h"
 
@@ -29,11 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tarnix_data_new(&made);
         return made;
     }();
-    static vocabulary::DataState* state = [] {
-        auto* built = new vocabulary::DataState;
-        vocabulary::BuildMaps(*built);
-        return built;
-    }();
+    vocabulary::DataState* state = &fuzz::VocabularyMaps();
     FUZZ_CHECK(object != nullptr);
 
     fuzz::Input input(data, size);

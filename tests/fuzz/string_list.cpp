@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fuzz.h"
+#include "vocabulary_maps.h"
 #include "vocabulary/translation.h"
 
 namespace tarnix {
@@ -22,11 +23,7 @@ std::string ModelText(int32_t value_type, uint16_t code) {
 }  // namespace tarnix
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static tarnix::vocabulary::DataState* state = [] {
-        auto* built = new tarnix::vocabulary::DataState;
-        tarnix::vocabulary::BuildMaps(*built);
-        return built;
-    }();
+    tarnix::vocabulary::DataState* state = &tarnix::fuzz::VocabularyMaps();
     tarnix::fuzz::Input input(data, size);
     const uint8_t pick = input.Byte();
     const int32_t value_type = pick < 0xF0 ? pick % 16 - 1 : input.Int32();

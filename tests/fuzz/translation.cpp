@@ -2,6 +2,7 @@
 // the value tables themselves: the code of a text, or -1; the text of a code, empty when the
 // table lacks it, and nothing for a value type without a table.
 #include "fuzz.h"
+#include "vocabulary_maps.h"
 #include "vocabulary/translation.h"
 
 namespace tarnix {
@@ -40,11 +41,7 @@ int32_t ValueType(fuzz::Input& input) {
 }  // namespace tarnix
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static tarnix::vocabulary::DataState* state = [] {
-        auto* built = new tarnix::vocabulary::DataState;
-        tarnix::vocabulary::BuildMaps(*built);
-        return built;
-    }();
+    tarnix::vocabulary::DataState* state = &tarnix::fuzz::VocabularyMaps();
     tarnix::fuzz::Input input(data, size);
     const int32_t value_type = tarnix::ValueType(input);
     const uint8_t small = input.Byte();

@@ -17,15 +17,8 @@ namespace {
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadFn = HRESULT(WINAPI*)();
 
-// The library of this build, loaded by its own file (as the runtime does).
-HMODULE Library() {
-    static HMODULE module = LoadLibraryW((host::BuildFolder() + L"\\Tarnix.dll").c_str());
-    return module;
-}
-template <class Fn>
-Fn Export(const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Library(), name)));
-}
+using host::Export;
+using host::Library;
 
 const CLSID* const kClasses[] = {&CLSID_Data, &CLSID_SerialPort, &CLSID_CRegData, &CLSID_AddFrequencyRange};
 const IID* const kDefaults[] = {&IID_IData, &IID_ISerialPort, &IID_ICRegData, &IID_IAddFrequencyRange};

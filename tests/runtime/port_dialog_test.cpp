@@ -289,10 +289,7 @@ TEST(PortSelection, TheHostsHandlersRunWhileTheObjectAndTheHostsWindowAreHeld) {
 
 // --- The template in the library's file ---------------------------------------------------
 
-HMODULE Library() {
-    static HMODULE module = LoadLibraryW((host::BuildFolder() + L"\\Tarnix.dll").c_str());
-    return module;
-}
+using host::Library;
 
 // Reads a DLGTEMPLATE (the form of a DIALOG statement) as it lies in the resource.
 class TemplateReader {

@@ -13,14 +13,8 @@ using host::Ptr;
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadFn = HRESULT(WINAPI*)();
 
-HMODULE Library() {
-    static HMODULE module = LoadLibraryW((host::BuildFolder() + L"\\Tarnix.dll").c_str());
-    return module;
-}
-template <class Fn>
-Fn Export(const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Library(), name)));
-}
+using host::Export;
+using host::Library;
 
 // Committed private bytes: Wine leaves PrivateUsage at 0 and counts them in PagefileUsage.
 SIZE_T PrivateBytes() {

@@ -31,4 +31,9 @@ std::wstring BuildFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/"));
 }
 
+HMODULE Library() {
+    static HMODULE module = LoadLibraryW((BuildFolder() + L"\\Tarnix.dll").c_str());
+    return module;
+}
+
 }  // namespace host

@@ -105,4 +105,11 @@ HRESULT CallByName(IDispatch* object, const wchar_t* name, WORD flags, VARIANT* 
 // The folder of this test host (where the DLL of the same build lies).
 std::wstring BuildFolder();
 
+// The library of this build, loaded by its own file (as the runtime does), and its exports.
+HMODULE Library();
+template <class Fn>
+Fn Export(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Library(), name)));
+}
+
 }  // namespace host
