@@ -50,7 +50,7 @@ install: bootstrap
 	cmake --install build/native --prefix $(PREFIX)
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(git ls-files '*.c' '*.cpp' '*.h')
 
 clean:
 	rm -rf build

@@ -4,6 +4,8 @@
 set(sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 target_compile_options(tarnix_logic PUBLIC ${sanitize} -fsanitize=fuzzer-no-link)
 target_link_options(tarnix_logic PUBLIC ${sanitize})
+# The trace channel's sink (standard error) is the one platform piece the targets keep.
+target_sources(tarnix_logic PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/trace.cpp)
 
 file(GLOB fake_sources CONFIGURE_DEPENDS tests/unit/fakes/*.cpp)
 add_library(tarnix_fakes STATIC ${fake_sources})

@@ -85,11 +85,11 @@ install(TARGETS tarnix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES include/tarnix/tarnix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnix)
 install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Native tests of the real platform (files, processes, ptys): tests/native/*.cpp in one
-# GoogleTest program; tests/native/*.c each a C program of the C API.
-file(GLOB native_sources CONFIGURE_DEPENDS tests/native/*.cpp)
+# Native tests of the real platform that need no pty (files, processes, the tool, the install):
+# tests/without_ptys/*.cpp in one GoogleTest program. tests/*_ptys/*.c: each a C program of the C API.
+file(GLOB native_sources CONFIGURE_DEPENDS tests/without_ptys/*.cpp)
 add_executable(native_tests ${native_sources} tests/support/run_program.cpp)
-target_include_directories(native_tests PRIVATE tests/native tests)
+target_include_directories(native_tests PRIVATE tests/without_ptys tests)
 target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                 TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
@@ -97,7 +97,7 @@ target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmoc
 add_dependencies(native_tests tarnix_cli)
 add_test(NAME native_tests COMMAND native_tests)
 
-file(GLOB c_test_sources CONFIGURE_DEPENDS tests/native/*.c)
+file(GLOB c_test_sources CONFIGURE_DEPENDS tests/without_ptys/*.c tests/with_ptys/*.c)
 foreach(src IN LISTS c_test_sources)
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
@@ -114,8 +114,8 @@ endforeach()
 # make install's result in a fresh prefix: the tool runs, and a C program builds with
 # pkg-config alone and runs.
 if(NOT TARNIX_SANITIZE)
-  add_test(NAME install_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/native/install_test.sh ${CMAKE_BINARY_DIR}
-                                          ${CMAKE_SOURCE_DIR}/tests/native/capi_test.c)
+  add_test(NAME install_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/install_test.sh ${CMAKE_BINARY_DIR}
+                                          ${CMAKE_SOURCE_DIR}/tests/without_ptys/capi_test.c)
 endif()
 
 # Modem lines for ptys (which have none): preloaded into the native tests as into Wine.
@@ -123,9 +123,9 @@ add_library(cable_lines SHARED tests/runtime/serialpeers/cable_lines.c)
 target_link_libraries(cable_lines PRIVATE dl)
 
 # The Linux platform on real ptys, with peer processes on socat pairs.
-file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/posix/*.cpp)
+file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/with_ptys/*.cpp)
 add_executable(posix_tests ${posix_test_sources} tests/support/run_program.cpp)
-target_include_directories(posix_tests PRIVATE tests/posix tests)
+target_include_directories(posix_tests PRIVATE tests/with_ptys tests)
 target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
@@ -136,9 +136,9 @@ add_test(NAME posix_tests COMMAND posix_tests)
 
 # The serial link on Linux through the C API (scripts/bench runs it).
 if(NOT TARNIX_SANITIZE)
-  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp tests/posix/ptys.cpp
+  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp tests/with_ptys/ptys.cpp
                                     tests/support/run_program.cpp)
-  target_include_directories(bench_linux_serial PRIVATE tests/posix tests)
+  target_include_directories(bench_linux_serial PRIVATE tests/with_ptys tests)
   target_compile_definitions(bench_linux_serial PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_compile_options(bench_linux_serial PRIVATE ${TARNIX_WARNINGS})
   target_link_libraries(bench_linux_serial PRIVATE libtarnix)

@@ -29,7 +29,7 @@ public:
     // Strings are read through a buffer of this many bytes; longer ones count as unreadable.
     static constexpr uint32_t kStringBufferSize = 255;
 
-    explicit RegData(platform::Registry& registry) : m_registry(registry), m_root(kRoot) {}
+    explicit RegData(platform::Registry& registry) : registry_(registry), root_(kRoot) {}
 
     // The stored text, or nothing when the key or the value cannot be read.
     std::optional<std::string> ReadString(const std::string& Radio, const std::string& Setting) const;
@@ -65,8 +65,8 @@ private:
     long OpenForReading(const std::string& Radio, platform::ScopedKey& key) const;
     long OpenForWriting(const std::string& Radio, platform::ScopedKey& key) const;
 
-    platform::Registry& m_registry;
-    std::string m_root;
+    platform::Registry& registry_;
+    std::string root_;
 };
 
 }  // namespace tarnix::settings

@@ -10,7 +10,7 @@ namespace tarnix::dialogs {
 void DataExchange::Text(int id, std::string& value) {
     HWND control = GetDlgItem(dialog_, id);
     if (!control) return;
-    if (!m_bSaveAndValidate) {
+    if (!saveAndValidate_) {
         SetWindowTextA(control, value.c_str());
         return;
     }

@@ -14,7 +14,7 @@ namespace tarnix::dialogs {
 // Moves values between a dialog's controls and the dialog object's fields.
 class DataExchange {
 public:
-    DataExchange(HWND dialog, bool saveAndValidate) : dialog_(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    DataExchange(HWND dialog, bool saveAndValidate) : dialog_(dialog), saveAndValidate_(saveAndValidate) {}
     // The window text of control `id` and `value`.
     void Text(int id, std::string& value);
 
@@ -22,7 +22,7 @@ private:
     HWND dialog_;
 
 public:
-    const bool m_bSaveAndValidate;  // true: controls to fields; false: fields to controls
+    const bool saveAndValidate_;  // true: controls to fields; false: fields to controls
 };
 
 class Dialog {

@@ -22,8 +22,8 @@ void Check(HRESULT hr) {
 STDMETHODIMP CData::GetDecimalSeparator(unsigned char* ret) {
     return Unguarded([&] {
         if (!ret) return E_POINTER;
-        m_state.decimal_separator = frequency::FetchDecimalSeparator(platform::SystemLocale());
-        *ret = static_cast<unsigned char>(m_state.decimal_separator);
+        state_.decimal_separator = frequency::FetchDecimalSeparator(platform::SystemLocale());
+        *ret = static_cast<unsigned char>(state_.decimal_separator);
         return S_OK;
     });
 }
@@ -100,7 +100,7 @@ STDMETHODIMP CData::ConvertOffsetFrequencyToText(LONG of, int places, BSTR* ret)
             Check(static_cast<IData*>(this)->GetDecimalSeparator(&decimal));
             return static_cast<char>(decimal);
         };
-        *ret = ToBstr(frequency::ConvertOffsetFrequencyToText(of, places, m_state.decimal_separator, fetch));
+        *ret = ToBstr(frequency::ConvertOffsetFrequencyToText(of, places, state_.decimal_separator, fetch));
         return S_OK;
     });
 }

@@ -49,7 +49,7 @@ STDMETHODIMP CData::TranslateKey(BSTR src, int KeyString, int* ret) {
     return Guarded([&] {
         if (!ret) return E_POINTER;
         *ret = -1;
-        *ret = vocabulary::TranslateKey(m_state, ToAnsi(src), KeyString);
+        *ret = vocabulary::TranslateKey(state_, ToAnsi(src), KeyString);
         return S_OK;
     });
 }
@@ -57,14 +57,14 @@ STDMETHODIMP CData::TranslateKey(BSTR src, int KeyString, int* ret) {
 STDMETHODIMP CData::get_Counter(short* pVal) {
     return Unguarded([&] {
         if (!pVal) return E_POINTER;
-        *pVal = vocabulary::GetCounter(m_state);
+        *pVal = vocabulary::GetCounter(state_);
         return S_OK;
     });
 }
 
 STDMETHODIMP CData::put_Counter(short newVal) {
     return Unguarded([&] {
-        vocabulary::SetCounter(m_state, newVal);
+        vocabulary::SetCounter(state_, newVal);
         return S_OK;
     });
 }
@@ -72,7 +72,7 @@ STDMETHODIMP CData::put_Counter(short newVal) {
 STDMETHODIMP CData::TranslateValue(int value, int ValueType, BSTR* ret) {
     return Guarded([&] {
         if (!ret) return E_POINTER;
-        auto text = vocabulary::TranslateValue(m_state, value, ValueType);
+        auto text = vocabulary::TranslateValue(state_, value, ValueType);
         if (!text) return S_OK;  // no table: the caller's string stays
         // The new string first, so that running out of memory leaves the caller's string.
         BSTR replacement = ToBstr(std::string(*text));
@@ -95,7 +95,7 @@ STDMETHODIMP CData::GetStringList(SAFEARRAY** ai, int ValueType, BSTR* retString
             const ULONG count = array->rgsabound[0].cElements;
             if (lock.locked() && count > 0 && array->pvData) {
                 std::span<const int16_t> codes(static_cast<const int16_t*>(array->pvData), count);
-                list = vocabulary::GetStringList(m_state, codes, ValueType);
+                list = vocabulary::GetStringList(state_, codes, ValueType);
             }
         }
         *retStringList = ToBstr(list);

@@ -6,13 +6,13 @@
 
 namespace tarnix::frame {
 
-CCRegData::CCRegData() : m_store(platform::SystemRegistry()) {}
+CCRegData::CCRegData() : store_(platform::SystemRegistry()) {}
 
 STDMETHODIMP CCRegData::GetString(BSTR Radio, BSTR Setting, BSTR Default, BSTR* value) {
     if (!value) return E_POINTER;
     *value = nullptr;
     return Guarded([&]() -> HRESULT {
-        std::optional<std::string> stored = m_store.ReadString(ToAnsi(Radio), ToAnsi(Setting));
+        std::optional<std::string> stored = store_.ReadString(ToAnsi(Radio), ToAnsi(Setting));
         if (stored) {
             *value = ToBstr(*stored);
         } else if (Default) {
@@ -26,7 +26,7 @@ STDMETHODIMP CCRegData::GetString(BSTR Radio, BSTR Setting, BSTR Default, BSTR* 
 
 STDMETHODIMP CCRegData::SetString(BSTR Radio, BSTR Setting, BSTR value) {
     return Guarded([&] {
-        m_store.SetString(ToAnsi(Radio), ToAnsi(Setting), ToAnsi(value));
+        store_.SetString(ToAnsi(Radio), ToAnsi(Setting), ToAnsi(value));
         return S_OK;
     });
 }
@@ -34,14 +34,14 @@ STDMETHODIMP CCRegData::SetString(BSTR Radio, BSTR Setting, BSTR value) {
 STDMETHODIMP CCRegData::GetDWord(BSTR Radio, BSTR Setting, ULONG Default, ULONG* value) {
     if (!value) return E_POINTER;
     return Guarded([&] {
-        *value = m_store.GetDWord(ToAnsi(Radio), ToAnsi(Setting), Default);
+        *value = store_.GetDWord(ToAnsi(Radio), ToAnsi(Setting), Default);
         return S_OK;
     });
 }
 
 STDMETHODIMP CCRegData::SetDWord(BSTR Radio, BSTR Setting, ULONG value) {
     return Guarded([&] {
-        m_store.SetDWord(ToAnsi(Radio), ToAnsi(Setting), value);
+        store_.SetDWord(ToAnsi(Radio), ToAnsi(Setting), value);
         return S_OK;
     });
 }
@@ -51,7 +51,7 @@ STDMETHODIMP CCRegData::GetBinary(BSTR Radio, BSTR Setting, unsigned char* ByteA
     if (!value) return E_POINTER;
     *value = 0;
     return Guarded([&] {
-        *value = m_store.GetBinary(ToAnsi(Radio), ToAnsi(Setting), ByteArray, ByteArraySize);
+        *value = store_.GetBinary(ToAnsi(Radio), ToAnsi(Setting), ByteArray, ByteArraySize);
         return S_OK;
     });
 }
@@ -61,7 +61,7 @@ STDMETHODIMP CCRegData::SetBinary(BSTR Radio, BSTR Setting, unsigned char* ByteA
     if (!value) return E_POINTER;
     *value = 0;
     return Guarded([&] {
-        *value = m_store.SetBinary(ToAnsi(Radio), ToAnsi(Setting), ByteArray, ByteArraySize);
+        *value = store_.SetBinary(ToAnsi(Radio), ToAnsi(Setting), ByteArray, ByteArraySize);
         return S_OK;
     });
 }

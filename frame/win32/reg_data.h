@@ -21,7 +21,7 @@ public:
 
 private:
     // Holds only the root text; every call opens and closes the key itself.
-    settings::RegData m_store;
+    settings::RegData store_;
 };
 
 }  // namespace tarnix::frame

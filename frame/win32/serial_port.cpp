@@ -21,7 +21,7 @@ CSerialPort::~CSerialPort() {
 serial::PortLink CSerialPort::Link() {
     const serial::SerialPlatform system{platform::SystemSerialDevices(), platform::SystemConverterLatency(),
                                         platform::SystemUserInterface(), platform::SystemClock()};
-    return serial::PortLink(m_state, system, m_own);
+    return serial::PortLink(state_, system, own_);
 }
 
 int CSerialPort::OwnCalls::Open(platform::WindowHandle owner) {

@@ -55,8 +55,8 @@ private:
     // registry, user interface and clock.
     serial::PortLink Link();
 
-    serial::PortState m_state;  // port number, line settings, handle, latency
-    OwnCalls m_own{static_cast<ISerialPort*>(this)};
+    serial::PortState state_;  // port number, line settings, handle, latency
+    OwnCalls own_{static_cast<ISerialPort*>(this)};
 };
 
 }  // namespace tarnix::frame

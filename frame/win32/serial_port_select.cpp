@@ -27,7 +27,7 @@ STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
     return GuardedHolding([&] {
         LinkClassifier classifier(Link());
         *port =
-            serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), m_state, [&](int32_t preselect) {
+            serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), state_, [&](int32_t preselect) {
                 return serial::RunPortDialog(preselect, classifier, platform::SystemUserInterface());
             });
         return S_OK;
@@ -37,7 +37,7 @@ STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
 STDMETHODIMP CSerialPort::GetSelectedComPort(BSTR sRegistrySetting, int* port) {
     if (!port) return E_POINTER;
     return Guarded([&] {
-        *port = serial::GetSelectedComPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), m_state);
+        *port = serial::GetSelectedComPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), state_);
         return S_OK;
     });
 }

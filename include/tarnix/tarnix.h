@@ -86,11 +86,11 @@ TARNIX_API int32_t tarnix_last_error_code(void);
    line feeds when the Windows library would have shown several boxes. Empty after a
    successful call. Returns TARNIX_OK or TARNIX_ERR_SIZE; TARNIX_ERR_ARG when buf is NULL
    with size > 0. Does not change the last error. */
-TARNIX_API enum tarnix_return tarnix_last_error_message(char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_last_error_message(char* buf, size_t size, size_t* length);
 
 /* The caption of the box the Windows library would have shown for the last failure
    ("Com port error", "Error", "Validate Comm Port"), or empty. As tarnix_last_error_message. */
-TARNIX_API enum tarnix_return tarnix_last_error_caption(char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_last_error_caption(char* buf, size_t size, size_t* length);
 
 /* ---------------------------------------------------------------------------------------- */
 /* Channel-field vocabulary                                                                 */
@@ -113,60 +113,60 @@ enum tarnix_value_type {
 /* The value type of a name ("power", "ctcss", "tone-mode", ...; letter case ignored) or of a
    decimal number that is a value type ("11"). *value_type is 0 on failure (TARNIX_ERR_ARG for
    a text that names no table, or NULL pointers). */
-TARNIX_API enum tarnix_return tarnix_value_type_from_name(const char *name, int32_t *value_type);
+TARNIX_API enum tarnix_return tarnix_value_type_from_name(const char* name, int32_t* value_type);
 
 /* The name of a value type ("power" for 11). TARNIX_ERR_ARG for a value type without a table. */
-TARNIX_API enum tarnix_return tarnix_value_type_name(int32_t value_type, char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_value_type_name(int32_t value_type, char* buf, size_t size, size_t* length);
 
 /* The value types in their order, for index 0 up: TARNIX_ERR_NOT_FOUND (and *value_type 0)
    past the last one. */
-TARNIX_API enum tarnix_return tarnix_value_type_at(size_t index, int32_t *value_type);
+TARNIX_API enum tarnix_return tarnix_value_type_at(size_t index, int32_t* value_type);
 
 /* The rows of a value type's table: *count is the number of rows, 0 on failure
    (TARNIX_ERR_ARG for a value type without a table). */
-TARNIX_API enum tarnix_return tarnix_value_count(int32_t value_type, size_t *count);
+TARNIX_API enum tarnix_return tarnix_value_count(int32_t value_type, size_t* count);
 
 /* Row `index` of a value type's table in its order: its code in *code and its text.
    On failure *code is -1; TARNIX_ERR_NOT_FOUND for an index past the last row. On
    TARNIX_ERR_SIZE *code is the row's code. */
-TARNIX_API enum tarnix_return tarnix_value_at(int32_t value_type, size_t index, int32_t *code, char *buf, size_t size,
-                                              size_t *length);
+TARNIX_API enum tarnix_return tarnix_value_at(int32_t value_type, size_t index, int32_t* code, char* buf, size_t size,
+                                              size_t* length);
 
 /* What a Data object of the Windows library holds: the lookup maps of the ten tables, the
    user's decimal character (fetched once) and the Counter value. */
 struct tarnix_data;
 
 /* A new object in *data; *data is NULL on failure (TARNIX_ERR_MEM, TARNIX_ERR_ARG). */
-TARNIX_API enum tarnix_return tarnix_data_new(struct tarnix_data **data);
-TARNIX_API void tarnix_data_free(struct tarnix_data *data);
+TARNIX_API enum tarnix_return tarnix_data_new(struct tarnix_data** data);
+TARNIX_API void tarnix_data_free(struct tarnix_data* data);
 
 /* The code of a display text (letter case and blanks count). *code is -1 on failure:
    TARNIX_ERR_NOT_FOUND for a text not in the table (or longer than 99 bytes), TARNIX_ERR_ARG
    for a value type without a table. */
-TARNIX_API enum tarnix_return tarnix_code(const struct tarnix_data *data, int32_t value_type, const char *text,
-                                          int32_t *code);
+TARNIX_API enum tarnix_return tarnix_code(const struct tarnix_data* data, int32_t value_type, const char* text,
+                                          int32_t* code);
 
 /* The display text of a code. TARNIX_ERR_NOT_FOUND for a code not in the table,
    TARNIX_ERR_ARG for a value type without a table. */
-TARNIX_API enum tarnix_return tarnix_text(const struct tarnix_data *data, int32_t value_type, int32_t code, char *buf,
-                                          size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_text(const struct tarnix_data* data, int32_t value_type, int32_t code, char* buf,
+                                          size_t size, size_t* length);
 
 /* The texts of `count` codes joined by TAB characters, as a drop-down list is filled: each
    code is taken as an unsigned 16-bit number, a code without a text gives an empty item, and
    a TAB goes before an item only when the list built so far is not empty ({0, 99, 2} gives
    "Low\t\tHigh", {99, 0} gives "Low"). codes may be NULL when count is 0.
    TARNIX_ERR_ARG for a value type without a table. */
-TARNIX_API enum tarnix_return tarnix_string_list(const struct tarnix_data *data, int32_t value_type,
-                                                 const int16_t *codes, size_t count, char *buf, size_t size,
-                                                 size_t *length);
+TARNIX_API enum tarnix_return tarnix_string_list(const struct tarnix_data* data, int32_t value_type,
+                                                 const int16_t* codes, size_t count, char* buf, size_t size,
+                                                 size_t* length);
 
 /* The heading of a column of a channel grid (1 to 56), two lines joined by a line feed
    ("Tx\nPower" for 15). TARNIX_ERR_NOT_FOUND for a column without a heading. */
-TARNIX_API enum tarnix_return tarnix_header(int32_t column, char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_header(int32_t column, char* buf, size_t size, size_t* length);
 
 /* The Counter value of the object: *counter is 0 on failure. */
-TARNIX_API enum tarnix_return tarnix_data_counter(const struct tarnix_data *data, int16_t *counter);
-TARNIX_API enum tarnix_return tarnix_data_set_counter(struct tarnix_data *data, int16_t counter);
+TARNIX_API enum tarnix_return tarnix_data_counter(const struct tarnix_data* data, int16_t* counter);
+TARNIX_API enum tarnix_return tarnix_data_set_counter(struct tarnix_data* data, int16_t counter);
 
 /* ---------------------------------------------------------------------------------------- */
 /* Frequencies and offsets (frequencies are signed 32-bit numbers of hertz)                 */
@@ -175,55 +175,55 @@ TARNIX_API enum tarnix_return tarnix_data_set_counter(struct tarnix_data *data, 
 /* The user's decimal character from the regional settings (LC_NUMERIC of the environment),
    '.' when they give none. The object keeps it, and its offset texts use it. *decimal is
    '.' on failure. */
-TARNIX_API enum tarnix_return tarnix_decimal_separator(struct tarnix_data *data, char *decimal);
+TARNIX_API enum tarnix_return tarnix_decimal_separator(struct tarnix_data* data, char* decimal);
 
 /* A frequency in megahertz with `places` decimals (1 to 6; other values show as 4) and the
    given decimal character: (146520000, 3, '.') gives "146.520". */
-TARNIX_API enum tarnix_return tarnix_frequency_text(int32_t hz, int32_t places, char decimal, char *buf, size_t size,
-                                                    size_t *length);
+TARNIX_API enum tarnix_return tarnix_frequency_text(int32_t hz, int32_t places, char decimal, char* buf, size_t size,
+                                                    size_t* length);
 
 /* An offset as the grid shows it: below 1 MHz in whole kilohertz ("600 kHz"), else megahertz
    with `places` decimals and the object's decimal character ("5.00 MHz"). The object fetches
    its decimal character first when it has none yet. */
-TARNIX_API enum tarnix_return tarnix_offset_text(struct tarnix_data *data, int32_t offset, int32_t places, char *buf,
-                                                 size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_offset_text(struct tarnix_data* data, int32_t offset, int32_t places, char* buf,
+                                                 size_t size, size_t* length);
 
 /* A frequency typed by a user, in megahertz or kilohertz ("146.52", "146,52", "7125 kHz",
    "146520"). TARNIX_ERR_NOT_FOUND, with *hz 0, when the text holds no frequency (no digits,
    a negative number, beyond 2147.483647 MHz). */
-TARNIX_API enum tarnix_return tarnix_frequency_from_text(const char *text, int32_t *hz);
+TARNIX_API enum tarnix_return tarnix_frequency_from_text(const char* text, int32_t* hz);
 
 /* The zero-based position of the first item of a TAB-separated list of frequency texts that
    reads as hz. TARNIX_ERR_NOT_FOUND, with *position -1, when none does. */
-TARNIX_API enum tarnix_return tarnix_frequency_in_list(const char *list, int32_t hz, int32_t *position);
+TARNIX_API enum tarnix_return tarnix_frequency_in_list(const char* list, int32_t hz, int32_t* position);
 
 /* The offset directions, the codes of the offset-direction table. */
 enum tarnix_direction {
     TARNIX_SIMPLEX = 0,
     TARNIX_MINUS = 1,
     TARNIX_PLUS = 2,
-    TARNIX_NO_USABLE_OFFSET = 3,         /* radio type 0: the distance is no usable offset */
-    TARNIX_NO_USABLE_OFFSET_TYPE1 = -1,  /* radio type 1: the same */
+    TARNIX_NO_USABLE_OFFSET = 3,        /* radio type 0: the distance is no usable offset */
+    TARNIX_NO_USABLE_OFFSET_TYPE1 = -1, /* radio type 1: the same */
 };
 
 /* The standard repeater offset of a frequency by the band table (600000 for 146520000). */
-TARNIX_API enum tarnix_return tarnix_standard_offset(int32_t hz, int32_t *offset);
+TARNIX_API enum tarnix_return tarnix_standard_offset(int32_t hz, int32_t* offset);
 
 /* The direction the automatic-repeater-shift table gives a frequency: TARNIX_SIMPLEX,
    TARNIX_MINUS or TARNIX_PLUS. */
-TARNIX_API enum tarnix_return tarnix_repeater_shift(int32_t hz, int32_t *direction);
+TARNIX_API enum tarnix_return tarnix_repeater_shift(int32_t hz, int32_t* direction);
 
 /* The offset and direction between a receive and a transmit frequency under the usable-offset
    rule of radio type 0 or 1 (any other type takes every distance). When the distance is no
    usable offset, *offset is the receive frequency's standard offset and *direction
    TARNIX_NO_USABLE_OFFSET (type 0) or TARNIX_NO_USABLE_OFFSET_TYPE1 (type 1). */
-TARNIX_API enum tarnix_return tarnix_offset_between(int32_t radio_type, int32_t rx, int32_t tx, int32_t *offset,
-                                                    int32_t *direction);
+TARNIX_API enum tarnix_return tarnix_offset_between(int32_t radio_type, int32_t rx, int32_t tx, int32_t* offset,
+                                                    int32_t* direction);
 
 /* The transmit frequency of a receive frequency, an offset and a direction: rx - offset for
    TARNIX_MINUS, rx + offset for TARNIX_PLUS, rx for every other direction, and -1 for
    TARNIX_NO_USABLE_OFFSET or a result beyond the signed 32-bit range. */
-TARNIX_API enum tarnix_return tarnix_transmit_frequency(int32_t rx, int32_t offset, int32_t direction, int32_t *tx);
+TARNIX_API enum tarnix_return tarnix_transmit_frequency(int32_t rx, int32_t offset, int32_t direction, int32_t* tx);
 
 /* ---------------------------------------------------------------------------------------- */
 /* Per-radio settings                                                                       */
@@ -251,47 +251,47 @@ enum tarnix_setting_type {
 };
 
 /* The path of a radio's settings file (whether or not it exists). */
-TARNIX_API enum tarnix_return tarnix_settings_file(const char *radio, char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_settings_file(const char* radio, char* buf, size_t size, size_t* length);
 
 /* TARNIX_OK when the radio's settings file is sound or absent; TARNIX_ERR_DAMAGED when it
    cannot be read as settings (the message names the file and the first bad line);
    TARNIX_ERR_FAIL when it cannot be read at all. */
-TARNIX_API enum tarnix_return tarnix_settings_check(const char *radio);
+TARNIX_API enum tarnix_return tarnix_settings_check(const char* radio);
 
 /* A stored value as it is: its type in *type and its bytes in buf (size bytes), their number
    in *length. buf may be NULL when size is 0. On TARNIX_ERR_SIZE nothing is copied, *type is
    the value's type and *length its size. On every other failure *type and *length are 0:
    TARNIX_ERR_NOT_FOUND when the value is not stored (or the file is damaged). */
-TARNIX_API enum tarnix_return tarnix_settings_get(const char *radio, const char *name, uint32_t *type, uint8_t *buf,
-                                                  size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_settings_get(const char* radio, const char* name, uint32_t* type, uint8_t* buf,
+                                                  size_t size, size_t* length);
 
 /* A string as the Windows library reads it: through 255 bytes, up to the first NUL, whatever
    the stored type. TARNIX_ERR_NOT_FOUND when not stored or longer than 255 bytes. */
-TARNIX_API enum tarnix_return tarnix_settings_get_string(const char *radio, const char *name, char *buf, size_t size,
-                                                         size_t *length);
+TARNIX_API enum tarnix_return tarnix_settings_get_string(const char* radio, const char* name, char* buf, size_t size,
+                                                         size_t* length);
 /* Stores the text's bytes as a string value (without the NUL). */
-TARNIX_API enum tarnix_return tarnix_settings_set_string(const char *radio, const char *name, const char *value);
+TARNIX_API enum tarnix_return tarnix_settings_set_string(const char* radio, const char* name, const char* value);
 
 /* A 32-bit number: a stored value of up to 4 bytes fills its own bytes of a zeroed number.
-   *value is 0 on failure: TARNIX_ERR_NOT_FOUND when not stored or longer than 4 bytes. */
-TARNIX_API enum tarnix_return tarnix_settings_get_dword(const char *radio, const char *name, uint32_t *value);
-TARNIX_API enum tarnix_return tarnix_settings_set_dword(const char *radio, const char *name, uint32_t value);
+ *value is 0 on failure: TARNIX_ERR_NOT_FOUND when not stored or longer than 4 bytes. */
+TARNIX_API enum tarnix_return tarnix_settings_get_dword(const char* radio, const char* name, uint32_t* value);
+TARNIX_API enum tarnix_return tarnix_settings_set_dword(const char* radio, const char* name, uint32_t value);
 
 /* A byte block into buf (size bytes, at most 32767): *length is the number of bytes copied.
    TARNIX_ERR_NOT_FOUND when not stored; TARNIX_ERR_SIZE when the stored block is larger than
    size (nothing is copied). On failure *length is 0 and buf is untouched. */
-TARNIX_API enum tarnix_return tarnix_settings_get_binary(const char *radio, const char *name, uint8_t *buf,
-                                                         size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_settings_get_binary(const char* radio, const char* name, uint8_t* buf, size_t size,
+                                                         size_t* length);
 /* Stores size bytes (1 to 32767) as a byte block; TARNIX_ERR_ARG for other sizes. */
-TARNIX_API enum tarnix_return tarnix_settings_set_binary(const char *radio, const char *name, const uint8_t *buf,
+TARNIX_API enum tarnix_return tarnix_settings_set_binary(const char* radio, const char* name, const uint8_t* buf,
                                                          size_t size);
 
 /* The radio's remembered serial port: the number n of COM n kept as "comport", 0 when none
    is stored. Like the Windows library, reading it creates the radio's (empty) settings.
    *port is 0 on failure. */
-TARNIX_API enum tarnix_return tarnix_remembered_port(const char *radio, int32_t *port);
+TARNIX_API enum tarnix_return tarnix_remembered_port(const char* radio, int32_t* port);
 /* Remembers a port for the radio (any number; 0 is "no port"). */
-TARNIX_API enum tarnix_return tarnix_remember_port(const char *radio, int32_t port);
+TARNIX_API enum tarnix_return tarnix_remember_port(const char* radio, int32_t port);
 
 /* ==== Serial link: begin ================================================================ */
 /*
@@ -322,32 +322,32 @@ TARNIX_API enum tarnix_return tarnix_remember_port(const char *radio, int32_t po
 
 /* The system's text for a system error code, as the Windows library's boxes show it
    ("Access is denied." for 5). */
-TARNIX_API enum tarnix_return tarnix_system_error_text(int32_t code, char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_system_error_text(int32_t code, char* buf, size_t size, size_t* length);
 
 /* The port table's entry `index` (0 up, in the order of the numbers): its number in *number
    and its device path. TARNIX_ERR_NOT_FOUND (and *number 0) past the last entry. */
-TARNIX_API enum tarnix_return tarnix_port_table_at(size_t index, int32_t *number, char *buf, size_t size,
-                                                   size_t *length);
+TARNIX_API enum tarnix_return tarnix_port_table_at(size_t index, int32_t* number, char* buf, size_t size,
+                                                   size_t* length);
 
 /* Where the port table comes from: "TARNIX_PORTS", the path of the `ports` file, or
    "devices". */
-TARNIX_API enum tarnix_return tarnix_port_table_origin(char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_port_table_origin(char* buf, size_t size, size_t* length);
 
 /* The entries of TARNIX_PORTS or of the `ports` file that were left out (not N=/path with N
    from 1 to 255, or a number given twice), one line each; empty when there are none. */
-TARNIX_API enum tarnix_return tarnix_port_table_problems(char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_port_table_problems(char* buf, size_t size, size_t* length);
 
 /* The device of port n. TARNIX_ERR_NOT_FOUND when the table has no port n. */
-TARNIX_API enum tarnix_return tarnix_port_device(int32_t number, char *buf, size_t size, size_t *length);
+TARNIX_API enum tarnix_return tarnix_port_device(int32_t number, char* buf, size_t size, size_t* length);
 
 /* The number of the port whose device is `device` (the same path, or a link to the same
    node). TARNIX_ERR_NOT_FOUND, with *number 0, when the table has none. */
-TARNIX_API enum tarnix_return tarnix_port_number_of(const char *device, int32_t *number);
+TARNIX_API enum tarnix_return tarnix_port_number_of(const char* device, int32_t* number);
 
 /* The latency timer, in milliseconds, of the FTDI converter behind a device (a node or a
    link to one). TARNIX_ERR_NOT_FOUND, with *milliseconds -1, when the device is no such
    converter. *writable (may be NULL) is 1 when the timer may be changed. */
-TARNIX_API enum tarnix_return tarnix_device_latency(const char *device, int32_t *milliseconds, int32_t *writable);
+TARNIX_API enum tarnix_return tarnix_device_latency(const char* device, int32_t* milliseconds, int32_t* writable);
 
 /* The port classes and the probe's outcomes, as the Windows library numbers them. */
 enum tarnix_port_class {
@@ -367,12 +367,12 @@ enum tarnix_probe_outcome {
 
 /* What the probe found on one port. */
 struct tarnix_probe_finding {
-    int32_t port;         /* the port number; 0 for a device outside the table */
-    int32_t outcome;      /* enum tarnix_probe_outcome */
-    int32_t port_class;   /* enum tarnix_port_class */
-    int32_t open_error;   /* the system error code when no name opened, else 0 */
-    int32_t lines;        /* 1 when CTS and DSR were both on */
-    int32_t write_error;  /* the system error code when the probe bytes could not be written */
+    int32_t port;            /* the port number; 0 for a device outside the table */
+    int32_t outcome;         /* enum tarnix_probe_outcome */
+    int32_t port_class;      /* enum tarnix_port_class */
+    int32_t open_error;      /* the system error code when no name opened, else 0 */
+    int32_t lines;           /* 1 when CTS and DSR were both on */
+    int32_t write_error;     /* the system error code when the probe bytes could not be written */
     uint32_t received_count; /* bytes that came back, at most 19 */
     uint8_t received[19];
 };
@@ -383,19 +383,18 @@ struct tarnix_probe_finding {
 struct tarnix_port;
 
 /* A new object in *port; *port is NULL on failure. */
-TARNIX_API enum tarnix_return tarnix_port_new(struct tarnix_port **port);
+TARNIX_API enum tarnix_return tarnix_port_new(struct tarnix_port** port);
 /* Closes the object's open port (DTR and RTS off), puts a lowered latency back, frees it. */
-TARNIX_API void tarnix_port_free(struct tarnix_port *port);
+TARNIX_API void tarnix_port_free(struct tarnix_port* port);
 
 /* The object's port number (*number 0 on failure), and setting it: neither opens nor closes
    anything, and no range is checked. */
-TARNIX_API enum tarnix_return tarnix_port_number(const struct tarnix_port *port, int32_t *number);
-TARNIX_API enum tarnix_return tarnix_port_set_number(struct tarnix_port *port, int32_t number);
+TARNIX_API enum tarnix_return tarnix_port_number(const struct tarnix_port* port, int32_t* number);
+TARNIX_API enum tarnix_return tarnix_port_set_number(struct tarnix_port* port, int32_t number);
 
 /* The radio's remembered port (as tarnix_remembered_port) becomes the object's port number,
    also in *number; 0 when none is stored. The radio name follows the settings' rules. */
-TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port *port, const char *radio,
-                                                         int32_t *number);
+TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port* port, const char* radio, int32_t* number);
 
 /* Opens the object's port at its line settings, closing an open one first. DTR and RTS go
    on; no flow control. TARNIX_ERR_NO_PORT when the port number is 0. TARNIX_ERR_FAIL when
@@ -404,62 +403,62 @@ TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port *por
    "Com port error", the system error code as the code. A line setting the device refuses
    (a speed it does not have) leaves the port open: TARNIX_OK, and the system text as the
    message. *open (may be NULL) is 1 when the port is open afterwards. */
-TARNIX_API enum tarnix_return tarnix_port_open(struct tarnix_port *port, int32_t *open);
+TARNIX_API enum tarnix_return tarnix_port_open(struct tarnix_port* port, int32_t* open);
 
 /* Keeps the line settings in the object, then opens as tarnix_port_open. parity: 0 none,
    1 odd, 2 even, 3 mark, 4 space; stop_bits: 0 one, 1 one and a half, 2 two. */
-TARNIX_API enum tarnix_return tarnix_port_open_with(struct tarnix_port *port, uint32_t baud_rate, uint8_t parity,
-                                                    uint8_t byte_size, uint8_t stop_bits, int32_t *open);
+TARNIX_API enum tarnix_return tarnix_port_open_with(struct tarnix_port* port, uint32_t baud_rate, uint8_t parity,
+                                                    uint8_t byte_size, uint8_t stop_bits, int32_t* open);
 
 /* 1 in *open while the object holds an open port. */
-TARNIX_API enum tarnix_return tarnix_port_is_open(const struct tarnix_port *port, int32_t *open);
+TARNIX_API enum tarnix_return tarnix_port_is_open(const struct tarnix_port* port, int32_t* open);
 
 /* Closes the object's port, if one is open, with DTR and RTS off. */
-TARNIX_API enum tarnix_return tarnix_port_close(struct tarnix_port *port);
+TARNIX_API enum tarnix_return tarnix_port_close(struct tarnix_port* port);
 
 /* Reads up to size bytes (at most INT32_MAX) into buf, under the quick time-outs above:
    *count is the number of bytes read, 0 when none arrived. TARNIX_ERR_NO_PORT when no port
    is open; TARNIX_ERR_FAIL with the system's text (caption "Error") when the read fails,
    for example 21 "The device is not ready." once the far end has gone. */
-TARNIX_API enum tarnix_return tarnix_port_read(struct tarnix_port *port, uint8_t *buf, size_t size, size_t *count);
+TARNIX_API enum tarnix_return tarnix_port_read(struct tarnix_port* port, uint8_t* buf, size_t size, size_t* count);
 
 /* Writes the size bytes (at most INT32_MAX); writes do not time out. *count is the number of
    bytes written. Failures as tarnix_port_read. */
-TARNIX_API enum tarnix_return tarnix_port_write(struct tarnix_port *port, const uint8_t *buf, size_t size,
-                                                size_t *count);
+TARNIX_API enum tarnix_return tarnix_port_write(struct tarnix_port* port, const uint8_t* buf, size_t size,
+                                                size_t* count);
 
 /* Writes the bytes one at a time, waiting delay_ms milliseconds after each (also after the
    last). A byte that fails does not stop the others: TARNIX_ERR_FAIL afterwards, with one
    line "Error" per failed byte (caption "Error"). */
-TARNIX_API enum tarnix_return tarnix_port_write_spaced(struct tarnix_port *port, const uint8_t *buf, size_t size,
+TARNIX_API enum tarnix_return tarnix_port_write_spaced(struct tarnix_port* port, const uint8_t* buf, size_t size,
                                                        int32_t delay_ms);
 
 /* Drops what was received and not yet read, and what waits to be sent. */
-TARNIX_API enum tarnix_return tarnix_port_purge(struct tarnix_port *port);
+TARNIX_API enum tarnix_return tarnix_port_purge(struct tarnix_port* port);
 
 /* Returns and clears the port's error flags (CE_RXOVER 0x1, CE_OVERRUN 0x2, CE_RXPARITY
    0x4, CE_FRAME 0x8, CE_BREAK 0x10) in *flags; 0 where the device counts no errors.
    TARNIX_ERR_NO_PORT when no port is open. */
-TARNIX_API enum tarnix_return tarnix_port_errors(struct tarnix_port *port, uint32_t *flags);
+TARNIX_API enum tarnix_return tarnix_port_errors(struct tarnix_port* port, uint32_t* flags);
 
 /* Probes the count ports of `ports` together, on the calling thread: each is opened, set to
    9600 baud, asked for CTS and DSR, sent "at\r\n" and read until it has sent 19 bytes or
    been quiet for 3 seconds. findings[i] is what port ports[i] showed. `own` (may be NULL)
    is the probing object: its own open port is held, and reported so without being touched.
    Blocks for about 3 seconds when any port opens. */
-TARNIX_API enum tarnix_return tarnix_probe_ports(const struct tarnix_port *own, const int32_t *ports, size_t count,
-                                                 struct tarnix_probe_finding *findings);
+TARNIX_API enum tarnix_return tarnix_probe_ports(const struct tarnix_port* own, const int32_t* ports, size_t count,
+                                                 struct tarnix_probe_finding* findings);
 
 /* The probe of one device by its path, in the table or not (finding->port 0 when not). */
-TARNIX_API enum tarnix_return tarnix_probe_device(const char *device, struct tarnix_probe_finding *finding);
+TARNIX_API enum tarnix_return tarnix_probe_device(const char* device, struct tarnix_probe_finding* finding);
 
 /* The class of port n (the Windows library's FindComPorts): *port_class 3 on failure. */
-TARNIX_API enum tarnix_return tarnix_port_class(const struct tarnix_port *own, int32_t number, int32_t *port_class);
+TARNIX_API enum tarnix_return tarnix_port_class(const struct tarnix_port* own, int32_t number, int32_t* port_class);
 
 /* The scan: the lowest port of the table where the cable is, probing them all together, in
    *number. TARNIX_ERR_NO_CABLE, with *number 0 and the message "No Varnok cable has been
    found connected to the computer serial ports.", when it is on none. */
-TARNIX_API enum tarnix_return tarnix_scan(const struct tarnix_port *own, int32_t *number);
+TARNIX_API enum tarnix_return tarnix_scan(const struct tarnix_port* own, int32_t* number);
 
 /* The cable check of the object's open port (the Windows library's ValidateIsVarnokCable).
    When CTS or DSR is on: TARNIX_OK and *present 1. Otherwise the Windows library asks "Com 3
@@ -472,7 +471,7 @@ TARNIX_API enum tarnix_return tarnix_scan(const struct tarnix_port *own, int32_t
      computer serial ports." and the object's port closed.
    TARNIX_ERR_NO_PORT ("No comport is open") when no port is open. Captions are "Validate
    Comm Port". *present is 0 on every failure. */
-TARNIX_API enum tarnix_return tarnix_port_check_cable(struct tarnix_port *port, int32_t scan, int32_t *present);
+TARNIX_API enum tarnix_return tarnix_port_check_cable(struct tarnix_port* port, int32_t scan, int32_t* present);
 
 /* ==== Serial link: end ================================================================== */
 

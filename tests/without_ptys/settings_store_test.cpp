@@ -100,7 +100,8 @@ TEST_F(SettingsFiles, TypesAndBytesRoundTripThroughTheFile) {
     const std::string text = ReadFile(File("TX-2000"));
     EXPECT_NE(text.find("\"LastFile\" = \"a.dat\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"comport\" = dword:4294967294\n"), std::string::npos) << text;
-    EXPECT_EQ(fs::status(File("TX-2000")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(File("TX-2000")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     // No temporary file is left behind.
     EXPECT_EQ(Entries(folder), (std::vector<std::string>{"Varnok", "Varnok/TX-2000", "Varnok/TX-2000/Settings.reg"}));
 }

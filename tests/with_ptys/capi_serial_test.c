@@ -11,18 +11,18 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                                             \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
+#define CHECK(condition)                                                            \
+    do {                                                                            \
+        if (!(condition)) {                                                         \
             fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                              \
-        }                                                                            \
+            ++failures;                                                             \
+        }                                                                           \
     } while (0)
 
 static int far_end = -1;
 static char device[128];
 
-static int last_error_is(const char *message, const char *caption, int32_t code) {
+static int last_error_is(const char* message, const char* caption, int32_t code) {
     char text[256], title[64];
     tarnix_last_error_message(text, sizeof text, NULL);
     tarnix_last_error_caption(title, sizeof title, NULL);
@@ -33,7 +33,7 @@ static int last_error_is(const char *message, const char *caption, int32_t code)
     return 1;
 }
 
-static size_t far_read(char *buf, size_t size) {
+static size_t far_read(char* buf, size_t size) {
     struct pollfd entry;
     ssize_t n;
     entry.fd = far_end;
@@ -94,7 +94,7 @@ static void test_port(void) {
     CHECK(tarnix_port_set_number(port, 2) == TARNIX_OK);
     CHECK(tarnix_port_open_with(port, 4800, 0, 8, 0, &open) == TARNIX_OK && open == 1);
     CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 1);
-    CHECK(tarnix_port_write(port, (const uint8_t *)"hello", 5, &count) == TARNIX_OK && count == 5);
+    CHECK(tarnix_port_write(port, (const uint8_t*)"hello", 5, &count) == TARNIX_OK && count == 5);
     memset(text, 0, sizeof text);
     CHECK(far_read(text, sizeof text - 1) == 5 && strcmp(text, "hello") == 0);
     CHECK(write(far_end, "abc", 3) == 3);
@@ -124,8 +124,8 @@ static void test_port(void) {
     CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 1);
     /* Looking elsewhere finds it nowhere (the probe waits its 3 seconds here), and closes. */
     CHECK(tarnix_port_check_cable(port, 1, &present) == TARNIX_ERR_NO_CABLE && present == 0);
-    CHECK(last_error_is("No Varnok cable has been found connected to the computer serial ports.",
-                        "Validate Comm Port", 0));
+    CHECK(last_error_is("No Varnok cable has been found connected to the computer serial ports.", "Validate Comm Port",
+                        0));
     CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 0);
 
     /* An open port goes with its object. */
@@ -144,7 +144,7 @@ static void test_probe(void) {
     const int32_t ports[2] = {5, 2};
     int32_t port_class = 0;
     /* The held port answers at once; the absent one too. */
-    struct tarnix_port *holder = NULL;
+    struct tarnix_port* holder = NULL;
     int32_t open = 0;
     CHECK(tarnix_port_new(&holder) == TARNIX_OK);
     CHECK(tarnix_port_set_number(holder, 2) == TARNIX_OK);
