@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """The class table and everything that names the classes outside the code.
 
-    classes.py SOURCE_DIR version                       the version block's file version
+    classes.py SOURCE_DIR version                       the package's version (three fields)
     classes.py SOURCE_DIR scripts OUT_DIR               registry scripts, their .rc, the C++ table
     classes.py SOURCE_DIR manifest ARCH OUT             the side-by-side assembly manifest
     classes.py SOURCE_DIR host-manifest ARCH NAME OUT   an application manifest that uses it
-    classes.py SOURCE_DIR wxs ARCH BUILD_DIR OUT [VER]  the installer's source for wixl
+    classes.py SOURCE_DIR package ARCH BUILD_DIR WXS MSI [VER]
+                                                        the installer: its source, wixl, then the
+                                                        File table's version and language
 
 ARCH is x86 or x64. The table is resources/classes.txt; identities, descriptions and the
-interfaces come from resources/tarnix.idl, the version from resources/tarnix.rc. Every output
-is built from one description of the registration (class_keys, typelib_rows, interface_rows),
+interfaces come from resources/tarnix.idl, the versions and language from resources/tarnix.rc. Every output
+is built from one description of the registration (class_keys, the type library's rows, interface_rows),
 so the registry scripts, the manifest and the installer cannot say different things.
 """
 import os
 import re
 import struct
+import subprocess
 import sys
 import uuid
 from xml.sax.saxutils import escape, quoteattr
@@ -28,6 +31,8 @@ ASSEMBLY = "Tarnix.sxs"
 UPGRADE_CODES = {"x86": "E084C2D2-8EF9-4479-8E35-1C01AAE5CE33", "x64": "2544B0B4-F2CA-44C0-94AD-EFCF1091B55D"}
 MANIFEST_ARCH = {"x86": "x86", "x64": "amd64"}
 TYPELIB_PLATFORM = {"x86": "win32", "x64": "win64"}
+# The namespace of the identity of the rows both packages share: never change it.
+SHARED_NAMESPACE = "6B0D3B52-3C1E-4F0B-9C55-2E7A1D9F40A6"
 
 
 def fail(message):
@@ -45,7 +50,9 @@ class Source:
     def __init__(self, root):
         self.root = root
         self.idl = self._parse_idl(self._read("resources/tarnix.idl"))
-        self.version = self._parse_version(self._read("resources/tarnix.rc"))
+        rc = self._read("resources/tarnix.rc")
+        self.version = self._parse_version(rc)
+        self.language = self._parse_language(rc)
         self.classes = self._parse_table(self._read("resources/classes.txt"))
 
     def _read(self, relative):
@@ -80,7 +87,28 @@ class Source:
         m = re.search(r"^\s*FILEVERSION\s+(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)", text, re.M)
         if not m:
             fail("no FILEVERSION in tarnix.rc")
-        return ".".join(m.groups())
+        return ".".join(str(int(field)) for field in m.groups())
+
+    @staticmethod
+    def _parse_language(text):
+        m = re.search(r'VALUE\s+"Translation"\s*,\s*(0x[0-9A-Fa-f]+|\d+)', text)
+        if not m:
+            fail("no Translation in tarnix.rc")
+        return str(int(m.group(1), 0))
+
+    @property
+    def package_version(self):
+        """Windows Installer compares three fields: a fourth would make releases it cannot tell apart."""
+        fields = self.version.split(".")
+        if len(fields) == 4 and fields[3] != "0":
+            fail(f"file version {self.version}: the fourth field must be 0, or the package cannot upgrade")
+        return ".".join(fields[:3])
+
+    @property
+    def assembly_version(self):
+        """Stays the same across compatible releases, so that hosts' manifests keep naming it."""
+        major, minor = self.version.split(".")[:2]
+        return f"{major}.{minor}.0.0"
 
     def _parse_table(self, text):
         classes = []
@@ -139,9 +167,20 @@ class Key:
 
 def class_keys(c, library):
     """The keys below HKEY_CLASSES_ROOT that registering one class writes."""
+    return progid_keys(c) + clsid_keys(c, library)
+
+
+def progid_keys(c):
+    """The program identifiers: one key that 32-bit and 64-bit registrations share."""
     return [
         Key(c["progid"], c["description"], children=[Key("CLSID", c["clsid"])]),
         Key(c["independent"], c["description"], children=[Key("CLSID", c["clsid"]), Key("CurVer", c["progid"])]),
+    ]
+
+
+def clsid_keys(c, library):
+    """The class key, which each registry view has a copy of."""
+    return [
         Key(
             "CLSID",
             no_remove=True,
@@ -176,16 +215,19 @@ def flatten(keys, parent=""):
         yield from flatten(key.children, path)
 
 
-def typelib_rows(source, platform, path, folder, flags):
-    """The keys that registering the type library writes (what the runtime's registration writes)."""
+def typelib_base(source):
     lib = source.library
-    base = f"TypeLib\\{braces(lib['uuid'])}\\{lib['version']}"
-    return [
-        (base, None, lib["help"]),
-        (f"{base}\\FLAGS", None, str(flags)),
-        (f"{base}\\0\\{platform}", None, path),
-        (f"{base}\\HELPDIR", None, folder),
-    ]
+    return f"TypeLib\\{braces(lib['uuid'])}\\{lib['version']}"
+
+
+def shared_typelib_rows(source, folder, flags):
+    """The version key's values, which the 32-bit and 64-bit registrations share."""
+    base = typelib_base(source)
+    return [(base, None, source.library["help"]), (f"{base}\\FLAGS", None, str(flags)), (f"{base}\\HELPDIR", None, folder)]
+
+
+def typelib_platform_row(source, platform, path):
+    return (f"{typelib_base(source)}\\0\\{platform}", None, path)
 
 
 def interface_rows(source):
@@ -288,7 +330,7 @@ def identity(name, version, arch):
 def assembly_manifest(source, arch):
     lib = source.library
     tlbid = braces(lib["uuid"])
-    out = [XML_HEAD, f"<!-- {GENERATED} -->", ASSEMBLY_OPEN, "  " + identity(ASSEMBLY, source.version, arch)]
+    out = [XML_HEAD, f"<!-- {GENERATED} -->", ASSEMBLY_OPEN, "  " + identity(ASSEMBLY, source.assembly_version, arch)]
     out.append('  <file name="Tarnix.dll">')
     for c in source.classes:
         out.append(
@@ -316,7 +358,7 @@ def host_manifest(source, arch, name):
             "  " + identity(name, "1.0.0.0", arch),
             "  <dependency>",
             "    <dependentAssembly>",
-            "      " + identity(ASSEMBLY, source.version, arch),
+            "      " + identity(ASSEMBLY, source.assembly_version, arch),
             "    </dependentAssembly>",
             "  </dependency>",
             "</assembly>",
@@ -343,13 +385,40 @@ def msi_literal(text):
     return "#" + text if text.startswith("#") else text
 
 
-def registry_value(path, name, value):
+def registry_value(path, name, value, key_path=False):
     attrs = f'Root="HKCR" Key={quoteattr(path)}'
+    if key_path:
+        attrs += ' KeyPath="yes"'
     if value is None:  # an empty key: "*" creates it with the package and removes it with it
         return f'<RegistryValue {attrs} Name="*" Type="string" Value=""/>'
     if name is not None:
         attrs += f" Name={quoteattr(name)}"
     return f'<RegistryValue {attrs} Type="string" Value={quoteattr(value)}/>'
+
+
+def package_rows(source, arch, flags):
+    """The Registry table's rows: (rows of this architecture's library, rows both packages share).
+
+    The program identifiers and the type library's version key are one key for 32-bit and
+    64-bit registrations alike, so both packages author them in one component of the same
+    identity: Windows Installer then counts that component's clients and removes the rows
+    with the last package. HELPDIR is empty there, as the two install folders differ.
+    """
+    own, shared = [], []
+    for c in source.classes:
+        shared += flatten(progid_keys(c))
+        own += [(p, n, "[#TarnixDll]" if v == MODULE else v) for p, n, v in flatten(clsid_keys(c, source.library))]
+    shared += shared_typelib_rows(source, "", flags)
+    own.append(typelib_platform_row(source, TYPELIB_PLATFORM[arch], "[#TarnixDll]"))
+    own += interface_rows(source)
+    literal = lambda rows: [(p, n, v if v is None or v == "[#TarnixDll]" else msi_literal(v)) for p, n, v in rows]
+    return literal(own), literal(shared)
+
+
+def shared_component_guid(rows):
+    # The same rows give the same identity in both packages and in every version that keeps them.
+    text = "\n".join(f"{p}|{n}|{v}" for p, n, v in rows)
+    return braces(str(uuid.uuid5(uuid.UUID(SHARED_NAMESPACE), "shared registration\n" + text)))
 
 
 def wxs(source, arch, build_dir, out):
@@ -366,20 +435,12 @@ def wxs(source, arch, build_dir, out):
     # wixl takes no absolute path: file sources are relative to the folder of the .wxs.
     here = os.path.dirname(os.path.abspath(out))
     files = [(file_id, name, os.path.relpath(path, here)) for file_id, name, path in files]
-    # The library registers itself with its own path; the package gives the installed one.
-    module, folder = "\0module", "\0folder"
-    rows = []
-    for c in source.classes:
-        rows += [(p, n, module if v == MODULE else v) for p, n, v in flatten(class_keys(c, source.library))]
-    flags = library_flags(os.path.join(gen, "tarnix.tlb"))
-    rows += typelib_rows(source, TYPELIB_PLATFORM[arch], module, folder, flags)
-    rows += interface_rows(source)
-    installed = {module: "[#TarnixDll]", folder: "[INSTALLDIR]", None: None}
-    rows = [(p, n, installed[v] if v in installed else msi_literal(v)) for p, n, v in rows]
+    own, shared = package_rows(source, arch, library_flags(os.path.join(gen, "tarnix.tlb")))
+    key_path = shared_typelib_rows(source, "", 0)[0]
 
     win64 = "yes" if arch == "x64" else "no"
     common = "CommonFiles64Folder" if arch == "x64" else "CommonFilesFolder"
-    version = source.version
+    version = source.package_version
     out = [
         '<?xml version="1.0" encoding="utf-8"?>',
         f"<!-- {GENERATED} -->",
@@ -391,6 +452,13 @@ def wxs(source, arch, build_dir, out):
         '    <MajorUpgrade DowngradeErrorMessage="A newer version of Tarnix is already installed."/>',
         '    <Media Id="1" Cabinet="tarnix.cab" EmbedCab="yes"/>',
         '    <Directory Id="TARGETDIR" Name="SourceDir">',
+        # The shared rows' component is the same in both packages, bitness included.
+        f'      <Component Id="SharedRegistration" Guid="{shared_component_guid(shared)}" Win64="no">',
+    ]
+    for row in shared:
+        out.append("        " + registry_value(*row, key_path=row[:2] == key_path[:2]))
+    out += [
+        "      </Component>",
         f'      <Directory Id="{common}">',
         '        <Directory Id="INSTALLDIR" Name="Tarnix">',
     ]
@@ -398,17 +466,55 @@ def wxs(source, arch, build_dir, out):
         out.append(f'          <Component Id="{file_id}" Guid="{component_guid(arch, file_id)}" Win64="{win64}">')
         out.append(f'            <File Id="{file_id}" Name="{name}" Source={quoteattr(path)} KeyPath="yes"/>')
         if file_id == "TarnixDll":
-            out += ["            " + registry_value(*row) for row in rows]
+            out += ["            " + registry_value(*row) for row in own]
         out.append("          </Component>")
     out += [
         "        </Directory>",
         "      </Directory>",
         "    </Directory>",
         '    <Feature Id="Tarnix" Title="Tarnix" Level="1">',
+        '      <ComponentRef Id="SharedRegistration"/>',
     ]
     out += [f'      <ComponentRef Id="{file_id}"/>' for file_id, _, _ in files]
     out += ["    </Feature>", "  </Product>", "</Wix>", ""]
     return "\n".join(out)
+
+
+def file_version(path):
+    """The version in a PE file's fixed version information, as the File table writes it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    if at < 0 or at + 16 > len(data):
+        fail(f"{path} has no version information")
+    ms, ls = struct.unpack_from("<II", data, at + 8)
+    return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+
+
+def package(source, arch, build_dir, wxs_path, msi):
+    """wixl writes the package; the library's File row then gets its version and language.
+
+    wixl leaves every file unversioned and hashed, and Windows Installer would not replace an
+    unversioned file that a user may have changed. A versioned file must have no MsiFileHash row.
+    """
+    write(wxs_path, wxs(source, arch, build_dir, wxs_path))
+    partial = msi + ".partial"
+    dll_version = file_version(os.path.join(build_dir, "Tarnix.dll"))
+    steps = [
+        ["wixl", "-a", arch, "-o", partial, os.path.basename(wxs_path)],
+        [
+            "msibuild",
+            partial,
+            "-q",
+            f"UPDATE `File` SET `Version` = '{dll_version}', `Language` = '{source.language}' WHERE `File` = 'TarnixDll'",
+            "-q",
+            "DELETE FROM `MsiFileHash` WHERE `File_` = 'TarnixDll'",
+        ],
+    ]
+    for step in steps:
+        if subprocess.run(step, cwd=os.path.dirname(os.path.abspath(wxs_path))).returncode != 0:
+            fail(f"{step[0]} failed for {msi}")
+    os.replace(partial, msi)
 
 
 # ---- Command line ------------------------------------------------------------------------
@@ -425,19 +531,19 @@ def main(argv):
         return value
 
     if command == "version" and not args:
-        print(source.version)
+        print(source.package_version)
     elif command == "scripts" and len(args) == 1:
         write_scripts(source, args[0])
     elif command == "manifest" and len(args) == 2:
         write(args[1], assembly_manifest(source, arch_of(args[0])))
     elif command == "host-manifest" and len(args) == 3:
         write(args[2], host_manifest(source, arch_of(args[0]), args[1]))
-    elif command == "wxs" and len(args) in (3, 4):
-        if len(args) == 4:  # another version of the same package, as the upgrade test installs first
-            if not re.fullmatch(r"\d+\.\d+\.\d+\.\d+", args[3]):
-                fail(f"version {args[3]}: expected four numbers")
-            source.version = args[3]
-        write(args[2], wxs(source, arch_of(args[0]), args[1], args[2]))
+    elif command == "package" and len(args) in (4, 5):
+        if len(args) == 5:  # another version of the same package, as the upgrade test installs first
+            if not re.fullmatch(r"\d+\.\d+\.\d+(\.\d+)?", args[4]):
+                fail(f"version {args[4]}: expected three or four numbers")
+            source.version = args[4]
+        package(source, arch_of(args[0]), args[1], args[2], args[3])
     else:
         fail(__doc__)
 

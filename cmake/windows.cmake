@@ -81,14 +81,15 @@ add_custom_target(tarnix_manifests ALL DEPENDS ${CMAKE_BINARY_DIR}/Tarnix.sxs.ma
                                                ${CMAKE_BINARY_DIR}/sxs_host.exe.manifest)
 
 # The installer package: the DLL, the header, the GUIDs and the type library into Common
-# Files, registered by the package's own Registry table.
+# Files, registered by the package's own Registry table (wixl, then msibuild for the DLL's
+# version). TARNIX_VERSION has three fields, as Windows Installer compares them.
 find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
 set(TARNIX_MSI ${CMAKE_BINARY_DIR}/Tarnix-${TARNIX_VERSION}-${TARNIX_ARCH}.msi)
 add_custom_command(
   OUTPUT ${TARNIX_MSI}
-  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} wxs ${TARNIX_ARCH} ${CMAKE_BINARY_DIR} ${gen}/Tarnix.wxs
-  COMMAND ${WIXL} -a ${TARNIX_ARCH} -o ${TARNIX_MSI} Tarnix.wxs
-  WORKING_DIRECTORY ${gen}
+  COMMAND ${PYTHON3} ${classes_py} ${CMAKE_SOURCE_DIR} package ${TARNIX_ARCH} ${CMAKE_BINARY_DIR} ${gen}/Tarnix.wxs
+          ${TARNIX_MSI}
   DEPENDS ${class_inputs} Tarnix ${gen}/tarnix.tlb ${gen}/tarnix_h.h ${gen}/tarnix_i.c
   COMMENT "Installer package ${TARNIX_MSI}")
 add_custom_target(tarnix_msi ALL DEPENDS ${TARNIX_MSI})
@@ -142,10 +143,19 @@ add_test(NAME deploy_prefix COMMAND bash ${deploy}/prefix.sh ${CMAKE_BINARY_DIR}
 add_test(NAME deploy_end COMMAND bash ${deploy}/prefix.sh ${CMAKE_BINARY_DIR} stop)
 set_tests_properties(deploy_prefix PROPERTIES FIXTURES_SETUP deploy RUN_SERIAL TRUE)
 set_tests_properties(deploy_end PROPERTIES FIXTURES_CLEANUP deploy RUN_SERIAL TRUE)
+# both_packages needs the other build's package: the 32-bit one beside this 64-bit build.
+set(deploy_args_installer ${TARNIX_MSI})
+set(deploy_tests side_by_side per_user installer)
+if(TARNIX_ARCH STREQUAL "x64")
+  list(APPEND deploy_tests both_packages)
+  set(deploy_args_both_packages ${TARNIX_MSI} ${CMAKE_BINARY_DIR}/../win32)
+endif()
 set(previous "")
-foreach(name side_by_side per_user installer)
-  add_test(NAME ${name} COMMAND bash ${deploy}/${name}.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED deploy RUN_SERIAL TRUE DEPENDS "${previous}")
+foreach(name IN LISTS deploy_tests)
+  add_test(NAME ${name} COMMAND bash ${deploy}/${name}.sh ${CMAKE_BINARY_DIR} ${deploy_args_${name}})
+  # 77: a check that cannot run here (common.sh).
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED deploy RUN_SERIAL TRUE DEPENDS "${previous}"
+                                          SKIP_RETURN_CODE 77 TIMEOUT 900)
   set(previous ${name})
 endforeach()
 # Suites named Serial* need virtual serial pairs and peers: their own scripts run them.

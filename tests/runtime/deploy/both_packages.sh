@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# both_packages.sh BUILD PACKAGE OTHER-BUILD: the 64-bit package and the 32-bit one (of the
+# build OTHER-BUILD) in one 64-bit prefix, as a machine with hosts of both bitnesses has them.
+# The program identifiers and the type library's version key are one key for both registry
+# views; both packages author them in one shared component, so that removing either package,
+# in either order, leaves the other one's keys whole and its script and compiled hosts
+# working, and removing the last leaves nothing.
+source "$(dirname "$0")/common.sh" "$1"
+msi64=${2:?package}
+other=${3:?32-bit build}
+msi32=$other/Tarnix-$(package_version)-x86.msi
+if [ $arch != x64 ] || [ ! -f "$msi32" ] || [ ! -f "$other/sxs_host.exe" ]; then
+  echo "SKIP: needs the 64-bit build and the 32-bit build's package and host ($msi32)"
+  exit $skipped
+fi
+tarnix_session
+nothing_registered "before installing"
+
+package_of() { if [ "$1" = x64 ]; then echo "$msi64"; else echo "$msi32"; fi; }
+build_of() { if [ "$1" = x64 ]; then echo "$build"; else (cd "$other" && pwd); fi; }
+install() { wine msiexec /i "$(tarnix_winpath "$(package_of $1)")" /qn </dev/null || fail "msiexec /i of the $1 package failed"; }
+remove() { wine msiexec /x "$(tarnix_winpath "$(package_of $1)")" /qn </dev/null || fail "msiexec /x of the $1 package failed"; }
+
+# Every key of one architecture's package, in its view, as the installer test checks them.
+keys_whole() { # when arch
+  local module entry c id
+  bitness $2
+  module="$(installed_folder $2)\\Tarnix.dll"
+  for entry in $tarnix_classes; do
+    c=${entry%%:*} id=${entry#*:}
+    same_keys "$1: keys of $c ($2)" "$(expected_class_keys HKCR "$c" "$id" "$module")" "$(actual_class_keys HKCR "$c" "$id")"
+  done
+  same_keys "$1: interface keys ($2)" "$(expected_interface_keys HKCR)" "$(actual_interface_keys HKCR)"
+}
+
+# The library of one architecture answers both its script host and its compiled host.
+hosts_work() { # when arch
+  bitness $2
+  script_client "$1"
+  compiled_client "$1" "$(build_of $2)" "$(installed_folder $2)\\Tarnix.dll"
+}
+
+for order in "x86 x64" "x64 x86"; do
+  read -r first second <<<"$order"
+  install $first
+  install $second
+  both=$(for a in x86 x64; do printf '%s\n' "$(installed_folder $a)\\Tarnix.dll"; done)
+  keys_whole "both installed ($order)" x86
+  keys_whole "both installed ($order)" x64
+  same_keys "both installed ($order): type library keys" \
+    "$( (expected_typelib_keys HKCR win32 "$(sed -n 1p <<<"$both")" "" 0
+      expected_typelib_keys HKCR win64 "$(sed -n 2p <<<"$both")" "" 0) | sort -u)" "$(actual_typelib_keys HKCR)"
+  hosts_work "both installed ($order)" x86
+  hosts_work "both installed ($order)" x64
+
+  remove $first
+  when="$first removed first"
+  keys_whole "$when" $second
+  same_keys "$when: type library keys" \
+    "$(expected_typelib_keys HKCR "$([ $second = x64 ] && echo win64 || echo win32)" "$(installed_folder $second)\\Tarnix.dll" "" 0)" \
+    "$(actual_typelib_keys HKCR)"
+  hosts_work "$when" $second
+  bitness $first
+  compiled_client "$when" "$(build_of $first)" --unavailable
+  [ ! -e "$(winepath -u "$(installed_folder $first)" 2>/dev/null)" ] || fail "$when: $(installed_folder $first) remains"
+
+  remove $second
+  for a in x86 x64; do
+    [ ! -e "$(winepath -u "$(installed_folder $a)" 2>/dev/null)" ] || fail "both removed ($order): $(installed_folder $a) remains"
+  done
+  nothing_registered "both removed ($order)"
+done
+
+bitness $arch
+verdict "both packages"
