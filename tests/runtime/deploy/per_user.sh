@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Per-user registration: regsvr32 /n /i:user writes the keys of DllRegisterServer below
 # HKCU\Software\Classes and the type library for the user, nothing below the machine's
-# classes; regsvr32 /u /n /i:user takes all of it away. DllInstall refuses any command line
+# classes; copied where Windows would merge them, those keys serve a script client;
+# regsvr32 /u /n /i:user takes all of it away. DllInstall refuses any command line
 # but none, empty or "user" (in any letter case) with E_INVALIDARG and writes nothing.
 source "$(dirname "$0")/common.sh" "$1"
 tarnix_session
@@ -30,13 +31,34 @@ user_keys_are_the_registration() { # when
 wine regsvr32 /s /n /i:user "$dll" </dev/null || fail "regsvr32 /n /i:user failed"
 user_keys_are_the_registration "registered for the user"
 
-# This runtime resolves classes through HKCR; where HKCR shows the user's classes, a script
-# client must be able to use them.
-if wine reg query 'HKCR\Tarnix.Data' $view >/dev/null 2>&1; then
-  script_client "registered for the user"
-else
-  echo "SKIP script client: this runtime's HKEY_CLASSES_ROOT shows no class of HKCU\\Software\\Classes"
-fi
+# Windows merges the user's classes into HKEY_CLASSES_ROOT; this runtime shows the machine's
+# only. So the user's keys of the library, copied as they are below the machine's classes of
+# this throwaway prefix, must serve a script client; the copies go again after it.
+user_keys_serve_a_script_client() {
+  local exported=$build/deploy/user-classes.reg merged=$build/deploy/merged-classes.reg keep entry key
+  mkdir -p "$build/deploy" && rm -f "$exported" "$merged"
+  wine reg export "$user" "$(tarnix_winpath "$exported")" /y $view </dev/null >/dev/null 2>&1 ||
+    { fail "reg export $user"; return; }
+  keep='\\Tarnix\.'"|$tarnix_libid"
+  for entry in $tarnix_classes $tarnix_interfaces; do
+    entry=${entry#*:}
+    keep+="|${entry%%:*}"
+  done
+  # reg export writes UTF-16; the copy goes back the same way, its keys below the machine's classes.
+  iconv -f UTF-16 -t UTF-8 "$exported" | tr -d '\r' |
+    awk -v keep="$keep" 'NR == 1 { print; next } /^\[/ { on = $0 ~ keep } on' |
+    sed -e 's/^\[HKEY_CURRENT_USER\\Software\\Classes\\/[HKEY_LOCAL_MACHINE\\Software\\Classes\\/' -e 's/$/\r/' |
+    iconv -f UTF-8 -t UTF-16 >"$merged"
+  iconv -f UTF-16 -t UTF-8 "$merged" | grep -q '^\[HKEY_LOCAL_MACHINE' || { fail "nothing of the library in $exported"; return; }
+  wine reg import "$(tarnix_winpath "$merged")" $view </dev/null >/dev/null 2>&1 || fail "reg import of the user's keys"
+  wine reg query 'HKCR\Tarnix.Data' $view >/dev/null 2>&1 || fail "the user's keys are not below HKEY_CLASSES_ROOT"
+  script_client "registered for the user, its classes merged"
+  registered_leftovers "$user" "$view" | while read -r key; do
+    wine reg delete "HKLM\\Software\\Classes\\${key#HKEY_CURRENT_USER\\Software\\Classes\\}" /f $view </dev/null >/dev/null 2>&1
+  done
+}
+user_keys_serve_a_script_client
+user_keys_are_the_registration "after the merged classes served a script client"
 
 # Command lines that are neither none, empty nor "user": refused, for both directions, and
 # the user's registration is left as it was.
