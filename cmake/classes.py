@@ -10,9 +10,10 @@
                                                         File table's version and language
 
 ARCH is x86 or x64. The table is resources/classes.txt; identities, descriptions and the
-interfaces come from resources/tarnix.idl, the versions and language from resources/tarnix.rc. Every output
-is built from one description of the registration (class_keys, the type library's rows, interface_rows),
-so the registry scripts, the manifest and the installer cannot say different things.
+interfaces come from resources/tarnix.idl, the versions and the language from
+resources/tarnix.rc. Every output is built from one description of the registration
+(class_keys, the type library's rows, interface_rows), so the registry scripts, the manifest
+and the installer cannot say different things.
 """
 import os
 import re

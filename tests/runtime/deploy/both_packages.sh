@@ -18,57 +18,68 @@ nothing_registered "before installing"
 
 package_of() { if [ "$1" = x64 ]; then echo "$msi64"; else echo "$msi32"; fi; }
 build_of() { if [ "$1" = x64 ]; then echo "$build"; else (cd "$other" && pwd); fi; }
-install() { wine msiexec /i "$(tarnix_winpath "$(package_of $1)")" /qn </dev/null || fail "msiexec /i of the $1 package failed"; }
-remove() { wine msiexec /x "$(tarnix_winpath "$(package_of $1)")" /qn </dev/null || fail "msiexec /x of the $1 package failed"; }
+module_of() { echo "$(installed_folder $1)\\Tarnix.dll"; }
+install() { wine msiexec /i "$(tarnix_winpath "$(package_of $1)")" /qn </dev/null || fail "msiexec /i of the $1 package"; }
+remove() { wine msiexec /x "$(tarnix_winpath "$(package_of $1)")" /qn </dev/null || fail "msiexec /x of the $1 package"; }
 
 # Every key of one architecture's package, in its view, as the installer test checks them.
 keys_whole() { # when arch
-  local module entry c id
+  local entry c id
   bitness $2
-  module="$(installed_folder $2)\\Tarnix.dll"
   for entry in $tarnix_classes; do
     c=${entry%%:*} id=${entry#*:}
-    same_keys "$1: keys of $c ($2)" "$(expected_class_keys HKCR "$c" "$id" "$module")" "$(actual_class_keys HKCR "$c" "$id")"
+    same_keys "$1: keys of $c ($2)" "$(expected_class_keys HKCR "$c" "$id" "$(module_of $2)")" \
+      "$(actual_class_keys HKCR "$c" "$id")"
   done
   same_keys "$1: interface keys ($2)" "$(expected_interface_keys HKCR)" "$(actual_interface_keys HKCR)"
+}
+
+# The type library's keys, one key for both views, with the entries of the packages named.
+typelib_whole() { # when arch...
+  local when=$1 a
+  shift
+  same_keys "$when: type library keys" "$(for a in "$@"; do
+    bitness $a
+    expected_typelib_keys HKCR $platform "$(module_of $a)" "" 0
+  done | sort -u)" "$(actual_typelib_keys HKCR)"
 }
 
 # The library of one architecture answers both its script host and its compiled host.
 hosts_work() { # when arch
   bitness $2
   script_client "$1"
-  compiled_client "$1" "$(build_of $2)" "$(installed_folder $2)\\Tarnix.dll"
+  compiled_client "$1" "$(build_of $2)" "$(module_of $2)"
+}
+
+gone() { # when arch
+  [ ! -e "$(winepath -u "$(installed_folder $2)" 2>/dev/null)" ] || fail "$1: $(installed_folder $2) remains"
 }
 
 for order in "x86 x64" "x64 x86"; do
   read -r first second <<<"$order"
   install $first
   install $second
-  both=$(for a in x86 x64; do printf '%s\n' "$(installed_folder $a)\\Tarnix.dll"; done)
-  keys_whole "both installed ($order)" x86
-  keys_whole "both installed ($order)" x64
-  same_keys "both installed ($order): type library keys" \
-    "$( (expected_typelib_keys HKCR win32 "$(sed -n 1p <<<"$both")" "" 0
-      expected_typelib_keys HKCR win64 "$(sed -n 2p <<<"$both")" "" 0) | sort -u)" "$(actual_typelib_keys HKCR)"
-  hosts_work "both installed ($order)" x86
-  hosts_work "both installed ($order)" x64
+  when="both installed, $first first"
+  keys_whole "$when" x86
+  keys_whole "$when" x64
+  typelib_whole "$when" x86 x64
+  hosts_work "$when" x86
+  hosts_work "$when" x64
 
   remove $first
-  when="$first removed first"
+  when="$first removed, $second kept"
   keys_whole "$when" $second
-  same_keys "$when: type library keys" \
-    "$(expected_typelib_keys HKCR "$([ $second = x64 ] && echo win64 || echo win32)" "$(installed_folder $second)\\Tarnix.dll" "" 0)" \
-    "$(actual_typelib_keys HKCR)"
+  typelib_whole "$when" $second
   hosts_work "$when" $second
   bitness $first
   compiled_client "$when" "$(build_of $first)" --unavailable
-  [ ! -e "$(winepath -u "$(installed_folder $first)" 2>/dev/null)" ] || fail "$when: $(installed_folder $first) remains"
+  gone "$when" $first
 
   remove $second
-  for a in x86 x64; do
-    [ ! -e "$(winepath -u "$(installed_folder $a)" 2>/dev/null)" ] || fail "both removed ($order): $(installed_folder $a) remains"
-  done
-  nothing_registered "both removed ($order)"
+  when="$second removed last"
+  gone "$when" x86
+  gone "$when" x64
+  nothing_registered "$when"
 done
 
 bitness $arch

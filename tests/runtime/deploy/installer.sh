@@ -30,7 +30,8 @@ uninstall_key() { # product code: the installed product's entry, in whichever vi
 file_row() { msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' -v id="$1" '$1 == id { print $3 "|" $5 "|" $6 }'; }
 # The version block's text ("3, 50, 3, 0"), which the resource compiler wrote from the same source.
 dll_version=$(strings -el "$build/Tarnix.dll" | grep -A1 -x FileVersion | tail -n 1 | tr -d ' ' | tr , .)
-[ "$(file_row TarnixDll)" = "Tarnix.dll|$dll_version|1033" ] || fail "File row of Tarnix.dll: $(file_row TarnixDll), file version $dll_version"
+[ "$(file_row TarnixDll)" = "Tarnix.dll|$dll_version|1033" ] ||
+  fail "File row of Tarnix.dll: $(file_row TarnixDll), file version $dll_version"
 for id in Header Guids TypeLibrary; do
   [ "$(file_row $id | cut -d'|' -f2,3)" = "|" ] || fail "File row of $id is versioned: $(file_row $id)"
 done
