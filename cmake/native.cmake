@@ -93,7 +93,7 @@ target_include_directories(native_tests PRIVATE tests/without_ptys tests)
 target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                 TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
+target_link_libraries(native_tests PRIVATE tarnix_logic libtarnix GTest::gtest GTest::gmock GTest::gtest_main)
 add_dependencies(native_tests tarnix_cli)
 add_test(NAME native_tests COMMAND native_tests)
 
@@ -130,7 +130,7 @@ target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE
                                                TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
 target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(posix_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock)
+target_link_libraries(posix_tests PRIVATE tarnix_fakes libtarnix GTest::gtest GTest::gmock)
 add_dependencies(posix_tests cable_lines tarnix_cli)
 add_test(NAME posix_tests COMMAND posix_tests)
 

@@ -225,6 +225,29 @@ static void test_settings(const char* folder) {
     CHECK(access(path, R_OK) == 0);
 }
 
+/* A port object takes the radio's remembered port, and a radio without one leaves it with
+   none. */
+static void test_port_use_remembered(void) {
+    struct tarnix_port* port = NULL;
+    int32_t number = -1;
+    CHECK(tarnix_port_new(&port) == TARNIX_OK);
+    CHECK(tarnix_remember_port("TX-3000", 3) == TARNIX_OK);
+    CHECK(tarnix_port_set_number(port, 9) == TARNIX_OK);
+    CHECK(tarnix_port_use_remembered(port, "TX-3000", &number) == TARNIX_OK && number == 3);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 3);
+    CHECK(tarnix_remember_port("TX-3000", 7) == TARNIX_OK);
+    CHECK(tarnix_port_use_remembered(port, "TX-3000", NULL) == TARNIX_OK);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 7);
+    CHECK(tarnix_port_use_remembered(port, "Unknown", &number) == TARNIX_OK && number == 0);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 0);
+    CHECK(tarnix_port_set_number(port, 9) == TARNIX_OK);
+    number = -1;
+    CHECK(tarnix_port_use_remembered(port, "a/b", &number) == TARNIX_ERR_ARG && number == 0);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 0);
+    CHECK(tarnix_port_use_remembered(NULL, "TX-3000", &number) == TARNIX_ERR_ARG && number == 0);
+    tarnix_port_free(port);
+}
+
 static int remove_entry(const char* path, const struct stat* info, int flag, struct FTW* walk) {
     (void)info;
     (void)flag;
@@ -241,6 +264,7 @@ int main(void) {
     test_vocabulary();
     test_frequencies();
     test_settings(folder);
+    test_port_use_remembered();
     if (nftw(folder, remove_entry, 8, FTW_DEPTH | FTW_PHYS) != 0) fprintf(stderr, "could not remove %s\n", folder);
     if (failures) fprintf(stderr, "%d checks failed\n", failures);
     return failures ? 1 : 0;
