@@ -148,7 +148,10 @@ foreach(name side_by_side per_user installer)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED deploy RUN_SERIAL TRUE DEPENDS "${previous}")
   set(previous ${name})
 endforeach()
-# Suites named Serial* need virtual serial pairs and peers: their own scripts run them.
+# Suites named Serial* need virtual serial pairs and peers: their own scripts run them, as
+# dialogs.sh runs the tests named *.ControlsAndTexts with their pictures. A run where no test
+# passed, or one skipped, has shown nothing.
 add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe
-                                    --gtest_filter=-Serial*)
-set_tests_properties(runtime_tests PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}")
+                                    --gtest_filter=-Serial*:*.ControlsAndTexts)
+set_tests_properties(runtime_tests PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}"
+  FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")
