@@ -156,6 +156,7 @@ static void test_port(void) {
     CHECK(tarnix_port_set_number(other, 2) == TARNIX_OK);
     CHECK(tarnix_port_open(other, &open) == TARNIX_OK && open == 1);
     CHECK(tarnix_port_close(other) == TARNIX_OK);
+    CHECK(tarnix_port_is_open(other, &open) == TARNIX_OK && open == 0);
     tarnix_port_free(other);
     tarnix_port_free(NULL);
     CHECK(tarnix_port_new(NULL) == TARNIX_ERR_ARG);

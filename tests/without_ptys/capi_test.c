@@ -69,6 +69,11 @@ static void test_text_buffers(void) {
 }
 
 static void test_vocabulary(void) {
+    const int32_t in_order[10] = {TARNIX_DCS_POLARITY,  TARNIX_OFFSET_DIRECTION,
+                                  TARNIX_PRESET_OFFSET, TARNIX_OPERATING_MODE,
+                                  TARNIX_PAGER,         TARNIX_SKIP,
+                                  TARNIX_STEP,          TARNIX_TONE_MODE,
+                                  TARNIX_POWER,         TARNIX_CTCSS};
     struct tarnix_data* data = NULL;
     int32_t code = 0, value_type = 0;
     char text[64];
@@ -101,7 +106,7 @@ static void test_vocabulary(void) {
     CHECK(tarnix_value_type_from_name("volume", &value_type) == TARNIX_ERR_ARG && value_type == 0);
     CHECK(tarnix_value_type_name(TARNIX_TONE_MODE, text, sizeof text, &length) == TARNIX_OK);
     CHECK(strcmp(text, "tone-mode") == 0);
-    for (i = 0; tarnix_value_type_at(i, &value_type) == TARNIX_OK; ++i) continue;
+    for (i = 0; tarnix_value_type_at(i, &value_type) == TARNIX_OK; ++i) CHECK(i < 10 && value_type == in_order[i]);
     CHECK(i == 10 && value_type == 0);
 
     CHECK(tarnix_value_count(TARNIX_POWER, &count) == TARNIX_OK && count == 7);
