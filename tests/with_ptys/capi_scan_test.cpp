@@ -39,8 +39,8 @@ TEST_F(CapiScan, TheLowestPortWithTheCable) {
         int number;
         const char* peer;  // null: no device
         bool lines;
-    } const ports[] = {{2, "silent", true}, {3, "echo", false}, {4, nullptr, false}, {5, "echo", true},
-                       {6, "echo", true}};
+    } const ports[] = {
+        {2, "silent", true}, {3, "echo", false}, {4, nullptr, false}, {5, "echo", true}, {6, "echo", true}};
     std::vector<std::unique_ptr<PeerPty>> peers;
     std::string table, cables;
     for (const Port& p : ports) {
