@@ -18,8 +18,11 @@ build: bootstrap
 
 # Native unit tests (plain and under ASan/UBSan), the fuzz targets over their corpora, then the
 # runtime tests of both DLLs under Wine.
-# Every suite runs even when one fails; the Wine server and display end afterwards.
-run_suites = status=0; for d in $(1); do ctest --test-dir build/$$d --output-on-failure || status=1; done; \
+# Every suite runs even when one fails; the Wine server and display end afterwards. A suite
+# without tests fails, and a test without a time-out of its own (CMakeLists.txt gives every
+# test one) ends after --timeout seconds.
+run_suites = status=0; for d in $(1); do \
+	  ctest --test-dir build/$$d --output-on-failure --no-tests=error --timeout 900 || status=1; done; \
 	scripts/wine-stop; exit $$status
 
 test: build

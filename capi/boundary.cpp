@@ -47,7 +47,13 @@ tarnix_return PutText(std::string_view text, char* buf, std::size_t size, std::s
         case TARNIX_OK:
             return TARNIX_OK;
         case TARNIX_ERR_SIZE:
-            return Fail(TARNIX_ERR_SIZE, "The buffer is too small for the text.");
+            try {
+                return Fail(TARNIX_ERR_SIZE, "The buffer is too small for the text.");
+            } catch (const std::bad_alloc&) {
+                // Out of memory is a failure of its own, which leaves the empty text.
+                ClearText(buf, size, length);
+                throw;
+            }
         default:
             return Fail(TARNIX_ERR_ARG, "No buffer for the text.");
     }

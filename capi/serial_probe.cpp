@@ -156,7 +156,8 @@ TARNIX_API tarnix_return tarnix_scan(const tarnix_port* own, int32_t* number) {
         if (number) *number = 0;
         if (!number) return Fail(TARNIX_ERR_ARG, "No place for the number.");
         std::vector<serial::ProbeCandidate> candidates;
-        for (const platform::PortEntry& entry : capi::CurrentPortTable().table.entries())
+        const platform::LoadedPortTable current = capi::CurrentPortTable();
+        for (const platform::PortEntry& entry : current.table.entries())
             candidates.push_back(serial::ComPortCandidate(entry.number));
         for (const serial::ProbeFinding& found : Probe(own, candidates))
             if (serial::ClassOf(found.outcome) == serial::kClassCable) {

@@ -12,6 +12,8 @@ include(cmake/string_table.cmake)
 target_include_directories(tarnix_logic PRIVATE ${CMAKE_BINARY_DIR}/generated)
 
 enable_testing()
+# A GoogleTest program where no test passed, or one skipped, has shown nothing.
+set(gtest_ran_nothing "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")
 file(GLOB fake_sources CONFIGURE_DEPENDS tests/unit/fakes/*.cpp)
 add_library(tarnix_fakes STATIC ${fake_sources})
 target_include_directories(tarnix_fakes PUBLIC tests/unit)
@@ -34,6 +36,7 @@ target_compile_definitions(unit_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_
 target_compile_options(unit_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(unit_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock GTest::gtest_main)
 add_test(NAME unit_tests COMMAND unit_tests)
+set_tests_properties(unit_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
 
 if(benchmark_FOUND AND NOT TARNIX_SANITIZE)
   file(GLOB bench_sources CONFIGURE_DEPENDS bench/*.cpp)
@@ -93,9 +96,10 @@ target_include_directories(native_tests PRIVATE tests/without_ptys tests)
 target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                 TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
+target_link_libraries(native_tests PRIVATE tarnix_logic libtarnix GTest::gtest GTest::gmock GTest::gtest_main)
 add_dependencies(native_tests tarnix_cli)
 add_test(NAME native_tests COMMAND native_tests)
+set_tests_properties(native_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
 
 file(GLOB c_test_sources CONFIGURE_DEPENDS tests/without_ptys/*.c tests/with_ptys/*.c)
 foreach(src IN LISTS c_test_sources)
@@ -130,9 +134,10 @@ target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE
                                                TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
 target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(posix_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock)
+target_link_libraries(posix_tests PRIVATE tarnix_fakes libtarnix GTest::gtest GTest::gmock)
 add_dependencies(posix_tests cable_lines tarnix_cli)
 add_test(NAME posix_tests COMMAND posix_tests)
+set_tests_properties(posix_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
 
 # The serial link on Linux through the C API (scripts/bench runs it).
 if(NOT TARNIX_SANITIZE)

@@ -51,8 +51,10 @@ set(static_runtime -static-libgcc -static-libstdc++ -static)
 set(system_libs ole32 oleaut32 uuid user32 gdi32 advapi32 shell32 comctl32 kernel32)
 
 file(GLOB rc_parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
+# The registry scripts it takes in are rewritten only when they change, beside an unchanged
+# registry.rc: the inputs they come from count too.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/tarnix.rc PROPERTIES
-  OBJECT_DEPENDS "${gen}/tarnix.tlb;${gen}/registry.rc;${rc_parts}")
+  OBJECT_DEPENDS "${gen}/tarnix.tlb;${gen}/registry.rc;${rc_parts};${class_inputs}")
 add_library(Tarnix SHARED ${TARNIX_WINDOWS_SOURCES} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc
                           ${CMAKE_SOURCE_DIR}/resources/tarnix.def)
 add_dependencies(Tarnix tarnix_idl tarnix_classes)
@@ -158,7 +160,10 @@ foreach(name IN LISTS deploy_tests)
                                           SKIP_RETURN_CODE 77 TIMEOUT 900)
   set(previous ${name})
 endforeach()
-# Suites named Serial* need virtual serial pairs and peers: their own scripts run them.
+# Suites named Serial* need virtual serial pairs and peers: their own scripts run them, as
+# dialogs.sh runs the tests named *.ControlsAndTexts with their pictures. A run where no test
+# passed, or one skipped, has shown nothing.
 add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe
-                                    --gtest_filter=-Serial*)
-set_tests_properties(runtime_tests PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}")
+                                    --gtest_filter=-Serial*:*.ControlsAndTexts)
+set_tests_properties(runtime_tests PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}"
+  FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")

@@ -6,6 +6,7 @@
 # back and closes the port.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/wine-env"
 source "$root/tests/runtime/serialpeers/pairs.sh"

@@ -37,7 +37,7 @@ bool RegData::SetString(const std::string& Radio, const std::string& Setting, co
     ScopedKey key(registry_);
     if (OpenForWriting(Radio, key) != platform::kSuccess) return false;
     return registry_.SetValue(key.get(), Setting, platform::kRegSz, reinterpret_cast<const uint8_t*>(value.data()),
-                               static_cast<uint32_t>(value.size())) == platform::kSuccess;
+                              static_cast<uint32_t>(value.size())) == platform::kSuccess;
 }
 
 std::optional<uint32_t> RegData::ReadDWord(const std::string& Radio, const std::string& Setting) const {

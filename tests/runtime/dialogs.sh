@@ -5,15 +5,19 @@
 # failed capture is one flat colour). TARNIX_UPDATE_DOCS=1 also copies them into docs/.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
+source "$here/lib/gtest.sh"
 tarnix_session "$build/Tarnix.dll"
 pictures=$build/pictures
 rm -rf "$pictures" && mkdir -p "$pictures"
 failed=0
+# The tests named *.ControlsAndTexts take the pictures; they run here only (runtime_tests
+# leaves them out).
 TARNIX_PICTURES=$(tarnix_winpath "$pictures") wine "$build/runtime_tests.exe" \
-  --gtest_filter='AboutBox.ControlsAndTexts:BandPlanEditor.ControlsAndTexts:AddFrequencyRange.ControlsAndTexts' \
-  </dev/null >"$pictures/tests.log" 2>&1 || { failed=1; cat "$pictures/tests.log"; }
+  --gtest_filter='*.ControlsAndTexts:-Serial*' </dev/null >"$pictures/tests.log" 2>&1 &&
+  gtest_ran "$(cat "$pictures/tests.log")" || { failed=1; cat "$pictures/tests.log"; }
 for name in about-box band-plan-editor add-frequency-range; do
   if [ ! -s "$pictures/$name.bmp" ]; then
     echo "FAIL $name: no picture"; failed=1; continue

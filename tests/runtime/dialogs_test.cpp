@@ -103,6 +103,14 @@ bool OpenedCount(size_t count) {
     return WaitFor([&] { return Opened().size() == count; }) && WaitFor([] { return !RecorderRunning(); });
 }
 
+// Nothing was opened by the input sent to the dialog so far. Its thread paints an invalidated
+// window only once no input waits for it, so an open would have started the recorder by then.
+bool NothingOpened(HWND dialog) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    if (!WaitFor([&] { return !GetUpdateRect(dialog, nullptr, FALSE); })) return false;
+    return !RecorderRunning() && Opened().empty();
+}
+
 // ---- Reading and driving a live dialog -----------------------------------------------
 
 // The pixels a window shows in a rectangle of its client area, row by row.
@@ -596,8 +604,7 @@ TEST_F(LinkLabel, TargetThatCannotOpenStaysUnvisitedAndTriesAgain) {
         [](HWND about) {
             HWND mail = GetDlgItem(about, 209);
             Click(mail);
-            Sleep(500);
-            EXPECT_TRUE(Opened().empty());
+            EXPECT_TRUE(NothingOpened(about));
             EXPECT_TRUE(DrawnIn(mail, kUnvisited));
             // Once a program is there, the next click opens.
             Associate(L"mailto", true);
@@ -623,8 +630,7 @@ TEST_F(LinkLabel, OpensOnReleaseNotOnPress) {
             MouseButton(true);
             MouseTo(blank);
             MouseButton(false);
-            Sleep(500);
-            EXPECT_TRUE(Opened().empty());
+            EXPECT_TRUE(NothingOpened(about));
             EXPECT_TRUE(DrawnIn(web, kUnvisited));
             // Pressed elsewhere, released on the label: it opens.
             MouseButton(true);
@@ -664,8 +670,7 @@ TEST_F(LinkLabel, SpaceOpensAndTheFocusRectangleComesAndGoes) {
             ASSERT_EQ(Focus(about), web);
             EXPECT_NE(Outline(about, around), before) << "no focus rectangle";
             TypeKey('X');
-            Sleep(300);
-            EXPECT_TRUE(Opened().empty());
+            EXPECT_TRUE(NothingOpened(about));
             ASSERT_EQ(Focus(about), web);
             TypeKey(VK_SPACE);
             ASSERT_TRUE(OpenedCount(1));

@@ -5,9 +5,11 @@
 # is left as PNG beside the pairs.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 source "$here/serialpeers/pairs.sh"
+source "$here/lib/gtest.sh"
 tarnix_session "$build/Tarnix.dll"  # registering also lets Wine make its own ports first
 
 dir=$build/portdialog
@@ -22,9 +24,7 @@ serial_only
 out=$(env $(serial_cable 3 12) TARNIX_SERIAL_LAYOUT=portdialog TARNIX_SERIAL_DIR="$dir" \
   wine "$build/runtime_tests.exe" --gtest_filter='SerialPortDialog*' </dev/null 2>&1 | tr -d '\r') || failed=1
 printf '%s\n' "$out"
-# A suite that did not run, or skipped, has shown nothing.
-printf '%s\n' "$out" | grep -q '^\[  PASSED  \] [1-9]' || failed=1
-printf '%s\n' "$out" | grep -q '^\[  SKIPPED \]' && failed=1
+gtest_ran "$out" || failed=1
 serial_end
 
 for bmp in "$dir"/*.bmp; do

@@ -523,33 +523,36 @@ TEST(PortSelection, DialogShowsTheFullListWithTheRememberedPortAndStoresTheChoic
     }
 }
 
-TEST(PortSelection, NoneStoresZero) {
-    Radio radio("None");
-    Remember(radio.name(), 3);
-    auto serial = host::NewSerialPort();
-    const Outcome out = SetupPortAnswered(serial.get(), radio.name(), [](HWND dialog) {
-        Choose(dialog, "None");
-        host::PressButton(dialog, IDOK);
-    });
-    ASSERT_TRUE(out.shown);
-    EXPECT_EQ(out.port, 0);
-    ASSERT_TRUE(Comport(radio.name()));
-    EXPECT_EQ(Comport(radio.name())->value, 0u);
-    EXPECT_EQ(Comport(radio.name())->type, DWORD(REG_DWORD));
-}
-
-TEST(PortSelection, RememberedPortOutsideTheListSelectsNothingAndOkStoresZero) {
-    Radio radio("Outside");
-    Remember(radio.name(), 25);
-    auto serial = host::NewSerialPort();
-    const Outcome out =
-        SetupPortAnswered(serial.get(), radio.name(), [](HWND dialog) { host::PressButton(dialog, IDOK); });
-    ASSERT_TRUE(out.shown);
-    EXPECT_EQ(out.seen.selection, CB_ERR);
-    EXPECT_EQ(out.seen.entries, FullList());
-    EXPECT_EQ(out.port, 0);
-    ASSERT_TRUE(Comport(radio.name()));
-    EXPECT_EQ(Comport(radio.name())->value, 0u);
+// OK stores 0 for None, and for a dialog that selected nothing (a remembered port it does
+// not list).
+TEST(PortSelection, OkStoresZeroForNoneAndForNothingSelected) {
+    const struct {
+        const char* name;
+        uint32_t remembered;
+        const char* choose;      // null: OK with the selection the dialog showed
+        int selection_at_start;  // CB_ERR: nothing selected
+    } cases[] = {
+        {"None", 3, "None", 3},
+        {"Outside", 25, nullptr, CB_ERR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Radio radio(c.name);
+        Remember(radio.name(), c.remembered);
+        auto serial = host::NewSerialPort();
+        const Outcome out = SetupPortAnswered(serial.get(), radio.name(), [&](HWND dialog) {
+            if (c.choose) Choose(dialog, c.choose);
+            host::PressButton(dialog, IDOK);
+        });
+        ASSERT_TRUE(out.shown);
+        EXPECT_EQ(out.seen.entries, FullList());
+        EXPECT_EQ(out.seen.selection, c.selection_at_start);
+        EXPECT_EQ(out.port, 0);
+        EXPECT_EQ(PortNumber(serial.get()), 0);
+        ASSERT_TRUE(Comport(radio.name()));
+        EXPECT_EQ(Comport(radio.name())->value, 0u);
+        EXPECT_EQ(Comport(radio.name())->type, DWORD(REG_DWORD));
+    }
 }
 
 TEST(PortSelection, EveryWayOfCancellingStoresNothing) {
@@ -626,13 +629,9 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
         DialogView after;
         double took = 0;  // ms from the click until the dialog answers again
     } clicks[2];
-    // One probe of the silent port, for the time the list may take.
-    auto start = std::chrono::steady_clock::now();
     int kind = 0;
     ASSERT_EQ(serial->FindComPorts(2, &kind), S_OK);
     ASSERT_EQ(kind, 2);
-    const double one_probe =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::string picture = Env("TARNIX_SERIAL_DIR");
     for (char& c : picture)
         if (c == '/') c = '\\';
@@ -669,8 +668,9 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
         EXPECT_EQ(click.after.check, BST_UNCHECKED);
         EXPECT_TRUE(click.wait_cursor);
         EXPECT_TRUE(click.cursor_back);
-        // Three ports open, tested together: about one probe.
-        EXPECT_LT(click.took, 2 * one_probe);
+        // Three ports open, tested together: one quiet wait of the probe (3000 ms), where one
+        // after another would take three.
+        EXPECT_LT(click.took, 2 * 3000.0);
     }
     EXPECT_EQ(out.port, 12);
     ASSERT_TRUE(Comport(radio.name()));

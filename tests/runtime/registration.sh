@@ -3,6 +3,7 @@
 # twice leaves the same keys, unregistering removes them and leaves CLSID in place.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 tarnix_session

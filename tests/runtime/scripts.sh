@@ -7,6 +7,7 @@
 # TARNIX_SCRIPT_HOST and check WScript.FullName against it.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 tarnix_session "$build/Tarnix.dll"
@@ -30,4 +31,4 @@ for script in "$here"/scripts/*.vbs "$here"/scripts/*.js; do
   fi
 done
 echo "scripts: $passed passed, $failed failed"
-[ $failed -eq 0 ]
+[ $failed -eq 0 ] && [ $passed -gt 0 ]

@@ -6,9 +6,11 @@
 # TARNIX_SERIAL_FILTER narrows the first run (a gtest filter).
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 source "$here/serialpeers/pairs.sh"
+source "$here/lib/gtest.sh"
 tarnix_session "$build/Tarnix.dll"  # registering also lets Wine make its own ports first
 
 dir=$build/serial
@@ -16,11 +18,15 @@ rm -rf "$dir"
 serial_begin "$dir"
 trap serial_end EXIT
 
+# One layout's run: it passes when its tests passed, at least one ran and none skipped.
 run() {
-  local layout=$1 filter=$2
+  local layout=$1 filter=$2 out rc
   shift 2
-  env "$@" TARNIX_SERIAL_LAYOUT="$layout" TARNIX_SERIAL_DIR="$dir" TARNIX_LINES_LOG="$dir/lines.log" \
-    wine "$build/runtime_tests.exe" --gtest_filter="$filter" </dev/null
+  out=$(env "$@" TARNIX_SERIAL_LAYOUT="$layout" TARNIX_SERIAL_DIR="$dir" TARNIX_LINES_LOG="$dir/lines.log" \
+    wine "$build/runtime_tests.exe" --gtest_filter="$filter" </dev/null 2>&1)
+  rc=$?
+  printf '%s\n' "$out" | tr -d '\r'
+  [ $rc -eq 0 ] && gtest_ran "$out"
 }
 
 failed=0
@@ -28,7 +34,8 @@ serial_map 2 silent && serial_map 3 echo && serial_map 4 echo && serial_map 5 mo
   serial_map 6 silent && serial_map 12 echo && serial_map_returning 8 || failed=1
 serial_only
 # shellcheck disable=SC2046 # the assignments are words of their own
-run ports "${TARNIX_SERIAL_FILTER:-Serial*:-SerialNoCable.*}" $(serial_cable 3 6) || failed=1
+# Every Serial* suite but the other layout's and the port dialog's (port_dialog.sh runs it).
+run ports "${TARNIX_SERIAL_FILTER:-Serial*:-SerialNoCable.*:SerialPortDialog.*}" $(serial_cable 3 6) || failed=1
 serial_end
 
 serial_map 2 silent || failed=1

@@ -193,6 +193,10 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The probe reads a port until it has been quiet this long (ms); ports probed together share
+// one such wait. Time bounds are multiples of it: fewer than two waits is "together".
+constexpr double kQuietWait = 3000.0;
+
 // Tests of one layout of serial.sh; they skip elsewhere.
 class SerialLayout : public testing::Test {
 protected:
@@ -208,6 +212,8 @@ protected:
         if (port_) port_->ClosePort();
         port_.reset();
         if (owner_) DestroyWindow(owner_);
+        // The converter a test put in the registry goes, however the test ended.
+        RemoveConverter();
     }
     int Open(int number) {
         EXPECT_EQ(port_->SetPortNum(number), S_OK);
@@ -240,6 +246,22 @@ protected:
         return found;
     }
     std::string Picture(const char* name) { return WindowsPath(Env("TARNIX_SERIAL_DIR") + "/" + name + ".bmp"); }
+    // Waits (five seconds at most) until `count` bytes wait at port `number` for the object
+    // to read: a second handle of the port shows its input queue.
+    static bool Queued(int number, DWORD count) {
+        const std::string name = "\\\\.\\COM" + std::to_string(number);
+        HANDLE port = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (port == INVALID_HANDLE_VALUE) return false;
+        bool reached = false;
+        for (int i = 0; i < 500 && !reached; ++i) {
+            DWORD errors = 0;
+            COMSTAT status{};
+            reached = ClearCommError(port, &errors, &status) && status.cbInQue >= count;
+            if (!reached) Sleep(10);
+        }
+        CloseHandle(port);
+        return reached;
+    }
 
     const char* layout_;
     HWND owner_ = nullptr;
@@ -351,7 +373,7 @@ TEST_F(SerialLink, PurgeDropsWhatCameBack) {
     BoxWatcher boxes;
     ASSERT_EQ(Open(kEcho), 1);
     EXPECT_EQ(Write("to be dropped"), 13);
-    Sleep(200);  // the echo is back in the driver's queue
+    ASSERT_TRUE(Queued(kEcho, 13));  // the echo is back in the driver's queue
     EXPECT_EQ(port_->PurgeComm(), S_OK);
     unsigned char buffer[32];
     int read = -1;
@@ -488,7 +510,7 @@ TEST_F(SerialLink, LateBoundBuffersAreBoundByWhatTheCallerGave) {
     EXPECT_EQ(ReadAll(3), "aba");
 
     EXPECT_EQ(Write("abcdef"), 6);
-    Sleep(100);
+    ASSERT_TRUE(Queued(kEcho, 6));
     VARIANT into = bytes("...");
     EXPECT_EQ(call(L"ReadComm", {into, number(100)}), 3);
     EXPECT_EQ(std::string(static_cast<char*>(into.parray->pvData), 3), "abc");
@@ -518,7 +540,6 @@ TEST_F(SerialLink, TheConvertersLatencyIsLoweredWhileOpen) {
     port_.reset();
     EXPECT_EQ(ConverterLatency(), 16u);
     EXPECT_EQ(LastLines(kCable), "dtr=0 rts=0");
-    RemoveConverter();
     EXPECT_TRUE(boxes.Finish().empty());
 }
 
@@ -583,7 +604,6 @@ TEST_F(SerialLink, ObjectsReleasedWithTheirPortOpenLetItGo) {
     EXPECT_EQ(Write("free"), 4);
     EXPECT_EQ(ReadAll(4), "free");
     port_->ClosePort();
-    RemoveConverter();
     EXPECT_TRUE(boxes.Finish().empty());
 }
 
@@ -663,18 +683,17 @@ TEST_F(SerialCableCheck, YesKeepsThePort) {
 
 TEST_F(SerialCableCheck, NoMovesToTheCablesPort) {
     BoxWatcher boxes({IDNO});
-    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Classify(kLinesOnly), 2);
-    const double one_probe = Milliseconds(std::chrono::steady_clock::now() - start);
     int open = -1;
     ASSERT_EQ(port_->SetPortNum(kSilent), S_OK);
     ASSERT_EQ(port_->OpenPort(owner_, 4800, 0, 8, 0, &open), S_OK);
     ASSERT_EQ(open, 1);
     int result = -1;
-    start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
-    // Six ports open, and they are probed together: about one probe, box and all.
-    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 2 * one_probe);
+    // Six ports open, and they are probed together: one quiet wait, box and all, where one
+    // after another would take six.
+    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 2 * kQuietWait);
     EXPECT_EQ(result, 1);
     int port = 0;
     EXPECT_EQ(port_->GetPortNum(&port), S_OK);
@@ -693,7 +712,8 @@ TEST_F(SerialNoCable, NoFindsNoCableAndLeavesThePortClosed) {
     int result = -1;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
-    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 30000.0);  // one port to wait on, not 98
+    // One port to wait on (and 97 that fail at once), not 98 quiet waits.
+    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 3 * kQuietWait);
     EXPECT_EQ(result, 0);
     const std::vector<SeenBox>& seen = boxes.Finish();
     ASSERT_EQ(seen.size(), 2u);

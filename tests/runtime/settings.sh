@@ -4,6 +4,7 @@
 # the registry alike (HKCU\Software is one key for both, so hosts of either build share it).
 set -uo pipefail
 build=${1:?build folder}
+export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 tarnix_session "$build/Tarnix.dll"

@@ -3,10 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 extern char** environ;
@@ -39,7 +41,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
     return environment;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                      int timeout_ms) {
     std::vector<std::string> args = argv, env = environment;
     std::vector<char*> arg_pointers = Pointers(args), env_pointers = Pointers(env);
 
@@ -65,8 +68,18 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<st
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open_pipes = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (open_pipes > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        // A program that hangs is ended, so that the test fails instead of waiting forever.
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            run.timed_out = true;
+            break;
+        }
+        const int ready = poll(fds, 2, static_cast<int>(left));
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -88,6 +101,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<st
     int status = 0;
     waitpid(pid, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (run.timed_out) run.err += "\n[ended after " + std::to_string(timeout_ms) + " ms]\n";
     return run;
 }
 

@@ -9,6 +9,7 @@ struct ProgramRun {
     int exit_code = -1;  // or 128 + the signal that ended it
     std::string out;
     std::string err;
+    bool timed_out = false;  // ended by RunProgram after its time-out
 };
 
 // This process's environment, each NAME=value of `overrides` in place of its own NAME, and
@@ -17,6 +18,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
                                          bool (*drop)(const std::string& entry) = nullptr);
 
 // Runs the program at argv[0] (a path) with `environment`, standard input from /dev/null.
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+// A program still running after timeout_ms is killed (exit_code 128 + SIGKILL, timed_out).
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                      int timeout_ms = 60000);
 
 }  // namespace tarnix::test_support

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 #include "fakes/fake_port_ui.h"
 #include "fakes/fake_registry.h"
@@ -264,13 +265,14 @@ TEST_F(AvailableList, EveryCheckedClickTestsAgainAndAnUncheckedOneRestoresTheFul
 // --- SetupPort's round --------------------------------------------------------------------
 
 // A dialog answered as a user would: the list filled at start, then the user's action.
-struct SetupRound : testing::Test {
+struct SetupRound {
     FakeRegistry registry;
     PortState state;
     FakePortList list;
     int32_t preselected = INT_MIN;
     int32_t port_number_during_dialog = INT_MIN;
     std::vector<std::string> shown;
+    std::string selected_at_start;
 
     int32_t Setup(std::function<int32_t(PortSelection&)> user) {
         return SetupPort(registry, "RadioA", state, [&](int32_t preselect) {
@@ -279,6 +281,7 @@ struct SetupRound : testing::Test {
             PortSelection dialog(preselect);
             dialog.OnInitDialog(list);
             shown = list.entries;
+            selected_at_start = list.SelectedText();
             return user(dialog);
         });
     }
@@ -290,71 +293,53 @@ struct SetupRound : testing::Test {
     const FakeRegistry::Value* Stored() { return registry.Find(Hive::CurrentUser, kKey, "comport"); }
 };
 
-TEST_F(SetupRound, RememberedPortIsPreselectedAndTheChoiceStored) {
-    registry.Put(Hive::CurrentUser, kKey, "comport", platform::kRegDword, Dword(3));
-    std::string selected_at_start;
-    EXPECT_EQ(Setup([&](PortSelection& dialog) {
-                  selected_at_start = list.SelectedText();
-                  return Choose("Com 5", dialog);
-              }),
-              5);
-    EXPECT_EQ(preselected, 3);
-    EXPECT_EQ(port_number_during_dialog, 3);
-    EXPECT_EQ(selected_at_start, "Com 3");
-    EXPECT_EQ(shown, FullList());
-    EXPECT_EQ(Stored()->type, platform::kRegDword);
-    EXPECT_EQ(Stored()->data, Dword(5));
-    EXPECT_EQ(state.port_number, 5);
-    EXPECT_EQ(registry.open_handles(), 0);
-}
-
-TEST_F(SetupRound, NoneStoresZero) {
-    registry.Put(Hive::CurrentUser, kKey, "comport", platform::kRegDword, Dword(3));
-    EXPECT_EQ(Setup([&](PortSelection& dialog) { return Choose("None", dialog); }), 0);
-    EXPECT_EQ(Stored()->data, Dword(0));
-    EXPECT_EQ(state.port_number, 0);
-}
-
-TEST_F(SetupRound, RememberedPortOutsideTheListSelectsNothingAndOkStoresZero) {
-    registry.Put(Hive::CurrentUser, kKey, "comport", platform::kRegDword, Dword(25));
-    std::string selected_at_start;
-    EXPECT_EQ(Setup([&](PortSelection& dialog) {
-                  selected_at_start = list.SelectedText();
-                  return dialog.OnOk(list);
-              }),
-              0);
-    EXPECT_EQ(selected_at_start, "<none>");
-    EXPECT_EQ(Stored()->data, Dword(0));
-}
-
-TEST_F(SetupRound, CancelLeavesTheStoredPortAndNoPortNumber) {
-    registry.Put(Hive::CurrentUser, kKey, "comport", platform::kRegDword, Dword(7));
-    EXPECT_EQ(Setup([&](PortSelection&) { return kPortChoiceCancelled; }), -1111);
-    EXPECT_EQ(preselected, 7);
-    EXPECT_EQ(Stored()->data, Dword(7));
-    EXPECT_EQ(state.port_number, 0);
-    PortState later;
-    EXPECT_EQ(GetSelectedComPort(registry, "RadioA", later), 7);
-}
-
-TEST_F(SetupRound, NothingStoredPreselectsNone) {
-    std::string selected_at_start;
-    EXPECT_EQ(Setup([&](PortSelection& dialog) {
-                  selected_at_start = list.SelectedText();
-                  return Choose("Com 19", dialog);
-              }),
-              19);
-    EXPECT_EQ(selected_at_start, "None");
-    EXPECT_EQ(Stored()->data, Dword(19));
-}
-
-TEST_F(SetupRound, KeyThatCannotBeCreatedStoresNothing) {
-    registry.refuse_create = {"HKCU\\Software\\Varnok\\RadioA"};
-    state.port_number = 6;
-    EXPECT_EQ(Setup([&](PortSelection& dialog) { return Choose("Com 5", dialog); }), 0);
-    EXPECT_EQ(preselected, 0);
-    EXPECT_EQ(state.port_number, 0);
-    EXPECT_FALSE(registry.HasKey(Hive::CurrentUser, kKey));
+TEST(SetupRound, WhatIsPreselectedReturnedAndStored) {
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> remembered;  // comport before the round
+        bool key_refused;                    // the settings key cannot be created
+        int32_t port_before;                 // the object's port number before the round
+        const char* choose;                  // selected before OK; "": OK as it is; null: Cancel
+        int32_t result, preselected;
+        const char* selected_at_start;
+        std::optional<uint32_t> stored;  // comport afterwards; none: no value at all
+        int32_t port_after;
+    } const cases[] = {
+        {"the remembered port preselected, the choice stored", 3, false, 0, "Com 5", 5, 3, "Com 3", 5, 5},
+        {"None stores zero", 3, false, 0, "None", 0, 3, "Com 3", 0, 0},
+        {"a remembered port outside the list selects nothing; OK stores zero", 25, false, 0, "", 0, 25, "<none>", 0, 0},
+        {"Cancel leaves the stored port and no port number", 7, false, 0, nullptr, -1111, 7, "Com 7", 7, 0},
+        {"nothing stored preselects None", std::nullopt, false, 0, "Com 19", 19, 0, "None", 19, 19},
+        {"a key that cannot be created stores nothing", std::nullopt, true, 6, "Com 5", 0, 0, "None", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupRound round;
+        if (c.remembered)
+            round.registry.Put(Hive::CurrentUser, kKey, "comport", platform::kRegDword, Dword(*c.remembered));
+        if (c.key_refused) round.registry.refuse_create = {"HKCU\\Software\\Varnok\\RadioA"};
+        round.state.port_number = c.port_before;
+        EXPECT_EQ(round.Setup([&](PortSelection& dialog) {
+            if (!c.choose) return kPortChoiceCancelled;
+            return *c.choose ? round.Choose(c.choose, dialog) : dialog.OnOk(round.list);
+        }),
+                  c.result);
+        EXPECT_EQ(round.preselected, c.preselected);
+        EXPECT_EQ(round.port_number_during_dialog, c.preselected);
+        EXPECT_EQ(round.selected_at_start, c.selected_at_start);
+        EXPECT_EQ(round.shown, FullList());
+        EXPECT_EQ(round.state.port_number, c.port_after);
+        EXPECT_EQ(round.registry.open_handles(), 0);
+        const FakeRegistry::Value* stored = round.Stored();
+        ASSERT_EQ(stored != nullptr, c.stored.has_value());
+        if (stored) {
+            EXPECT_EQ(stored->type, platform::kRegDword);
+            EXPECT_EQ(stored->data, Dword(*c.stored));
+            PortState later;
+            EXPECT_EQ(GetSelectedComPort(round.registry, "RadioA", later), static_cast<int32_t>(*c.stored));
+        }
+        if (c.key_refused) EXPECT_FALSE(round.registry.HasKey(Hive::CurrentUser, kKey));
+    }
 }
 
 }  // namespace

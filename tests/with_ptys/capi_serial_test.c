@@ -6,7 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <tarnix/tarnix.h>
+#include <time.h>
 #include <unistd.h>
 
 static int failures = 0;
@@ -20,6 +22,7 @@ static int failures = 0;
     } while (0)
 
 static int far_end = -1;
+static int near_end = -1; /* the port's side, held open so that its input queue can be watched */
 static char device[128];
 
 static int last_error_is(const char* message, const char* caption, int32_t code) {
@@ -33,15 +36,34 @@ static int last_error_is(const char* message, const char* caption, int32_t code)
     return 1;
 }
 
-static size_t far_read(char* buf, size_t size) {
-    struct pollfd entry;
-    ssize_t n;
-    entry.fd = far_end;
-    entry.events = POLLIN;
-    if (poll(&entry, 1, 500) <= 0) return 0;
-    usleep(20000);
-    n = read(far_end, buf, size);
-    return n > 0 ? (size_t)n : 0;
+static long now_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* What arrives at the far end until `want` bytes came or two seconds passed. */
+static size_t far_read(char* buf, size_t want) {
+    const long until = now_ms() + 2000;
+    size_t got = 0;
+    while (got < want && now_ms() < until) {
+        struct pollfd entry;
+        ssize_t n;
+        entry.fd = far_end;
+        entry.events = POLLIN;
+        if (poll(&entry, 1, 50) <= 0) continue;
+        n = read(far_end, buf + got, want - got);
+        if (n > 0) got += (size_t)n;
+    }
+    return got;
+}
+
+/* Waits (two seconds at most) until `count` bytes sent from the far end wait at the port. */
+static int queued_at_port(int count) {
+    const long until = now_ms() + 2000;
+    int waiting = 0;
+    while (ioctl(near_end, FIONREAD, &waiting) == 0 && waiting < count && now_ms() < until) usleep(1000);
+    return waiting >= count;
 }
 
 static void test_table(void) {
@@ -96,14 +118,14 @@ static void test_port(void) {
     CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 1);
     CHECK(tarnix_port_write(port, (const uint8_t*)"hello", 5, &count) == TARNIX_OK && count == 5);
     memset(text, 0, sizeof text);
-    CHECK(far_read(text, sizeof text - 1) == 5 && strcmp(text, "hello") == 0);
+    CHECK(far_read(text, 5) == 5 && strcmp(text, "hello") == 0);
     CHECK(write(far_end, "abc", 3) == 3);
-    usleep(20000);
+    CHECK(queued_at_port(3));
     CHECK(tarnix_port_read(port, got, sizeof got, &count) == TARNIX_OK && count == 3 && memcmp(got, "abc", 3) == 0);
     CHECK(tarnix_port_read(port, got, sizeof got, &count) == TARNIX_OK && count == 0);
     CHECK(tarnix_port_errors(port, &flags) == TARNIX_OK && flags == 0);
     CHECK(write(far_end, "zz", 2) == 2);
-    usleep(20000);
+    CHECK(queued_at_port(2));
     CHECK(tarnix_port_purge(port) == TARNIX_OK);
     CHECK(tarnix_port_read(port, got, sizeof got, &count) == TARNIX_OK && count == 0);
 
@@ -134,9 +156,53 @@ static void test_port(void) {
     CHECK(tarnix_port_set_number(other, 2) == TARNIX_OK);
     CHECK(tarnix_port_open(other, &open) == TARNIX_OK && open == 1);
     CHECK(tarnix_port_close(other) == TARNIX_OK);
+    CHECK(tarnix_port_is_open(other, &open) == TARNIX_OK && open == 0);
     tarnix_port_free(other);
     tarnix_port_free(NULL);
     CHECK(tarnix_port_new(NULL) == TARNIX_ERR_ARG);
+}
+
+/* Spaced writes send every byte in order, each followed by its pause (the last too); a byte
+   that fails does not stop the others and is told in a line of its own. */
+static void test_spaced_writes(void) {
+    struct tarnix_port* port = NULL;
+    int32_t open = 0;
+    char text[16], ports[300];
+    long start;
+    int gone_far = -1, gone_near = -1;
+    char gone[128];
+    /* What the probes before sent stays out of it. */
+    while (read(far_end, text, sizeof text) > 0) continue;
+    CHECK(tarnix_port_new(&port) == TARNIX_OK);
+    CHECK(tarnix_port_write_spaced(port, (const uint8_t*)"ab", 2, 10) == TARNIX_ERR_NO_PORT);
+    CHECK(tarnix_port_write_spaced(NULL, (const uint8_t*)"ab", 2, 10) == TARNIX_ERR_ARG);
+    CHECK(tarnix_port_set_number(port, 2) == TARNIX_OK);
+    CHECK(tarnix_port_open(port, &open) == TARNIX_OK && open == 1);
+    start = now_ms();
+    CHECK(tarnix_port_write_spaced(port, (const uint8_t*)"spaced", 6, 40) == TARNIX_OK);
+    CHECK(now_ms() - start >= 6 * 40);
+    memset(text, 0, sizeof text);
+    CHECK(far_read(text, 6) == 6 && strcmp(text, "spaced") == 0);
+    CHECK(tarnix_port_write_spaced(port, NULL, 0, 10) == TARNIX_OK);
+    CHECK(tarnix_port_write_spaced(port, NULL, 3, 10) == TARNIX_ERR_ARG);
+    CHECK(tarnix_port_write_spaced(port, (const uint8_t*)"n", 1, -5) == TARNIX_OK);
+    CHECK(far_read(text, 1) == 1 && text[0] == 'n');
+
+    /* A port whose far end has gone: every byte fails. */
+    if (openpty(&gone_far, &gone_near, gone, NULL, NULL) != 0) {
+        CHECK(!"openpty");
+        tarnix_port_free(port);
+        return;
+    }
+    snprintf(ports, sizeof ports, "2=%s,3=%s,5=/nonexistent/ttyUSB0", device, gone);
+    setenv("TARNIX_PORTS", ports, 1);
+    CHECK(tarnix_port_set_number(port, 3) == TARNIX_OK);
+    CHECK(tarnix_port_open(port, &open) == TARNIX_OK && open == 1);
+    close(gone_far);
+    CHECK(tarnix_port_write_spaced(port, (const uint8_t*)"xyz", 3, 1) == TARNIX_ERR_FAIL);
+    CHECK(last_error_is("Error\nError\nError", "Error", 21));
+    tarnix_port_free(port);
+    close(gone_near);
 }
 
 static void test_probe(void) {
@@ -161,8 +227,7 @@ static void test_probe(void) {
 }
 
 int main(void) {
-    int slave = -1;
-    if (openpty(&far_end, &slave, device, NULL, NULL) != 0) {
+    if (openpty(&far_end, &near_end, device, NULL, NULL) != 0) {
         perror("openpty");
         return 1;
     }
@@ -171,8 +236,9 @@ int main(void) {
     setenv("XDG_CONFIG_HOME", "/nonexistent-tarnix-config", 1);
     test_table();
     test_port();
+    test_spaced_writes();
     test_probe();
-    close(slave);
+    close(near_end);
     close(far_end);
     if (failures) fprintf(stderr, "%d failed\n", failures);
     return failures ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -29,9 +30,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// In the child: a group of its own, without the tests' lines library, then the program.
+// In the child: a group of its own, without the tests' lines library, then the program. It
+// ends with the test, should the test die, so that it holds no output pipe of ctest's open.
 [[noreturn]] void Exec(std::vector<std::string> argv) {
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     unsetenv("LD_PRELOAD");
     std::vector<char*> args = Pointers(argv);
     execvp(args[0], args.data());
@@ -124,11 +127,19 @@ Child::Child(const std::vector<std::string>& argv) {
 
 Child::~Child() { Stop(); }
 
-int Child::Wait() {
+int Child::Wait(int milliseconds) {
     int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (int waited = 0; pid_ > 0; waited += 10) {
+        const pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (ended < 0 || waited >= milliseconds) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Stop();
+    return -1;
 }
 
 void Child::Stop() {

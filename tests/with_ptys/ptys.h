@@ -69,8 +69,9 @@ public:
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    // Waits for the program's end: its exit status, or -1.
-    int Wait();
+    // Waits for the program's end: its exit status, or -1 (the program is ended after
+    // `milliseconds`).
+    int Wait(int milliseconds = 60000);
     void Stop();
 
 private:

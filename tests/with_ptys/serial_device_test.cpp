@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/posix/clock.h"
 #include "platform/posix/recorded_ui.h"
@@ -56,6 +57,15 @@ protected:
     void TearDown() override {
         unsetenv("TARNIX_CABLE_PTYS");
         unsetenv("TARNIX_LINES_LOG");
+    }
+    // Waits (two seconds at most) until `count` bytes the far end sent wait at the open port.
+    bool Queued(uint32_t count) {
+        uint32_t queued = 0;
+        for (int i = 0; i < 2000; ++i) {
+            if (devices.InputQueued(native.port.state.handle, &queued) == kSuccess && queued >= count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
     termios Line() {
         termios t{};
@@ -113,13 +123,13 @@ TEST_F(PosixSerialTest, BytesBothWaysAndPurge) {
     EXPECT_EQ(pty.Receive(), std::string(reinterpret_cast<const char*>(hello), sizeof hello));
 
     pty.Send(std::string("\x11\x13\r\n\0z", 6));  // flow characters and line ends pass as they are
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Queued(6));
     uint8_t got[16] = {};
     EXPECT_EQ(native.port.link().ReadComm(got, sizeof got), 6);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 6), std::string("\x11\x13\r\n\0z", 6));
 
     pty.Send("dropped");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Queued(7));
     uint32_t queued = 0;
     EXPECT_EQ(devices.InputQueued(native.port.state.handle, &queued), kSuccess);
     EXPECT_EQ(queued, 7u);
@@ -137,7 +147,7 @@ TEST_F(PosixSerialTest, QuickReads) {
     uint8_t buffer[64];
     for (int round = 0; round < 15; ++round) {
         pty.Send("abc");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(Queued(3));
         uint32_t moved = 0;
         auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(d.Read(handle, buffer, sizeof buffer, &moved), kSuccess);

@@ -69,6 +69,11 @@ static void test_text_buffers(void) {
 }
 
 static void test_vocabulary(void) {
+    const int32_t in_order[10] = {TARNIX_DCS_POLARITY,  TARNIX_OFFSET_DIRECTION,
+                                  TARNIX_PRESET_OFFSET, TARNIX_OPERATING_MODE,
+                                  TARNIX_PAGER,         TARNIX_SKIP,
+                                  TARNIX_STEP,          TARNIX_TONE_MODE,
+                                  TARNIX_POWER,         TARNIX_CTCSS};
     struct tarnix_data* data = NULL;
     int32_t code = 0, value_type = 0;
     char text[64];
@@ -101,7 +106,7 @@ static void test_vocabulary(void) {
     CHECK(tarnix_value_type_from_name("volume", &value_type) == TARNIX_ERR_ARG && value_type == 0);
     CHECK(tarnix_value_type_name(TARNIX_TONE_MODE, text, sizeof text, &length) == TARNIX_OK);
     CHECK(strcmp(text, "tone-mode") == 0);
-    for (i = 0; tarnix_value_type_at(i, &value_type) == TARNIX_OK; ++i) continue;
+    for (i = 0; tarnix_value_type_at(i, &value_type) == TARNIX_OK; ++i) CHECK(i < 10 && value_type == in_order[i]);
     CHECK(i == 10 && value_type == 0);
 
     CHECK(tarnix_value_count(TARNIX_POWER, &count) == TARNIX_OK && count == 7);
@@ -225,6 +230,29 @@ static void test_settings(const char* folder) {
     CHECK(access(path, R_OK) == 0);
 }
 
+/* A port object takes the radio's remembered port, and a radio without one leaves it with
+   none. */
+static void test_port_use_remembered(void) {
+    struct tarnix_port* port = NULL;
+    int32_t number = -1;
+    CHECK(tarnix_port_new(&port) == TARNIX_OK);
+    CHECK(tarnix_remember_port("TX-3000", 3) == TARNIX_OK);
+    CHECK(tarnix_port_set_number(port, 9) == TARNIX_OK);
+    CHECK(tarnix_port_use_remembered(port, "TX-3000", &number) == TARNIX_OK && number == 3);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 3);
+    CHECK(tarnix_remember_port("TX-3000", 7) == TARNIX_OK);
+    CHECK(tarnix_port_use_remembered(port, "TX-3000", NULL) == TARNIX_OK);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 7);
+    CHECK(tarnix_port_use_remembered(port, "Unknown", &number) == TARNIX_OK && number == 0);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 0);
+    CHECK(tarnix_port_set_number(port, 9) == TARNIX_OK);
+    number = -1;
+    CHECK(tarnix_port_use_remembered(port, "a/b", &number) == TARNIX_ERR_ARG && number == 0);
+    CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 0);
+    CHECK(tarnix_port_use_remembered(NULL, "TX-3000", &number) == TARNIX_ERR_ARG && number == 0);
+    tarnix_port_free(port);
+}
+
 static int remove_entry(const char* path, const struct stat* info, int flag, struct FTW* walk) {
     (void)info;
     (void)flag;
@@ -241,6 +269,7 @@ int main(void) {
     test_vocabulary();
     test_frequencies();
     test_settings(folder);
+    test_port_use_remembered();
     if (nftw(folder, remove_entry, 8, FTW_DEPTH | FTW_PHYS) != 0) fprintf(stderr, "could not remove %s\n", folder);
     if (failures) fprintf(stderr, "%d checks failed\n", failures);
     return failures ? 1 : 0;

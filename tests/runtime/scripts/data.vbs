@@ -26,7 +26,8 @@ Check "GetHeader 27", data.GetHeader(27), "Bank 1"
 Check "GetHeader 56", data.GetHeader(56), "Icon"
 Check "GetHeader 0", data.GetHeader(0), ""
 Check "GetHeader 57", data.GetHeader(57), ""
-Check "GetHeader 11 and 13", data.GetHeader(11), data.GetHeader(13)
+Check "GetHeader 11", data.GetHeader(11), "Rx" & vbLf & "CTCSS"
+Check "GetHeader 13, the same text", data.GetHeader(13), "Rx" & vbLf & "CTCSS"
 
 Check "Counter new", data.Counter, 0
 data.Counter = -5
@@ -47,16 +48,19 @@ text = "old"
 On Error Resume Next
 data.TranslateValue 2, 11, text
 Check "TranslateValue refused", Err.Number <> 0, True
+Check "string left alone", text, "old"
 Err.Clear
-text = data.GetStringList(codes, 11)
+Dim list
+list = "untouched"
+list = data.GetStringList(codes, 11)
 Check "GetStringList refused", Err.Number <> 0, True
+Check "GetStringList gave nothing", list, "untouched"
 Err.Clear
 shift = 0
 code = data.CalcOffsetFrequency(0, 146940000, shift, 146340000)
 Check "CalcOffsetFrequency refused", Err.Number <> 0, True
 Err.Clear
 On Error GoTo 0
-Check "string left alone", text <> "High", True
 
 If failures = 0 Then WScript.Echo "OK"
 WScript.Quit failures

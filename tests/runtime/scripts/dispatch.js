@@ -51,7 +51,8 @@ check("GetHeader lowest", function () { return data.GetHeader(-2147483648); }, "
 check("GetHeader text", function () { return data.GetHeader("27"); }, "Bank 1");
 check("GetHeader bad text", function () { return data.GetHeader("abc"); }, "error 5");
 check("GetHeader too many", function () { return data.GetHeader(1, 2); }, "error 14");
-check("GetHeader the same twice", function () { return data.GetHeader(11) === data.GetHeader(13); }, true);
+check("GetHeader 11", function () { return data.GetHeader(11); }, "Rx\nCTCSS");
+check("GetHeader 13, the same text", function () { return data.GetHeader(13); }, "Rx\nCTCSS");
 check("Counter", function () { return data.Counter; }, 0);
 check("Counter written", function () { data.Counter = -300; return data.Counter; }, -300);
 check("Counter overflow", function () { data.Counter = 40000; return data.Counter; }, "error 10");

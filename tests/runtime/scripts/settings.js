@@ -17,22 +17,22 @@ var other = new ActiveXObject("Tarnix.CRegData");
 function clear() { shell.Run('reg delete "HKCU\\Software\\Varnok\\' + radio + '" /f', 0, true); }
 clear();
 
-check(reg.GetDWord(radio, "Number", 42) == 42, "GetDWord of a missing key gives Default");
+check(reg.GetDWord(radio, "Number", 42) === 42, "GetDWord of a missing key gives Default");
 reg.SetDWord(radio, "Number", 7);
-check(reg.GetDWord(radio, "Number", 42) == 7, "GetDWord gives what SetDWord wrote");
-check(shell.RegRead(key + "Settings\\Number") == 7, "the registry holds the number");
+check(reg.GetDWord(radio, "Number", 42) === 7, "GetDWord gives what SetDWord wrote");
+check(shell.RegRead(key + "Settings\\Number") === 7, "the registry holds the number");
 other.SetDWord(radio, "Number", 4000000000);
-check(reg.GetDWord(radio, "Number", 42) == 4000000000, "numbers above 2^31 come back unsigned");
-check(reg.GetDWord(radio, "Missing", 4294967295) == 4294967295, "Default comes back whole");
+check(reg.GetDWord(radio, "Number", 42) === 4000000000, "numbers above 2^31 come back unsigned");
+check(reg.GetDWord(radio, "Missing", 4294967295) === 4294967295, "Default comes back whole");
 
 reg.SetString(radio, "LastFile", "a.dat");
-check(reg.GetString(radio, "LastFile", "none") == "a.dat", "GetString gives what SetString wrote");
-check(reg.GetString(radio, "Missing", "none") == "none", "GetString of a missing value gives Default");
-check(reg.SetBinary(radio, "Byte", 90, 1) == 1, "SetBinary of one byte");
-check(reg.GetBinary(radio, "Byte", 0, 1) == 1, "GetBinary of one byte");
-check(reg.GetDWord(radio, "Byte", 42) == 90, "a one-byte block read as a number");
+check(reg.GetString(radio, "LastFile", "none") === "a.dat", "GetString gives what SetString wrote");
+check(reg.GetString(radio, "Missing", "none") === "none", "GetString of a missing value gives Default");
+check(reg.SetBinary(radio, "Byte", 90, 1) === 1, "SetBinary of one byte");
+check(reg.GetBinary(radio, "Byte", 0, 1) === 1, "GetBinary of one byte");
+check(reg.GetDWord(radio, "Byte", 42) === 90, "a one-byte block read as a number");
 
 clear();
 
-if (failures == 0) WScript.Echo("OK");
+if (failures === 0) WScript.Echo("OK");
 WScript.Quit(failures);
