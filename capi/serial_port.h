@@ -56,6 +56,20 @@ public:
     long InputQueued(platform::DeviceHandle d, uint32_t* bytes) override { return inner_.InputQueued(d, bytes); }
     long Close(platform::DeviceHandle d) override { return Note(inner_.Close(d)); }
 
+    long EscapeCommFunction(platform::DeviceHandle d, uint32_t function) override {
+        return Note(inner_.EscapeCommFunction(d, function));
+    }
+    long SetCommBreak(platform::DeviceHandle d, bool on) override { return Note(inner_.SetCommBreak(d, on)); }
+    long Drain(platform::DeviceHandle d) override { return Note(inner_.Drain(d)); }
+    long OutputQueued(platform::DeviceHandle d, uint32_t* bytes) override { return Note(inner_.OutputQueued(d, bytes)); }
+    long ReadWaiting(platform::DeviceHandle d, uint8_t* data, uint32_t size, int32_t timeout, uint32_t* moved) override {
+        return Note(inner_.ReadWaiting(d, data, size, timeout, moved));
+    }
+    long WriteWaiting(platform::DeviceHandle d, const uint8_t* data, uint32_t size, int32_t timeout,
+                      uint32_t* moved) override {
+        return Note(inner_.WriteWaiting(d, data, size, timeout, moved));
+    }
+
 private:
     long Note(long result) {
         if (result != platform::kSuccess) last_failure = result;
