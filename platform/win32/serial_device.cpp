@@ -184,7 +184,8 @@ namespace {
 template <typename Transfer>
 long UnderTimeouts(HANDLE handle, COMMTIMEOUTS during, Transfer transfer) {
     COMMTIMEOUTS saved{};
-    if (!::GetCommTimeouts(handle, &saved) || !::SetCommTimeouts(handle, &during)) return static_cast<long>(GetLastError());
+    if (!::GetCommTimeouts(handle, &saved) || !::SetCommTimeouts(handle, &during))
+        return static_cast<long>(GetLastError());
     const long result = transfer();
     ::SetCommTimeouts(handle, &saved);
     return result;

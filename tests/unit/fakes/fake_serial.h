@@ -31,12 +31,12 @@ public:
         long set_mask_error = 0;
         long read_error = 0;
         long write_error = 0;
-        long queue_error = 0;      // InputQueued fails with this code (50: a driver that cannot tell)
-        uint32_t error_flags = 0;  // CE_ bits, handed out and cleared by ClearCommError
-        uint32_t output_queued = 0;     // what OutputQueued reports
-        int64_t write_room = -1;        // bytes a waiting write takes before it stalls; -1 no limit
-        bool dtr = true, rts = true;    // as EscapeCommFunction left them
-        std::vector<bool> breaks;       // each SetCommBreak: on or off
+        long queue_error = 0;         // InputQueued fails with this code (50: a driver that cannot tell)
+        uint32_t error_flags = 0;     // CE_ bits, handed out and cleared by ClearCommError
+        uint32_t output_queued = 0;   // what OutputQueued reports
+        int64_t write_room = -1;      // bytes a waiting write takes before it stalls; -1 no limit
+        bool dtr = true, rts = true;  // as EscapeCommFunction left them
+        std::vector<bool> breaks;     // each SetCommBreak: on or off
         int drains = 0;
         Peer peer;
 
