@@ -295,6 +295,15 @@ TARNIX_API enum tarnix_return tarnix_remembered_port(const char* radio, int32_t*
 /* Remembers a port for the radio (any number; 0 is "no port"). */
 TARNIX_API enum tarnix_return tarnix_remember_port(const char* radio, int32_t port);
 
+/* The name of the radio's stored value `index` (0 up, in the file's order), so that a
+   program can list them. TARNIX_ERR_NOT_FOUND past the last one; a damaged or absent file
+   has none. */
+TARNIX_API enum tarnix_return tarnix_settings_name_at(const char* radio, size_t index, char* buf, size_t size,
+                                                      size_t* length);
+
+/* Removes a stored value. TARNIX_ERR_NOT_FOUND when it is not stored. */
+TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const char* name);
+
 /* ==== Serial link: begin ================================================================ */
 /*
  * Opening with the remembered or a given port, configuring, reading, writing, purging and
