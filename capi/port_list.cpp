@@ -2,6 +2,7 @@
 #include "capi/boundary.h"
 #include "capi/serial_port.h"
 #include "platform/posix/serial_enumeration.h"
+#include "platform/posix/sysfs_latency.h"
 
 using namespace tarnix;
 using capi::Fail;
@@ -13,6 +14,16 @@ struct tarnix_port_list {
 };
 
 namespace {
+
+// The table's entry for a device: its node, a link to it, or else an entry whose links pass
+// a node of the device's name, as the latency lookup takes them. 0 when there is none.
+int32_t NumberIn(const platform::PortTable& table, const platform::SerialDeviceInfo& device) {
+    if (const int number = table.NumberOf(device.device)) return number;
+    for (const platform::PortEntry& entry : table.entries())
+        for (const std::string& name : platform::NamesAlong(entry.device))
+            if (name == device.name) return entry.number;
+    return 0;
+}
 
 tarnix_return Past(size_t index) {
     return Fail(TARNIX_ERR_NOT_FOUND, "The list has no device " + std::to_string(index) + ".");
@@ -54,8 +65,7 @@ TARNIX_API tarnix_return tarnix_port_list_new(tarnix_port_list** list) {
         auto made = std::make_unique<tarnix_port_list>();
         made->devices = platform::ListSerialDevices(capi::SysfsRoot());
         const platform::PortTable table = capi::CurrentPortTable().table;
-        for (const platform::SerialDeviceInfo& device : made->devices)
-            made->numbers.push_back(table.NumberOf(device.device));
+        for (const platform::SerialDeviceInfo& device : made->devices) made->numbers.push_back(NumberIn(table, device));
         *list = made.release();
         return TARNIX_OK;
     });

@@ -561,7 +561,9 @@ TARNIX_API enum tarnix_return tarnix_port_list_count(const struct tarnix_port_li
 
 /* The numbers of one device. */
 struct tarnix_port_info {
-    int32_t number;           /* its number in the port table, 0 when the table has none */
+    int32_t number;           /* its number in the port table: the entry that is the device or
+                                 a link to it, else one whose links pass a node of the
+                                 device's name (ttyUSB0); 0 when the table has none */
     int32_t usb;              /* 1 for a USB device */
     int32_t vid;              /* the USB vendor id, -1 when not USB */
     int32_t pid;              /* the USB product id, -1 when not USB */
