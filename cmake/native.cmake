@@ -108,6 +108,7 @@ foreach(src IN LISTS c_test_sources)
     target_compile_options(${name} PRIVATE ${sanitize})
     target_link_options(${name} PRIVATE ${sanitize})
   endif()
+  target_compile_definitions(${name} PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
 endforeach()
 
