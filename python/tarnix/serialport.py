@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import ctypes
 import math
+import time
 from typing import Optional, Union
 
 from . import _library as L
@@ -79,6 +80,8 @@ class Serial:
     def port(self, port: Port) -> None:
         if port is not None and not isinstance(port, (str, int)) or isinstance(port, bool):
             raise ArgumentError(f"A port is a device path, a number or None, not {port!r}.", L.ERR_ARG)
+        if isinstance(port, int) and not 1 <= port <= 255:
+            raise ArgumentError(f"A port number runs from 1 to 255: {port}.", L.ERR_ARG)
         if isinstance(port, str) and not port.startswith("/") and _port_number(port) is None:
             raise ArgumentError(f"{port!r} is neither a device path nor a port number.", L.ERR_ARG)
         self._port = port
@@ -228,8 +231,6 @@ class Serial:
     def read_until(self, expected: bytes = b"\n", size: Optional[int] = None) -> bytes:
         """Bytes up to and with `expected`, at most `size` of them, under one time-out for
         the whole read."""
-        import time
-
         deadline = None if self._timeout is None else time.monotonic() + self._timeout
         line = bytearray()
         while size is None or len(line) < size:

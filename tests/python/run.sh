@@ -1,10 +1,12 @@
 #!/bin/bash
 # The Python package as a user installs it: the native build installed into a fresh prefix,
 # the package pip-installed from a copy of python/ into a virtual environment of Debian's own
-# Python in that prefix, offline, then its tests run there.
+# Python in that prefix, offline, then its tests run there. $3, when given, is the library
+# that gives chosen ptys modem lines.
 set -euo pipefail
 build=$1
 source=$2
+export TARNIX_CABLE_LINES=${3:-}
 python=/usr/bin/python3
 work=$(mktemp -d /tmp/tarnix-python-XXXXXX)
 trap 'rm -rf "$work"' EXIT

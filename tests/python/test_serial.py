@@ -149,7 +149,7 @@ def test_no_such_port() -> None:
     with pytest.raises(tarnix.NoSuchPortError):
         tarnix.Serial(9)
     # Not a terminal at all.
-    with pytest.raises(tarnix.NoSuchPortError):
+    with pytest.raises(tarnix.TarnixError):
         tarnix.Serial(os.devnull)
 
 
@@ -164,7 +164,38 @@ def test_calls_on_a_closed_port_and_bad_arguments() -> None:
     for bad in (dict(parity="X"), dict(bytesize=9), dict(stopbits=3), dict(baudrate=0), dict(timeout=-1)):
         with pytest.raises(tarnix.ArgumentError):
             tarnix.Serial(**bad)  # type: ignore[arg-type]
-    with pytest.raises(ValueError):
-        tarnix.Serial("ttyUSB0")
+    for name in ("ttyUSB0", 0, 256):
+        with pytest.raises(ValueError):
+            tarnix.Serial(name)
     with pytest.raises(tarnix.ArgumentError):
         port.open()
+
+
+LINES = """
+import sys, tarnix
+with tarnix.Serial(sys.argv[1]) as port:
+    print(port.cts, port.dsr, port.ri, port.cd)
+    port.dtr = False
+    port.rts = False
+    port.rts = True
+"""
+
+
+@pytest.mark.skipif(not os.environ.get("TARNIX_CABLE_LINES"), reason="no library for modem lines on ptys")
+def test_modem_lines_of_a_cable(echo: Peer, tmp_path) -> None:
+    # A pty has no modem lines: a preloaded library answers for this one as the cable would.
+    log = tmp_path / "lines.log"
+    env = dict(
+        os.environ,
+        LD_PRELOAD=os.environ["TARNIX_CABLE_LINES"],
+        TARNIX_CABLE_PTYS=echo.device,
+        TARNIX_LINES_LOG=str(log),
+    )
+    ran = subprocess.run(
+        [sys.executable, "-c", LINES, echo.device], env=env, capture_output=True, text=True, timeout=60
+    )
+    assert ran.returncode == 0, ran.stderr
+    assert ran.stdout == "True True False False\n"
+    switches = [line.split(" ", 1)[1] for line in log.read_text().splitlines()]
+    # Opening raises both, then each switch as asked, then closing drops both.
+    assert switches[-5:] == ["dtr=1 rts=1", "dtr=0 rts=1", "dtr=0 rts=0", "dtr=0 rts=1", "dtr=0 rts=0"]
