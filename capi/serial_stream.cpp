@@ -133,6 +133,15 @@ TARNIX_API tarnix_return tarnix_port_queues(tarnix_port* port, size_t* input, si
     });
 }
 
+TARNIX_API tarnix_return tarnix_port_discard(tarnix_port* port, int32_t input, int32_t output) {
+    return Guarded([&] {
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        const uint32_t flags = (input ? platform::kPurgeRxClear : 0) | (output ? platform::kPurgeTxClear : 0);
+        return Result(port->noting.Purge(handle, flags));
+    });
+}
+
 TARNIX_API tarnix_return tarnix_port_drain(tarnix_port* port) {
     return Guarded([&] {
         platform::DeviceHandle handle = 0;

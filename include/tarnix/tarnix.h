@@ -522,6 +522,10 @@ TARNIX_API enum tarnix_return tarnix_port_write_wait(struct tarnix_port* port, c
    (either may be NULL). Both are 0 on failure. */
 TARNIX_API enum tarnix_return tarnix_port_queues(struct tarnix_port* port, size_t* input, size_t* output);
 
+/* Drops what was received and not yet read (input 1) and what waits to be sent (output 1);
+   0 leaves that queue as it is. */
+TARNIX_API enum tarnix_return tarnix_port_discard(struct tarnix_port* port, int32_t input, int32_t output);
+
 /* Waits until every byte written has been sent. */
 TARNIX_API enum tarnix_return tarnix_port_drain(struct tarnix_port* port);
 

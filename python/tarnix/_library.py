@@ -128,6 +128,7 @@ _PROTOTYPES = {
     "tarnix_port_queues": [_void_p, c_size_t_p, c_size_t_p],
     "tarnix_port_purge": [_void_p],
     "tarnix_port_drain": [_void_p],
+    "tarnix_port_discard": [_void_p, _i32, _i32],
     "tarnix_port_set_lines": [_void_p, _i32, _i32],
     "tarnix_port_modem_lines": [_void_p, c_uint32_p],
     "tarnix_port_send_break": [_void_p, _i32],

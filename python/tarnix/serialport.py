@@ -278,21 +278,11 @@ class Serial:
 
     def reset_input_buffer(self) -> None:
         """Drops what was received and not yet read."""
-        while True:
-            waiting = self.in_waiting
-            if waiting == 0 or len(self._read_now(waiting)) == 0:
-                return
+        L.call("tarnix_port_discard", self._handle, 1, 0)
 
     def reset_output_buffer(self) -> None:
-        """Drops what waits to be sent, and with it what was received and not yet read: the
-        library drops both queues at once."""
-        L.call("tarnix_port_purge", self._handle)
-
-    def _read_now(self, size: int) -> bytes:
-        buffer = (ctypes.c_uint8 * max(size, 1))()
-        count = ctypes.c_size_t(0)
-        L.call("tarnix_port_read_wait", self._handle, buffer, size, 0, ctypes.byref(count))
-        return bytes(buffer[: count.value])
+        """Drops what waits to be sent."""
+        L.call("tarnix_port_discard", self._handle, 0, 1)
 
     def send_break(self, duration: float = 0.25) -> None:
         """Sends a break for `duration` seconds."""

@@ -78,6 +78,8 @@ def test_queues_flush_break_and_lines(listener: Peer) -> None:
     with tarnix.Serial(listener.device, 19200, timeout=1) as port:
         listener.send(b"12345")
         assert wait_for(lambda: port.in_waiting == 5)
+        port.reset_output_buffer()
+        assert port.in_waiting == 5
         port.reset_input_buffer()
         assert port.in_waiting == 0
         port.write(b"out")

@@ -49,6 +49,7 @@ static void test_without_an_open_port(void) {
     CHECK(tarnix_port_queues(port, &input, &output) == TARNIX_ERR_NO_PORT && input == 0 && output == 0);
     CHECK(tarnix_port_modem_lines(port, &lines) == TARNIX_ERR_NO_PORT && lines == 0);
     CHECK(tarnix_port_drain(port) == TARNIX_ERR_NO_PORT);
+    CHECK(tarnix_port_discard(port, 1, 1) == TARNIX_ERR_NO_PORT);
     CHECK(tarnix_port_set_lines(port, 1, 1) == TARNIX_ERR_NO_PORT);
     CHECK(tarnix_port_send_break(port, 10) == TARNIX_ERR_NO_PORT);
     /* Arguments are checked before the port. */
@@ -115,6 +116,10 @@ static void test_on_a_pty(void) {
     }
     CHECK(input == 1);
     CHECK(tarnix_port_queues(port, NULL, &output) == TARNIX_OK && output == 0);
+    CHECK(tarnix_port_discard(port, 0, 1) == TARNIX_OK);
+    CHECK(tarnix_port_queues(port, &input, NULL) == TARNIX_OK && input == 1);
+    CHECK(tarnix_port_discard(port, 1, 0) == TARNIX_OK);
+    CHECK(tarnix_port_queues(port, &input, NULL) == TARNIX_OK && input == 0);
 
     /* Nobody reads the far end: the kernel's buffer fills and the write times out. */
     {
