@@ -68,7 +68,7 @@ tarnix_return Open(tarnix_port* port, int32_t* open, bool with, uint32_t baud, u
     if (open) *open = 0;
     if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
     Begin(port);
-    port->devices.SetTable(capi::CurrentPortTable().table);
+    port->devices.SetTable(capi::PortTableOf(*port));
     const int opened = with ? port->object.OpenPort(0, baud, parity, size, stops) : port->object.Open(0);
     if (open) *open = opened;
     if (!opened && port->ui.messages.empty())
@@ -218,7 +218,7 @@ TARNIX_API tarnix_return tarnix_port_check_cable(tarnix_port* port, int32_t scan
         if (present) *present = 0;
         if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
         Begin(port);
-        port->devices.SetTable(capi::CurrentPortTable().table);
+        port->devices.SetTable(capi::PortTableOf(*port));
         port->ui.yes_no_answer = scan ? platform::kIdNo : platform::kIdYes;
         const bool was_open = port->object.state.open;
         const int found = port->object.link().ValidateIsVarnokCable(0);

@@ -11,6 +11,8 @@
 #include "serial/port_object.h"
 #include "tarnix/tarnix.h"
 
+struct tarnix_port;
+
 namespace tarnix::capi {
 
 // The serial devices, remembering the code of the last call that failed: the system error
@@ -56,6 +58,23 @@ public:
     long InputQueued(platform::DeviceHandle d, uint32_t* bytes) override { return inner_.InputQueued(d, bytes); }
     long Close(platform::DeviceHandle d) override { return Note(inner_.Close(d)); }
 
+    long EscapeCommFunction(platform::DeviceHandle d, uint32_t function) override {
+        return Note(inner_.EscapeCommFunction(d, function));
+    }
+    long SetCommBreak(platform::DeviceHandle d, bool on) override { return Note(inner_.SetCommBreak(d, on)); }
+    long Drain(platform::DeviceHandle d) override { return Note(inner_.Drain(d)); }
+    long OutputQueued(platform::DeviceHandle d, uint32_t* bytes) override {
+        return Note(inner_.OutputQueued(d, bytes));
+    }
+    long ReadWaiting(platform::DeviceHandle d, uint8_t* data, uint32_t size, int32_t timeout,
+                     uint32_t* moved) override {
+        return Note(inner_.ReadWaiting(d, data, size, timeout, moved));
+    }
+    long WriteWaiting(platform::DeviceHandle d, const uint8_t* data, uint32_t size, int32_t timeout,
+                      uint32_t* moved) override {
+        return Note(inner_.WriteWaiting(d, data, size, timeout, moved));
+    }
+
 private:
     long Note(long result) {
         if (result != platform::kSuccess) last_failure = result;
@@ -69,6 +88,10 @@ platform::LoadedPortTable CurrentPortTable();
 
 // Where sysfs is: TARNIX_SYSFS when it is an absolute path, else /sys.
 std::string SysfsRoot();
+
+// The table an object opens with: the current one, and the device it was last asked to open
+// by path when that lies outside the table.
+platform::PortTable PortTableOf(const tarnix_port& port);
 
 // The device a port number reaches now, or empty.
 std::string DeviceOfPort(const platform::PortTable& table, int port);
@@ -84,4 +107,5 @@ struct tarnix_port {
     tarnix::platform::SysfsLatency latency;
     tarnix::platform::RecordedMessages ui;
     tarnix::serial::PortObject object;
+    tarnix::platform::PortEntry outside;  // number 0 while there is none
 };

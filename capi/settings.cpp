@@ -206,4 +206,35 @@ TARNIX_API tarnix_return tarnix_remember_port(const char* radio, int32_t port) {
     });
 }
 
+TARNIX_API tarnix_return tarnix_settings_name_at(const char* radio, size_t index, char* buf, size_t size,
+                                                 size_t* length) {
+    return Guarded([&] {
+        capi::ClearText(buf, size, length);
+        std::string file;
+        if (tarnix_return bad = RadioFile(radio, &file)) return bad;
+        int error = 0;
+        const platform::FileContents contents = platform::ReadKeyFile(file, &error);
+        const auto* values = std::get_if<std::vector<settings::StoredValue>>(&contents);
+        if (!values || index >= values->size())
+            return Fail(TARNIX_ERR_NOT_FOUND,
+                        "The radio \"" + std::string(radio) + "\" has no setting " + std::to_string(index) + ".");
+        return capi::PutText((*values)[index].name, buf, size, length);
+    });
+}
+
+TARNIX_API tarnix_return tarnix_settings_delete(const char* radio, const char* name) {
+    return Guarded([&] {
+        std::string file;
+        if (tarnix_return bad = CheckNames(radio, name, &file)) return bad;
+        CallStore store;
+        platform::ScopedKey key(store.registry);
+        if (key.Open(platform::Hive::CurrentUser, settings::SettingsKeyPath(settings::kRoot, radio),
+                     platform::kKeyAllAccess) != platform::kSuccess)
+            return NotStored(radio, name);
+        const long deleted = store.registry.DeleteValue(key.get(), name);
+        if (deleted == platform::kFileNotFound) return NotStored(radio, name);
+        return deleted == platform::kSuccess ? TARNIX_OK : NotWritten(file);
+    });
+}
+
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "cli/text_out.h"
+#include "cli/usb_identity.h"
 #include "tarnix/tarnix.h"
 
 namespace tarnix::cli {
@@ -21,7 +22,8 @@ const Command kCommands[] = {
      "Every port of the port table is opened, sent \"at\\r\\n\" and listened to for 3 seconds of\n"
      "quiet, all at once. Each port is printed with its number (COM n), its device, its class\n"
      "(1 the cable, 2 usable, 3 not usable) and the reason, and with the latency timer of an\n"
-     "FTDI converter (lowered to 2 ms while the library holds the port).\n\n"
+     "FTDI converter (lowered to 2 ms while the library holds the port), and with the vendor and\n"
+     "product ids, manufacturer, product and serial number of a USB device, read from sysfs.\n\n"
      "The port table: TARNIX_PORTS (\"3=/dev/ttyUSB0,4=/dev/pts/7\"), else the file ports in\n"
      "$XDG_CONFIG_HOME/tarnix (default ~/.config/tarnix), else the links of /dev/serial/by-id in\n"
      "name order and then the ttyUSB, ttyACM and ttyS devices, numbered from 1.\n"
@@ -193,6 +195,7 @@ int RunPorts(Invocation& call) {
                   "FINDING");
     plain += line;
     Json ports = Json::Array();
+    const std::map<int32_t, UsbIdentity> usb = UsbIdentities();
     int32_t cable = 0;
     std::string cable_device;
     for (size_t i = 0; i < findings.size(); ++i) {
@@ -200,10 +203,13 @@ int RunPorts(Invocation& call) {
         const Latency latency = LatencyOf(devices[i]);
         std::string finding = Reason(f);
         if (latency.converter) finding += "; " + LatencyText(latency);
+        const auto identity = usb.find(numbers[i]);
+        if (identity != usb.end()) finding += "; " + UsbText(identity->second);
         std::snprintf(line, sizeof line, "%4d  %-*s  %5d  ", numbers[i], static_cast<int>(width), devices[i].c_str(),
                       f.port_class);
         plain += line + finding + "\n";
-        ports.Push(FindingJson(f, devices[i], latency));
+        ports.Push(FindingJson(f, devices[i], latency)
+                       .Add("usb", UsbJson(identity != usb.end() ? &identity->second : nullptr)));
         if (f.port_class == TARNIX_CLASS_CABLE && cable == 0) {
             cable = numbers[i];
             cable_device = devices[i];

@@ -112,6 +112,7 @@ foreach(src IN LISTS c_test_sources)
     target_compile_options(${name} PRIVATE ${sanitize})
     target_link_options(${name} PRIVATE ${sanitize})
   endif()
+  target_compile_definitions(${name} PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
 endforeach()
 
@@ -122,9 +123,18 @@ if(NOT TARNIX_SANITIZE)
                                           ${CMAKE_SOURCE_DIR}/tests/without_ptys/capi_test.c)
 endif()
 
+
 # Modem lines for ptys (which have none): preloaded into the native tests as into Wine.
 add_library(cable_lines SHARED tests/runtime/serialpeers/cable_lines.c)
 target_link_libraries(cable_lines PRIVATE dl)
+
+# The Python package, installed as a user would (the build into a fresh prefix, then pip into
+# a virtual environment there), and its tests on ptys.
+if(NOT TARNIX_SANITIZE)
+  add_test(NAME python_tests COMMAND bash ${CMAKE_SOURCE_DIR}/tests/python/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+                                     $<TARGET_FILE:cable_lines>)
+  set_tests_properties(python_tests PROPERTIES TIMEOUT 300)
+endif()
 
 # The Linux platform on real ptys, with peer processes on socat pairs.
 file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/with_ptys/*.cpp)

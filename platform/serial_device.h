@@ -31,6 +31,11 @@ constexpr uint8_t kRtsControlEnable = 1;
 constexpr uint8_t kRtsControlHandshake = 2;
 constexpr uint8_t kRtsControlToggle = 3;
 constexpr uint32_t kMaxDword = 0xFFFFFFFF;
+// EscapeCommFunction's functions.
+constexpr uint32_t kSetRts = 3;
+constexpr uint32_t kClrRts = 4;
+constexpr uint32_t kSetDtr = 5;
+constexpr uint32_t kClrDtr = 6;
 
 // Every field of the DCB, so that what the logic does not touch goes back as the driver gave it.
 struct CommState {
@@ -96,6 +101,26 @@ public:
         return kNotSupported;
     }
     virtual long Close(DeviceHandle device) = 0;
+
+    // ---- Line control, the output side, and transfers that wait: what programs of the C
+    // API need beyond the library's own calls.
+    // EscapeCommFunction with kSetDtr, kClrDtr, kSetRts or kClrRts. A device without modem
+    // lines (a pty) has nothing to switch, which is no failure.
+    virtual long EscapeCommFunction(DeviceHandle device, uint32_t function) = 0;
+    // SetCommBreak (on) and ClearCommBreak (off).
+    virtual long SetCommBreak(DeviceHandle device, bool on) = 0;
+    // FlushFileBuffers: returns once everything written has been sent.
+    virtual long Drain(DeviceHandle device) = 0;
+    // The bytes written and not yet sent (ClearCommError's cbOutQue); *bytes is 0 on failure.
+    virtual long OutputQueued(DeviceHandle device, uint32_t* bytes) = 0;
+    // Reads until `size` bytes have come or `timeout_ms` has passed, whatever time-outs the
+    // port has: 0 takes what has arrived, a negative time waits without limit.
+    virtual long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms,
+                             uint32_t* moved) = 0;
+    // Writes the `size` bytes, or fails with kTimeout once `timeout_ms` has passed (0: what
+    // fits at once; negative: no limit); *moved is what went.
+    virtual long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
+                              uint32_t* moved) = 0;
 };
 
 }  // namespace tarnix::platform

@@ -75,6 +75,8 @@ enum tarnix_return {
     TARNIX_ERR_NO_PORT = -20,
     /* The programming cable is not on the port, or on none of the ports. */
     TARNIX_ERR_NO_CABLE = -21,
+    /* A write's time-out ran out before every byte was sent. */
+    TARNIX_ERR_TIMEOUT = -22,
 };
 
 /* The system error code of the calling thread's last failed call, in the numbering the
@@ -293,6 +295,15 @@ TARNIX_API enum tarnix_return tarnix_remembered_port(const char* radio, int32_t*
 /* Remembers a port for the radio (any number; 0 is "no port"). */
 TARNIX_API enum tarnix_return tarnix_remember_port(const char* radio, int32_t port);
 
+/* The name of the radio's stored value `index` (0 up, in the file's order), so that a
+   program can list them. TARNIX_ERR_NOT_FOUND past the last one; a damaged or absent file
+   has none. */
+TARNIX_API enum tarnix_return tarnix_settings_name_at(const char* radio, size_t index, char* buf, size_t size,
+                                                      size_t* length);
+
+/* Removes a stored value. TARNIX_ERR_NOT_FOUND when it is not stored. */
+TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const char* name);
+
 /* ==== Serial link: begin ================================================================ */
 /*
  * Opening with the remembered or a given port, configuring, reading, writing, purging and
@@ -474,6 +485,121 @@ TARNIX_API enum tarnix_return tarnix_scan(const struct tarnix_port* own, int32_t
 TARNIX_API enum tarnix_return tarnix_port_check_cable(struct tarnix_port* port, int32_t scan, int32_t* present);
 
 /* ==== Serial link: end ================================================================== */
+
+/* ==== Serial transfers that wait, modem lines, and the machine's ports ================== */
+/*
+ * What programs need beyond the Windows library's own calls, on the same port objects.
+ * Time-outs are in milliseconds: 0 does what can be done at once, a negative time waits
+ * without limit. Every call on a port fails with TARNIX_ERR_NO_PORT ("No comport is open")
+ * when the object has no open port, and with TARNIX_ERR_FAIL, the system's text, caption
+ * "Error" and the system error code as the code, when the device fails.
+ */
+
+/* Opens a device by its path (/dev/ttyUSB0, a link such as /dev/serial/by-id/..., a pty)
+   at the given line settings, as tarnix_port_open_with. A device of the port table takes
+   its number there; a device outside it takes, for this object only, the lowest number the
+   table leaves free. Either way the number becomes the object's port number. Failure texts
+   name the device: "/dev/ttyUSB0: Is already open." (code 5), "/dev/ttyUSB9: Invalid or
+   unsupported port." (code 2). TARNIX_ERR_ARG for a path that is not absolute. */
+TARNIX_API enum tarnix_return tarnix_port_open_device(struct tarnix_port* port, const char* device, uint32_t baud_rate,
+                                                      uint8_t parity, uint8_t byte_size, uint8_t stop_bits,
+                                                      int32_t* open);
+
+/* Reads up to size bytes (at most INT32_MAX), returning as soon as size bytes have come or
+   when timeout_ms has passed: *count is the number read, fewer than size (even 0) when the
+   time ran out, which is no failure. A line whose far end has gone fails with code 21 once
+   what arrived before has been read. */
+TARNIX_API enum tarnix_return tarnix_port_read_wait(struct tarnix_port* port, uint8_t* buf, size_t size,
+                                                    int32_t timeout_ms, size_t* count);
+
+/* Writes the size bytes (at most INT32_MAX), waiting for room at most timeout_ms.
+   TARNIX_ERR_TIMEOUT ("Write timeout.", code 1460) when the time ran out first; *count is
+   the number of bytes written, on every way out. */
+TARNIX_API enum tarnix_return tarnix_port_write_wait(struct tarnix_port* port, const uint8_t* buf, size_t size,
+                                                     int32_t timeout_ms, size_t* count);
+
+/* The bytes received and not yet read in *input, and written and not yet sent in *output
+   (either may be NULL). Both are 0 on failure. */
+TARNIX_API enum tarnix_return tarnix_port_queues(struct tarnix_port* port, size_t* input, size_t* output);
+
+/* Drops what was received and not yet read (input 1) and what waits to be sent (output 1);
+   0 leaves that queue as it is. */
+TARNIX_API enum tarnix_return tarnix_port_discard(struct tarnix_port* port, int32_t input, int32_t output);
+
+/* Waits until every byte written has been sent. */
+TARNIX_API enum tarnix_return tarnix_port_drain(struct tarnix_port* port);
+
+/* Switches DTR and RTS: 1 on, 0 off, -1 leaves the line as it is. A device without modem
+   lines (a pty) has nothing to switch, which is no failure. Opening puts both on. */
+TARNIX_API enum tarnix_return tarnix_port_set_lines(struct tarnix_port* port, int32_t dtr, int32_t rts);
+
+/* The modem lines the far end drives, in the Windows library's bits. */
+enum tarnix_modem_line {
+    TARNIX_LINE_CTS = 0x10,
+    TARNIX_LINE_DSR = 0x20,
+    TARNIX_LINE_RI = 0x40,
+    TARNIX_LINE_DCD = 0x80,
+};
+
+/* The lines that are on, as enum tarnix_modem_line bits, in *lines (0 on failure). A device
+   without modem lines (a pty) fails. */
+TARNIX_API enum tarnix_return tarnix_port_modem_lines(struct tarnix_port* port, uint32_t* lines);
+
+/* Sends a break for milliseconds (0 up; TARNIX_ERR_ARG below 0), blocking meanwhile. */
+TARNIX_API enum tarnix_return tarnix_port_send_break(struct tarnix_port* port, int32_t milliseconds);
+
+/* The machine's serial devices, found without opening any: every entry of
+   <sysfs>/class/tty that has a `device` link (a ttyS entry only with a UART behind it), in
+   name order (ttyS2 before ttyS10). TARNIX_SYSFS names the sysfs root, as above. For a USB
+   device the identity is read from the USB device folder that is the tty's ancestor. The
+   list is taken once, by tarnix_port_list_new. */
+struct tarnix_port_list;
+
+/* A new list of the devices there are now; *list is NULL on failure. No devices is an
+   empty list, not a failure. */
+TARNIX_API enum tarnix_return tarnix_port_list_new(struct tarnix_port_list** list);
+TARNIX_API void tarnix_port_list_free(struct tarnix_port_list* list);
+
+/* The number of devices in the list; *count is 0 on failure. */
+TARNIX_API enum tarnix_return tarnix_port_list_count(const struct tarnix_port_list* list, size_t* count);
+
+/* The numbers of one device. */
+struct tarnix_port_info {
+    int32_t number;           /* its number in the port table: the entry that is the device or
+                                 a link to it, else one whose links pass a node of the
+                                 device's name (ttyUSB0); 0 when the table has none */
+    int32_t usb;              /* 1 for a USB device */
+    int32_t vid;              /* the USB vendor id, -1 when not USB */
+    int32_t pid;              /* the USB product id, -1 when not USB */
+    int32_t latency;          /* an FTDI converter's latency timer in ms, else -1 */
+    int32_t latency_writable; /* 1 when that timer may be changed */
+};
+
+/* Device `index` of the list (0 up). TARNIX_ERR_NOT_FOUND past the last one. On failure
+   every field is 0 but vid, pid and latency, which are -1. */
+TARNIX_API enum tarnix_return tarnix_port_list_info(const struct tarnix_port_list* list, size_t index,
+                                                    struct tarnix_port_info* info);
+
+/* The texts of a device; the empty text where the device has none. */
+enum tarnix_port_field {
+    TARNIX_FIELD_DEVICE = 0,        /* /dev/ttyUSB0 */
+    TARNIX_FIELD_NAME = 1,          /* ttyUSB0 */
+    TARNIX_FIELD_DESCRIPTION = 2,   /* the USB product (with its interface's text when that
+                                       adds one), else the manufacturer, else the name */
+    TARNIX_FIELD_SERIAL_NUMBER = 3, /* USB */
+    TARNIX_FIELD_MANUFACTURER = 4,  /* USB */
+    TARNIX_FIELD_PRODUCT = 5,       /* USB */
+    TARNIX_FIELD_INTERFACE = 6,     /* the USB interface's text */
+    TARNIX_FIELD_LOCATION = 7,      /* the USB interface's place: 1-1.2:1.0 */
+    TARNIX_FIELD_DRIVER = 8,        /* ftdi_sio, cdc_acm, serial8250 */
+};
+
+/* A text of device `index`. TARNIX_ERR_NOT_FOUND past the last device, TARNIX_ERR_ARG for
+   a field outside enum tarnix_port_field. */
+TARNIX_API enum tarnix_return tarnix_port_list_text(const struct tarnix_port_list* list, size_t index, int32_t field,
+                                                    char* buf, size_t size, size_t* length);
+
+/* ==== Serial transfers that wait, modem lines, and the machine's ports: end ============= */
 
 #ifdef __cplusplus
 }

@@ -49,7 +49,8 @@ std::string Resolved(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-// ttyUSB10 after ttyUSB9: the number at the end compared as a number.
+}  // namespace
+
 bool NaturalLess(const std::string& a, const std::string& b) {
     auto split = [](const std::string& s) {
         size_t digits = s.size();
@@ -60,16 +61,12 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return split(a) < split(b);
 }
 
-// A ttyS node is only a port when a UART stands behind it; sysfs says so with a type other
-// than 0. Where sysfs cannot tell, the node counts.
 bool HasUart(const std::string& sys_root, const std::string& name) {
     std::ifstream type(sys_root + "/class/tty/" + name + "/type");
     int value = 0;
     if (!(type >> value)) return true;
     return value != 0;
 }
-
-}  // namespace
 
 const std::string* PortTable::DeviceOf(int number) const {
     for (const PortEntry& entry : entries_)

@@ -42,6 +42,13 @@ PortTable ParsePortTable(const std::string& text, std::vector<std::string>* prob
 // when sysfs cannot tell.
 PortTable DiscoverPorts(const std::string& dev_root, const std::string& sys_root);
 
+// ttyUSB10 after ttyUSB9: the number at the end compared as a number.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+// A ttyS node is only a port when a UART stands behind it; sysfs says so with a type other
+// than 0 in <sys>/class/tty/<name>/type. Where sysfs cannot tell, the node counts.
+bool HasUart(const std::string& sys_root, const std::string& name);
+
 // Where the table comes from, in order: TARNIX_PORTS when it is set and not empty, then
 // the settings folder's `ports` file, then the machine's ports.
 struct PortTableSources {

@@ -98,6 +98,23 @@ int WaitFor(int fd, short events, uint64_t deadline) {
     }
 }
 
+// Writes the bytes, waiting for room until the deadline: kTimeout when it passes first.
+long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, uint32_t* moved) {
+    while (*moved < size) {
+        const ssize_t n = write(fd, data + *moved, size - *moved);
+        if (n > 0) {
+            *moved += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return LastError();
+        const int ready = WaitFor(fd, POLLOUT, deadline);
+        if (ready == 0) return kTimeout;
+        if (ready < 0) return LastError();
+    }
+    return kSuccess;
+}
+
 // Switches the modem lines in `bits` on or off. A device without modem lines (a pty)
 // has nothing to switch, which is no failure.
 long SwitchLines(int fd, int bits, bool on) {
@@ -371,19 +388,7 @@ long PosixSerialDevices::Write(DeviceHandle device, const uint8_t* data, uint32_
     uint64_t deadline = kForever;
     if (t.write_total_multiplier != 0 || t.write_total_constant != 0)
         deadline = NowMicroseconds() + (uint64_t{t.write_total_multiplier} * size + t.write_total_constant) * 1000u;
-    while (*moved < size) {
-        const ssize_t n = write(line->fd, data + *moved, size - *moved);
-        if (n > 0) {
-            *moved += static_cast<uint32_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return LastError();
-        const int ready = WaitFor(line->fd, POLLOUT, deadline);
-        if (ready == 0) return kTimeout;
-        if (ready < 0) return LastError();
-    }
-    return kSuccess;
+    return WriteUntil(line->fd, data, size, deadline, moved);
 }
 
 long PosixSerialDevices::Purge(DeviceHandle device, uint32_t flags) {
@@ -440,6 +445,86 @@ long PosixSerialDevices::Close(DeviceHandle device) {
     // The tty keeps TIOCEXCL past this close while the far end of a pty lives on.
     ioctl(line->fd, TIOCNXCL);
     return close(line->fd) == 0 ? kSuccess : LastError();
+}
+
+namespace {
+
+// The deadline `timeout_ms` from now (now itself for 0: what is ready at once), kForever
+// for a negative time.
+uint64_t DeadlineIn(int32_t timeout_ms) {
+    return timeout_ms < 0 ? kForever : NowMicroseconds() + uint64_t(timeout_ms) * 1000u;
+}
+
+}  // namespace
+
+long PosixSerialDevices::EscapeCommFunction(DeviceHandle device, uint32_t function) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    const bool dtr = function == kSetDtr || function == kClrDtr;
+    if (!dtr && function != kSetRts && function != kClrRts) return kInvalidParameter;
+    const bool on = function == kSetDtr || function == kSetRts;
+    const long error = SwitchLines(line->fd, dtr ? TIOCM_DTR : TIOCM_RTS, on);
+    if (error != kSuccess) return error;
+    // Kept, so that the next SetCommState does not switch the line back.
+    if (dtr)
+        line->state.dtr_control = on ? kDtrControlEnable : kDtrControlDisable;
+    else if (line->state.rts_control != kRtsControlHandshake)
+        line->state.rts_control = on ? kRtsControlEnable : kRtsControlDisable;
+    return kSuccess;
+}
+
+long PosixSerialDevices::SetCommBreak(DeviceHandle device, bool on) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    return ioctl(line->fd, on ? TIOCSBRK : TIOCCBRK) == 0 ? kSuccess : LastError();
+}
+
+long PosixSerialDevices::Drain(DeviceHandle device) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    while (tcdrain(line->fd) != 0)
+        if (errno != EINTR) return LastError();
+    return kSuccess;
+}
+
+long PosixSerialDevices::OutputQueued(DeviceHandle device, uint32_t* bytes) {
+    *bytes = 0;
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    int queued = 0;
+    if (ioctl(line->fd, TIOCOUTQ, &queued) != 0) return errno == EIO ? kSuccess : LastError();
+    *bytes = queued > 0 ? static_cast<uint32_t>(queued) : 0;
+    return kSuccess;
+}
+
+long PosixSerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms,
+                                     uint32_t* moved) {
+    *moved = 0;
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    const uint64_t deadline = DeadlineIn(timeout_ms);
+    while (*moved < size) {
+        const ssize_t n = read(line->fd, data + *moved, size - *moved);
+        if (n > 0) {
+            *moved += static_cast<uint32_t>(n);
+            continue;
+        }
+        if (n == 0) return *moved > 0 ? kSuccess : kNotReady;  // hung up: the far end is gone
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return *moved > 0 ? kSuccess : LastError();
+        const int ready = WaitFor(line->fd, POLLIN, deadline);
+        if (ready == 0) break;
+        if (ready < 0) return LastError();
+    }
+    return kSuccess;
+}
+
+long PosixSerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
+                                      uint32_t* moved) {
+    *moved = 0;
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved);
 }
 
 }  // namespace tarnix::platform

@@ -50,6 +50,15 @@ public:
     long InputQueued(DeviceHandle device, uint32_t* bytes) override;
     long Close(DeviceHandle device) override;
 
+    long EscapeCommFunction(DeviceHandle device, uint32_t function) override;
+    long SetCommBreak(DeviceHandle device, bool on) override;
+    long Drain(DeviceHandle device) override;
+    long OutputQueued(DeviceHandle device, uint32_t* bytes) override;
+    // A line whose far end has gone fails with 21, as Read does.
+    long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override;
+    long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
+                      uint32_t* moved) override;
+
 private:
     struct Line;
     std::shared_ptr<Line> Find(DeviceHandle device);

@@ -22,19 +22,6 @@ std::string ReadLink(const std::string& path) {
     return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
-// The names along the chain of links from a device to its node: by-id/usb-FTDI_...,
-// then ttyUSB0. A link's own name seldom says ttyUSB, its target does.
-std::vector<std::string> NamesAlong(std::string path) {
-    std::vector<std::string> names{BaseName(path)};
-    for (int hop = 0; hop < 16; ++hop) {
-        const std::string target = ReadLink(path);
-        if (target.empty()) break;
-        path = target[0] == '/' ? target : path.substr(0, path.find_last_of('/') + 1) + target;
-        names.push_back(BaseName(path));
-    }
-    return names;
-}
-
 std::optional<uint32_t> ReadValue(const std::string& file) {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -70,6 +57,17 @@ bool WriteValue(const std::string& file, uint32_t value) {
 }
 
 }  // namespace
+
+std::vector<std::string> NamesAlong(std::string path) {
+    std::vector<std::string> names{BaseName(path)};
+    for (int hop = 0; hop < 16; ++hop) {
+        const std::string target = ReadLink(path);
+        if (target.empty()) break;
+        path = target[0] == '/' ? target : path.substr(0, path.find_last_of('/') + 1) + target;
+        names.push_back(BaseName(path));
+    }
+    return names;
+}
 
 std::optional<LatencyTimer> SysfsLatency::Find(const std::string& device) const {
     for (const std::string& name : NamesAlong(device)) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/converter_latency.h"
 
@@ -15,6 +17,10 @@ struct LatencyTimer {
     uint32_t value = 0;
     bool writable = false;  // may be changed: it opens for writing and is not marked read-only
 };
+
+// The names along the chain of links from a device to its node: by-id/usb-FTDI_...,
+// then ttyUSB0. A link's own name seldom says ttyUSB, its target does.
+std::vector<std::string> NamesAlong(std::string path);
 
 class SysfsLatency final : public ConverterLatency {
 public:

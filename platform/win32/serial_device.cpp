@@ -159,6 +159,65 @@ long Win32SerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
 
 long Win32SerialDevices::Close(DeviceHandle device) { return Result(CloseHandle(Handle(device))); }
 
+long Win32SerialDevices::EscapeCommFunction(DeviceHandle device, uint32_t function) {
+    return Result(::EscapeCommFunction(Handle(device), function));
+}
+
+long Win32SerialDevices::SetCommBreak(DeviceHandle device, bool on) {
+    return Result(on ? ::SetCommBreak(Handle(device)) : ::ClearCommBreak(Handle(device)));
+}
+
+long Win32SerialDevices::Drain(DeviceHandle device) { return Result(FlushFileBuffers(Handle(device))); }
+
+long Win32SerialDevices::OutputQueued(DeviceHandle device, uint32_t* bytes) {
+    *bytes = 0;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(Handle(device), &errors, &status)) return static_cast<long>(GetLastError());
+    *bytes = status.cbOutQue;
+    return ERROR_SUCCESS;
+}
+
+namespace {
+
+// Runs one transfer under the given time-outs, then puts the port's own back.
+template <typename Transfer>
+long UnderTimeouts(HANDLE handle, COMMTIMEOUTS during, Transfer transfer) {
+    COMMTIMEOUTS saved{};
+    if (!::GetCommTimeouts(handle, &saved) || !::SetCommTimeouts(handle, &during))
+        return static_cast<long>(GetLastError());
+    const long result = transfer();
+    ::SetCommTimeouts(handle, &saved);
+    return result;
+}
+
+}  // namespace
+
+long Win32SerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms,
+                                     uint32_t* moved) {
+    *moved = 0;
+    // MAXDWORD, 0, 0 returns what has arrived; 0, 0, n waits up to n ms for the whole count;
+    // all zeros waits for it without limit.
+    COMMTIMEOUTS during{};
+    if (timeout_ms == 0)
+        during.ReadIntervalTimeout = MAXDWORD;
+    else if (timeout_ms > 0)
+        during.ReadTotalTimeoutConstant = static_cast<DWORD>(timeout_ms);
+    return UnderTimeouts(Handle(device), during, [&] { return Read(device, data, size, moved); });
+}
+
+long Win32SerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
+                                      uint32_t* moved) {
+    *moved = 0;
+    // Windows has no write that never waits: 1 ms is the least it takes.
+    COMMTIMEOUTS during{};
+    if (timeout_ms >= 0) during.WriteTotalTimeoutConstant = timeout_ms > 0 ? static_cast<DWORD>(timeout_ms) : 1;
+    return UnderTimeouts(Handle(device), during, [&] {
+        const long error = Write(device, data, size, moved);
+        return error == ERROR_SUCCESS && *moved < size ? static_cast<long>(ERROR_TIMEOUT) : error;
+    });
+}
+
 SerialDevices& SystemSerialDevices() {
     static Win32SerialDevices devices;
     return devices;

@@ -20,6 +20,15 @@ public:
     long ClearCommError(DeviceHandle device, uint32_t* errors) override;
     long InputQueued(DeviceHandle device, uint32_t* bytes) override;
     long Close(DeviceHandle device) override;
+
+    long EscapeCommFunction(DeviceHandle device, uint32_t function) override;
+    long SetCommBreak(DeviceHandle device, bool on) override;
+    long Drain(DeviceHandle device) override;
+    long OutputQueued(DeviceHandle device, uint32_t* bytes) override;
+    // Under time-outs of their own for the one call; the port's are put back afterwards.
+    long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override;
+    long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
+                      uint32_t* moved) override;
 };
 
 SerialDevices& SystemSerialDevices();

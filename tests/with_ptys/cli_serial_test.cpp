@@ -2,6 +2,7 @@
 // processes, each command line with ports of its own, all run at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,9 +71,10 @@ const CliCase kCases[] = {
      "{\"origin\":\"TARNIX_PORTS\",\"ports\":["
      "{\"port\":2,\"device\":\"$D/com2\",\"class\":1,\"outcome\":5,"
      "\"reason\":\"programming cable (echo with CTS and DSR)\",\"opened\":true,\"open_error\":0,\"lines\":true,"
-     "\"write_error\":0,\"received\":\"at\\r\\n\",\"latency\":null},"
+     "\"write_error\":0,\"received\":\"at\\r\\n\",\"latency\":null,\"usb\":null},"
      "{\"port\":9,\"device\":\"$D/com9\",\"class\":3,\"outcome\":1,\"reason\":\"no such device\",\"opened\":false,"
-     "\"open_error\":2,\"lines\":false,\"write_error\":0,\"received\":\"\",\"latency\":null}],\"cable\":2}\n",
+     "\"open_error\":2,\"lines\":false,\"write_error\":0,\"received\":\"\",\"latency\":null,\"usb\":null}],"
+     "\"cable\":2}\n",
      ""},
     {"no cable, and the converter's timer",
      {{1, "silent"}},
@@ -80,8 +82,19 @@ const CliCase kCases[] = {
      1,
      "port table: TARNIX_PORTS\n"
      "PORT DEVICE CLASS FINDING\n"
-     "1 $D/dev/ttyUSB0 2 free, nothing attached; FTDI latency timer 16 ms, lowered to 2 ms while open\n"
+     "1 $D/dev/ttyUSB0 2 free, nothing attached; FTDI latency timer 16 ms, lowered to 2 ms while open; "
+     "USB 0403:6001 FTDI FT232R USB UART, serial A10K1ABC\n"
      "cable: on none of the ports\n",
+     "",
+     true},
+    {"the converter for scripts",
+     {{1, "silent"}},
+     {"ports", "--json"},
+     1,
+     "{\"origin\":\"TARNIX_PORTS\",\"ports\":[{\"port\":1,\"device\":\"$D/dev/ttyUSB0\",\"class\":2,\"outcome\":2,"
+     "\"reason\":\"free, nothing attached\",\"opened\":true,\"open_error\":0,\"lines\":false,\"write_error\":0,"
+     "\"received\":\"\",\"latency\":{\"milliseconds\":16,\"writable\":true},\"usb\":{\"vid\":1027,\"pid\":24577,"
+     "\"serial_number\":\"A10K1ABC\",\"manufacturer\":\"FTDI\",\"product\":\"FT232R USB UART\"}}],\"cable\":null}\n",
      "",
      true},
     {"one port, every finding",
@@ -127,13 +140,12 @@ TEST(CliSerialTest, CommandLines) {
             if (p.lines) cables += (cables.empty() ? "" : ":") + link;
         }
         if (c.converter) {
-            // Port 1 reached as the converter's node, its timer in a sysfs tree of its own.
+            // Port 1 reached as the converter's node, its timer and USB identity in a sysfs tree
+            // of its own.
             fs::create_directories(dir + "/dev");
             fs::create_symlink(dir + "/com1", dir + "/dev/ttyUSB0");
-            fs::create_directories(dir + "/sys/bus/usb-serial/drivers/ftdi_sio");
-            fs::create_directories(dir + "/sys/bus/usb-serial/devices/ttyUSB0");
-            fs::create_symlink("../../drivers/ftdi_sio", dir + "/sys/bus/usb-serial/devices/ttyUSB0/driver");
-            std::ofstream(dir + "/sys/bus/usb-serial/devices/ttyUSB0/latency_timer") << "16\n";
+            const std::string make_sysfs = "bash " TARNIX_SOURCE_DIR "/tests/support/make_sysfs.sh " + dir + "/sys";
+            EXPECT_EQ(std::system(make_sysfs.c_str()), 0);
             table = "1=" + dir + "/dev/ttyUSB0";
             run->env.push_back("TARNIX_SYSFS=" + dir + "/sys");
         }

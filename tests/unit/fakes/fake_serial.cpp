@@ -214,6 +214,84 @@ long FakeSerialDevices::Close(platform::DeviceHandle device) {
     return 0;
 }
 
+long FakeSerialDevices::EscapeCommFunction(platform::DeviceHandle device, uint32_t function) {
+    Port* port = Lookup(device, "escape");
+    if (!port) return platform::kInvalidHandle;
+    if (function == platform::kSetDtr || function == platform::kClrDtr)
+        port->dtr = function == platform::kSetDtr;
+    else if (function == platform::kSetRts || function == platform::kClrRts)
+        port->rts = function == platform::kSetRts;
+    else
+        return platform::kInvalidParameter;
+    return 0;
+}
+
+long FakeSerialDevices::SetCommBreak(platform::DeviceHandle device, bool on) {
+    Port* port = Lookup(device, "break");
+    if (!port) return platform::kInvalidHandle;
+    port->breaks.push_back(on);
+    return 0;
+}
+
+long FakeSerialDevices::Drain(platform::DeviceHandle device) {
+    Port* port = Lookup(device, "drain");
+    if (!port) return platform::kInvalidHandle;
+    ++port->drains;
+    port->output_queued = 0;
+    return 0;
+}
+
+long FakeSerialDevices::OutputQueued(platform::DeviceHandle device, uint32_t* bytes) {
+    *bytes = 0;
+    Port* port = Lookup(device, "outqueued");
+    if (!port) return platform::kInvalidHandle;
+    *bytes = port->output_queued;
+    return 0;
+}
+
+long FakeSerialDevices::ReadWaiting(platform::DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms,
+                                    uint32_t* moved) {
+    *moved = 0;
+    Port* port = Lookup(device, "readwaiting");
+    if (!port) return platform::kInvalidHandle;
+    if (port->read_error) return port->read_error;
+    const uint64_t deadline = timeout_ms < 0 ? UINT64_MAX : clock_.now + static_cast<uint64_t>(timeout_ms);
+    auto& input = port->input_;
+    while (*moved < size) {
+        if (input.empty() || input.front().at > deadline) {
+            // Nothing more comes in time: a wait without limit would never end.
+            if (timeout_ms < 0) return platform::kNotReady;
+            clock_.now = std::max(clock_.now, deadline);
+            break;
+        }
+        clock_.now = std::max(clock_.now, input.front().at);
+        data[(*moved)++] = input.front().byte;
+        input.erase(input.begin());
+    }
+    port->last_read_at = clock_.now;
+    return 0;
+}
+
+long FakeSerialDevices::WriteWaiting(platform::DeviceHandle device, const uint8_t* data, uint32_t size,
+                                     int32_t timeout_ms, uint32_t* moved) {
+    *moved = 0;
+    Port* port = Lookup(device, "writewaiting");
+    if (!port) return platform::kInvalidHandle;
+    if (port->write_error) return port->write_error;
+    uint32_t taken = size;
+    if (port->write_room >= 0 && port->write_room < static_cast<int64_t>(size))
+        taken = static_cast<uint32_t>(port->write_room);
+    const std::vector<uint8_t> bytes(data, data + taken);
+    port->written.insert(port->written.end(), bytes.begin(), bytes.end());
+    port->write_sizes.push_back(taken);
+    if (port->write_room >= 0) port->write_room -= taken;
+    *moved = taken;
+    if (port->peer && taken > 0) port->peer(*port, bytes, clock_.now);
+    if (taken == size) return 0;
+    if (timeout_ms > 0) clock_.Advance(static_cast<uint64_t>(timeout_ms));
+    return platform::kTimeout;
+}
+
 FakeSerialDevices::Peer EchoPeer(uint64_t delay) {
     return [delay](FakeSerialDevices::Port& port, const std::vector<uint8_t>& written, uint64_t now) {
         port.Arrive(now + delay, written);

@@ -31,8 +31,13 @@ public:
         long set_mask_error = 0;
         long read_error = 0;
         long write_error = 0;
-        long queue_error = 0;      // InputQueued fails with this code (50: a driver that cannot tell)
-        uint32_t error_flags = 0;  // CE_ bits, handed out and cleared by ClearCommError
+        long queue_error = 0;         // InputQueued fails with this code (50: a driver that cannot tell)
+        uint32_t error_flags = 0;     // CE_ bits, handed out and cleared by ClearCommError
+        uint32_t output_queued = 0;   // what OutputQueued reports
+        int64_t write_room = -1;      // bytes a waiting write takes before it stalls; -1 no limit
+        bool dtr = true, rts = true;  // as EscapeCommFunction left them
+        std::vector<bool> breaks;     // each SetCommBreak: on or off
+        int drains = 0;
         Peer peer;
 
         // What the library did to the port.
@@ -84,6 +89,17 @@ public:
     long ClearCommError(platform::DeviceHandle device, uint32_t* errors) override;
     long InputQueued(platform::DeviceHandle device, uint32_t* bytes) override;
     long Close(platform::DeviceHandle device) override;
+
+    long EscapeCommFunction(platform::DeviceHandle device, uint32_t function) override;
+    long SetCommBreak(platform::DeviceHandle device, bool on) override;
+    long Drain(platform::DeviceHandle device) override;
+    long OutputQueued(platform::DeviceHandle device, uint32_t* bytes) override;
+    // The clock moves on to each arrival it waits for, or to the time-out.
+    long ReadWaiting(platform::DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms,
+                     uint32_t* moved) override;
+    // Takes up to write_room bytes; a write that stalls waits out its time-out.
+    long WriteWaiting(platform::DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
+                      uint32_t* moved) override;
 
     // Every call: "open COM3:", "open COM3: -> 2", "setstate COM3", "read COM3", "close COM3";
     // but InputQueued, which a polling loop calls every millisecond.

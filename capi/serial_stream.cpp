@@ -1,0 +1,190 @@
+// The C API's calls for programs beyond the Windows library's own: opening by path,
+// transfers that wait, the queues, the modem lines and a break.
+#include <algorithm>
+#include <climits>
+
+#include "capi/boundary.h"
+#include "capi/serial_port.h"
+#include "platform/posix/system_error.h"
+#include "serial/messages.h"
+
+using namespace tarnix;
+using capi::Fail;
+using capi::Guarded;
+
+namespace tarnix::capi {
+
+platform::PortTable PortTableOf(const tarnix_port& port) {
+    platform::PortTable table = CurrentPortTable().table;
+    if (port.outside.number == 0 || table.DeviceOf(port.outside.number)) return table;
+    std::vector<platform::PortEntry> entries = table.entries();
+    entries.push_back(port.outside);
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::PortEntry& a, const platform::PortEntry& b) { return a.number < b.number; });
+    return platform::PortTable(std::move(entries));
+}
+
+}  // namespace tarnix::capi
+
+namespace {
+
+// The lowest number the table leaves free; 0 when it is full.
+int FreeNumber(const platform::PortTable& table) {
+    for (int number = 1; number <= platform::kLastTablePort; ++number)
+        if (!table.DeviceOf(number)) return number;
+    return 0;
+}
+
+// "COM7: Is already open." becomes "/dev/pts/3: Is already open.": the caller gave a path.
+void NameDevice(const std::string& device) {
+    std::string& message = capi::ThreadError().message;
+    const size_t colon = message.find(':');
+    if (colon == std::string::npos) return;
+    const std::string name = message.substr(0, colon);
+    if (name.rfind("COM", 0) == 0 || name.rfind("\\\\.\\COM", 0) == 0) message = device + message.substr(colon);
+}
+
+// TARNIX_OK with the open port's handle in *handle, or why there is none.
+tarnix_return OpenHandle(const tarnix_port* port, platform::DeviceHandle* handle) {
+    *handle = 0;
+    if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+    if (!port->object.state.open) return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText);
+    *handle = port->object.state.handle;
+    return TARNIX_OK;
+}
+
+tarnix_return DeviceFailure(long code) {
+    return Fail(TARNIX_ERR_FAIL, platform::Win32ErrorText(static_cast<uint32_t>(code)), static_cast<int32_t>(code),
+                serial::kSystemErrorCaption);
+}
+
+tarnix_return Result(long code) { return code == platform::kSuccess ? TARNIX_OK : DeviceFailure(code); }
+
+uint32_t Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<uint32_t>(size); }
+
+}  // namespace
+
+extern "C" {
+
+TARNIX_API tarnix_return tarnix_port_open_device(tarnix_port* port, const char* device, uint32_t baud_rate,
+                                                 uint8_t parity, uint8_t byte_size, uint8_t stop_bits, int32_t* open) {
+    return Guarded([&] {
+        if (open) *open = 0;
+        if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+        if (!device || device[0] != '/') return Fail(TARNIX_ERR_ARG, "A device is an absolute path.");
+        const platform::PortTable table = capi::CurrentPortTable().table;
+        int number = table.NumberOf(device);
+        port->outside = {};
+        if (number == 0) {
+            number = FreeNumber(table);
+            if (number == 0) return Fail(TARNIX_ERR_FAIL, "The port table has no number left for the device.");
+            port->outside = {number, device};
+        }
+        port->object.SetPortNum(number);
+        const tarnix_return result = tarnix_port_open_with(port, baud_rate, parity, byte_size, stop_bits, open);
+        NameDevice(device);
+        return result;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_read_wait(tarnix_port* port, uint8_t* buf, size_t size, int32_t timeout_ms,
+                                               size_t* count) {
+    return Guarded([&] {
+        if (count) *count = 0;
+        if (!buf && size > 0) return Fail(TARNIX_ERR_ARG, "No buffer.");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        uint32_t moved = 0;
+        const long error = port->noting.ReadWaiting(handle, buf, Clamp(size), timeout_ms, &moved);
+        if (count) *count = moved;
+        return Result(error);
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_write_wait(tarnix_port* port, const uint8_t* buf, size_t size, int32_t timeout_ms,
+                                                size_t* count) {
+    return Guarded([&] {
+        if (count) *count = 0;
+        if (!buf && size > 0) return Fail(TARNIX_ERR_ARG, "No buffer.");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        uint32_t moved = 0;
+        const long error = port->noting.WriteWaiting(handle, buf, Clamp(size), timeout_ms, &moved);
+        if (count) *count = moved;
+        if (error == platform::kTimeout)
+            return Fail(TARNIX_ERR_TIMEOUT, "Write timeout.", static_cast<int32_t>(error), serial::kSystemErrorCaption);
+        return Result(error);
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_queues(tarnix_port* port, size_t* input, size_t* output) {
+    return Guarded([&] {
+        if (input) *input = 0;
+        if (output) *output = 0;
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        uint32_t in = 0, out = 0;
+        long error = port->noting.InputQueued(handle, &in);
+        if (error == platform::kSuccess) error = port->noting.OutputQueued(handle, &out);
+        if (error != platform::kSuccess) return DeviceFailure(error);
+        if (input) *input = in;
+        if (output) *output = out;
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_discard(tarnix_port* port, int32_t input, int32_t output) {
+    return Guarded([&] {
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        const uint32_t flags = (input ? platform::kPurgeRxClear : 0) | (output ? platform::kPurgeTxClear : 0);
+        return Result(port->noting.Purge(handle, flags));
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_drain(tarnix_port* port) {
+    return Guarded([&] {
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        return Result(port->noting.Drain(handle));
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_set_lines(tarnix_port* port, int32_t dtr, int32_t rts) {
+    return Guarded([&] {
+        if (dtr < -1 || dtr > 1 || rts < -1 || rts > 1) return Fail(TARNIX_ERR_ARG, "A line is 1 (on), 0 (off) or -1.");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        long error = platform::kSuccess;
+        if (dtr >= 0) error = port->noting.EscapeCommFunction(handle, dtr ? platform::kSetDtr : platform::kClrDtr);
+        if (error == platform::kSuccess && rts >= 0)
+            error = port->noting.EscapeCommFunction(handle, rts ? platform::kSetRts : platform::kClrRts);
+        return Result(error);
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_modem_lines(tarnix_port* port, uint32_t* lines) {
+    return Guarded([&] {
+        if (lines) *lines = 0;
+        if (!lines) return Fail(TARNIX_ERR_ARG, "No place for the lines.");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        uint32_t status = 0;
+        if (const long error = port->noting.GetCommModemStatus(handle, &status)) return DeviceFailure(error);
+        *lines = status & (TARNIX_LINE_CTS | TARNIX_LINE_DSR | TARNIX_LINE_RI | TARNIX_LINE_DCD);
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_send_break(tarnix_port* port, int32_t milliseconds) {
+    return Guarded([&] {
+        if (milliseconds < 0) return Fail(TARNIX_ERR_ARG, "A break lasts 0 milliseconds or more.");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        if (const long error = port->noting.SetCommBreak(handle, true)) return DeviceFailure(error);
+        platform::SystemClock().Sleep(static_cast<uint32_t>(milliseconds));
+        return Result(port->noting.SetCommBreak(handle, false));
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,39 @@
+"""The exceptions of the package: every failure of the library is a TarnixError."""
+
+from __future__ import annotations
+
+
+class TarnixError(Exception):
+    """A call of the library failed.
+
+    ``message`` is the library's own text, ``result`` its result code (a negative number),
+    ``code`` the system error code behind it (0 for none) and ``caption`` the caption the
+    Windows library's message box would have had.
+    """
+
+    def __init__(self, message: str, result: int = -2, code: int = 0, caption: str = "") -> None:
+        super().__init__(message)
+        self.message = message
+        self.result = result
+        self.code = code
+        self.caption = caption
+
+
+class PortHeldError(TarnixError):
+    """Another program, or another object of this one, holds the port."""
+
+
+class NoSuchPortError(TarnixError):
+    """The port or device does not exist, or the port table has no such number."""
+
+
+class WriteTimeoutError(TarnixError):
+    """A write's time-out ran out before every byte was sent."""
+
+
+class ArgumentError(TarnixError, ValueError):
+    """An argument the library cannot take."""
+
+
+class SettingsDamagedError(TarnixError):
+    """A settings file exists but cannot be read as settings."""

@@ -1,0 +1,80 @@
+"""Frequency texts and repeater offsets. Frequencies are whole hertz (signed 32-bit)."""
+
+from __future__ import annotations
+
+import ctypes
+from typing import Optional, Sequence, Tuple, Union
+
+from . import _library as L
+from .vocabulary import data, data_lock
+
+SIMPLEX = 0
+MINUS = 1
+PLUS = 2
+NO_USABLE_OFFSET = 3
+NO_USABLE_OFFSET_TYPE1 = -1
+
+
+def _out(name: str, *args: object) -> int:
+    value = ctypes.c_int32(0)
+    L.call(name, *args, ctypes.byref(value))
+    return value.value
+
+
+def frequency_text(hz: int, places: int = 3, separator: str = ".") -> str:
+    """A frequency in megahertz: frequency_text(146520000) is "146.520"."""
+    if len(separator) != 1:
+        raise L.ArgumentError("The separator is one character.", L.ERR_ARG)
+    result = L.text("tarnix_frequency_text", int(hz), int(places), L.encode(separator, "separator"))
+    assert result is not None
+    return result
+
+
+def frequency_from_text(text: str) -> Optional[int]:
+    """The hertz of a frequency a user typed ("146.52", "7125 kHz"), or None when the text
+    holds no frequency."""
+    hz = ctypes.c_int32(0)
+    found = L.call("tarnix_frequency_from_text", L.encode(text), ctypes.byref(hz), allowed=(L.ERR_NOT_FOUND,))
+    return hz.value if found == L.OK else None
+
+
+def frequency_in_list(items: Union[str, Sequence[str]], hz: int) -> Optional[int]:
+    """The position of the first item (a TAB-separated text or a sequence of texts) that
+    reads as hz, or None."""
+    joined = items if isinstance(items, str) else "\t".join(items)
+    position = ctypes.c_int32(-1)
+    found = L.call(
+        "tarnix_frequency_in_list", L.encode(joined), int(hz), ctypes.byref(position), allowed=(L.ERR_NOT_FOUND,)
+    )
+    return position.value if found == L.OK else None
+
+
+def standard_offset(hz: int) -> int:
+    """The band's standard repeater offset: 600000 for 146520000."""
+    return _out("tarnix_standard_offset", int(hz))
+
+
+def repeater_shift(hz: int) -> int:
+    """SIMPLEX, MINUS or PLUS, as the automatic repeater shift gives it."""
+    return _out("tarnix_repeater_shift", int(hz))
+
+
+def offset_between(rx: int, tx: int, radio_type: int = 0) -> Tuple[int, int]:
+    """(offset, direction) between a receive and a transmit frequency."""
+    offset, direction = ctypes.c_int32(0), ctypes.c_int32(0)
+    L.call("tarnix_offset_between", int(radio_type), int(rx), int(tx), ctypes.byref(offset), ctypes.byref(direction))
+    return offset.value, direction.value
+
+
+def transmit_frequency(rx: int, offset: int, direction: int) -> int:
+    """The transmit frequency; -1 for NO_USABLE_OFFSET or a result out of range."""
+    return _out("tarnix_transmit_frequency", int(rx), int(offset), int(direction))
+
+
+def offset_text(offset: int, places: int = 2) -> str:
+    """An offset as the grid shows it: "600 kHz", "5.00 MHz" (with the user's decimal
+    character)."""
+    with data_lock():
+        result = L.text("tarnix_offset_text", data(), int(offset), int(places))
+    assert result is not None
+    return result

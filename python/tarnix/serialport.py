@@ -1,0 +1,338 @@
+"""A serial port in the shape Python programs know: tarnix.Serial."""
+
+from __future__ import annotations
+
+import ctypes
+import math
+import time
+from typing import Optional, Union
+
+from . import _library as L
+from .errors import ArgumentError, TarnixError
+
+Port = Union[str, int, None]
+
+PARITY_NONE, PARITY_ODD, PARITY_EVEN, PARITY_MARK, PARITY_SPACE = "N", "O", "E", "M", "S"
+PARITIES = (PARITY_NONE, PARITY_ODD, PARITY_EVEN, PARITY_MARK, PARITY_SPACE)
+STOPBITS_ONE, STOPBITS_ONE_POINT_FIVE, STOPBITS_TWO = 1, 1.5, 2
+FIVEBITS, SIXBITS, SEVENBITS, EIGHTBITS = 5, 6, 7, 8
+
+_STOP_CODES = {1: 0, 1.5: 1, 2: 2}
+_CTS, _DSR, _RI, _DCD = 0x10, 0x20, 0x40, 0x80
+
+
+def _milliseconds(seconds: Optional[float], what: str) -> int:
+    """A time-out for the library: None waits without limit (-1), 0 does not wait."""
+    if seconds is None:
+        return -1
+    if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or seconds < 0 or math.isnan(seconds):
+        raise ArgumentError(f"The {what} is None or a number of seconds, 0 or more: {seconds!r}.", L.ERR_ARG)
+    return min(math.ceil(seconds * 1000), 2**31 - 1)
+
+
+def _port_number(port: str) -> Optional[int]:
+    """3 for "3", "COM3" or "com3"; None for anything else."""
+    digits = port[3:] if port[:3].upper() == "COM" else port
+    return int(digits) if digits.isdigit() and 1 <= int(digits) <= 255 else None
+
+
+class Serial:
+    """A serial port: a device path ("/dev/ttyUSB0"), a port-table number (3) or "COM3".
+
+    timeout and write_timeout are seconds: None waits without limit, 0 not at all. A read
+    returns as soon as it has `size` bytes, or with fewer when the time-out runs out. Opening
+    raises PortHeldError when another program holds the port, NoSuchPortError when there is
+    no such port. DTR and RTS go on at every open.
+    """
+
+    def __init__(
+        self,
+        port: Port = None,
+        baudrate: int = 9600,
+        bytesize: int = EIGHTBITS,
+        parity: str = PARITY_NONE,
+        stopbits: float = STOPBITS_ONE,
+        timeout: Optional[float] = None,
+        write_timeout: Optional[float] = None,
+    ) -> None:
+        self._handle = ctypes.c_void_p()
+        self._port: Port = None
+        self._dtr = True
+        self._rts = True
+        self.baudrate = baudrate
+        self.bytesize = bytesize
+        self.parity = parity
+        self.stopbits = stopbits
+        self.timeout = timeout
+        self.write_timeout = write_timeout
+        self.port = port
+        L.call("tarnix_port_new", ctypes.byref(self._handle))
+        if port is not None:
+            self.open()
+
+    # -- configuration ------------------------------------------------------------------
+
+    @property
+    def port(self) -> Port:
+        return self._port
+
+    @port.setter
+    def port(self, port: Port) -> None:
+        if port is not None and not isinstance(port, (str, int)) or isinstance(port, bool):
+            raise ArgumentError(f"A port is a device path, a number or None, not {port!r}.", L.ERR_ARG)
+        if isinstance(port, int) and not 1 <= port <= 255:
+            raise ArgumentError(f"A port number runs from 1 to 255: {port}.", L.ERR_ARG)
+        if isinstance(port, str) and not port.startswith("/") and _port_number(port) is None:
+            raise ArgumentError(f"{port!r} is neither a device path nor a port number.", L.ERR_ARG)
+        self._port = port
+
+    @property
+    def baudrate(self) -> int:
+        return self._baudrate
+
+    @baudrate.setter
+    def baudrate(self, value: int) -> None:
+        if isinstance(value, bool) or not isinstance(value, int) or not 0 < value < 2**32:
+            raise ArgumentError(f"A baud rate is a positive whole number: {value!r}.", L.ERR_ARG)
+        self._baudrate = value
+        self._reconfigure()
+
+    @property
+    def bytesize(self) -> int:
+        return self._bytesize
+
+    @bytesize.setter
+    def bytesize(self, value: int) -> None:
+        if value not in (5, 6, 7, 8):
+            raise ArgumentError(f"A byte has 5 to 8 bits: {value!r}.", L.ERR_ARG)
+        self._bytesize = value
+        self._reconfigure()
+
+    @property
+    def parity(self) -> str:
+        return self._parity
+
+    @parity.setter
+    def parity(self, value: str) -> None:
+        if value not in PARITIES:
+            raise ArgumentError(f"Parity is one of {', '.join(PARITIES)}: {value!r}.", L.ERR_ARG)
+        self._parity = value
+        self._reconfigure()
+
+    @property
+    def stopbits(self) -> float:
+        return self._stopbits
+
+    @stopbits.setter
+    def stopbits(self, value: float) -> None:
+        if value not in _STOP_CODES:
+            raise ArgumentError(f"Stop bits are 1, 1.5 or 2: {value!r}.", L.ERR_ARG)
+        self._stopbits = value
+        self._reconfigure()
+
+    @property
+    def timeout(self) -> Optional[float]:
+        return self._timeout
+
+    @timeout.setter
+    def timeout(self, value: Optional[float]) -> None:
+        self._timeout_ms = _milliseconds(value, "time-out")
+        self._timeout = value
+
+    @property
+    def write_timeout(self) -> Optional[float]:
+        return self._write_timeout
+
+    @write_timeout.setter
+    def write_timeout(self, value: Optional[float]) -> None:
+        self._write_timeout_ms = _milliseconds(value, "write time-out")
+        self._write_timeout = value
+
+    def _reconfigure(self) -> None:
+        # Line settings reach the device at an open: an open port is opened again.
+        if getattr(self, "_handle", None) and self.is_open:
+            self.open()
+
+    # -- opening and closing ------------------------------------------------------------
+
+    @property
+    def is_open(self) -> bool:
+        if not self._handle:
+            return False
+        opened = ctypes.c_int32(0)
+        L.call("tarnix_port_is_open", self._handle, ctypes.byref(opened))
+        return bool(opened.value)
+
+    @property
+    def number(self) -> int:
+        """The port's number in the port table (or the one it took for a device outside it)."""
+        number = ctypes.c_int32(0)
+        L.call("tarnix_port_number", self._handle, ctypes.byref(number))
+        return number.value
+
+    def open(self) -> None:
+        """Opens the port (closing it first when it is open)."""
+        if self._port is None:
+            raise ArgumentError("No port to open: give a device path or a number.", L.ERR_ARG)
+        line = (
+            self._baudrate,
+            PARITIES.index(self._parity),
+            self._bytesize,
+            _STOP_CODES[self._stopbits],
+            ctypes.byref(ctypes.c_int32(0)),
+        )
+        if isinstance(self._port, str) and self._port.startswith("/"):
+            L.call("tarnix_port_open_device", self._handle, L.encode(self._port, "device"), *line)
+        else:
+            number = self._port if isinstance(self._port, int) else _port_number(self._port)
+            L.call("tarnix_port_set_number", self._handle, number)
+            L.call("tarnix_port_open_with", self._handle, *line)
+        if not (self._dtr and self._rts):
+            self._set_lines(int(self._dtr), int(self._rts))
+
+    def close(self) -> None:
+        """Closes the port, with DTR and RTS off. Closing a closed port does nothing."""
+        if self._handle:
+            L.call("tarnix_port_close", self._handle)
+
+    def __del__(self) -> None:
+        handle = getattr(self, "_handle", None)
+        if handle:
+            L.lib().tarnix_port_free(handle)
+            self._handle = ctypes.c_void_p()
+
+    def __enter__(self) -> "Serial":
+        if not self.is_open and self._port is not None:
+            self.open()
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        return (
+            f"Serial(port={self._port!r}, baudrate={self._baudrate}, bytesize={self._bytesize}, "
+            f"parity={self._parity!r}, stopbits={self._stopbits}, timeout={self._timeout}, "
+            f"write_timeout={self._write_timeout}, open={self.is_open})"
+        )
+
+    # -- moving bytes -------------------------------------------------------------------
+
+    def read(self, size: int = 1) -> bytes:
+        """Up to `size` bytes: all of them as soon as they have come, fewer when the
+        time-out runs out first."""
+        if size < 0:
+            raise ArgumentError(f"A read takes 0 bytes or more: {size}.", L.ERR_ARG)
+        buffer = (ctypes.c_uint8 * max(size, 1))()
+        count = ctypes.c_size_t(0)
+        L.call("tarnix_port_read_wait", self._handle, buffer, size, self._timeout_ms, ctypes.byref(count))
+        return bytes(buffer[: count.value])
+
+    def read_until(self, expected: bytes = b"\n", size: Optional[int] = None) -> bytes:
+        """Bytes up to and with `expected`, at most `size` of them, under one time-out for
+        the whole read."""
+        deadline = None if self._timeout is None else time.monotonic() + self._timeout
+        line = bytearray()
+        while size is None or len(line) < size:
+            left = -1 if deadline is None else max(0, math.ceil((deadline - time.monotonic()) * 1000))
+            buffer = (ctypes.c_uint8 * 1)()
+            count = ctypes.c_size_t(0)
+            L.call("tarnix_port_read_wait", self._handle, buffer, 1, left, ctypes.byref(count))
+            if count.value == 0:
+                break
+            line += bytes(buffer[:1])
+            if line.endswith(expected):
+                break
+        return bytes(line)
+
+    def readline(self, size: Optional[int] = None) -> bytes:
+        return self.read_until(b"\n", size)
+
+    def write(self, data: Union[bytes, bytearray, memoryview]) -> int:
+        """Writes every byte; WriteTimeoutError when the write time-out runs out first."""
+        block = bytes(data)
+        buffer = (ctypes.c_uint8 * max(len(block), 1)).from_buffer_copy(block or b"\0")
+        count = ctypes.c_size_t(0)
+        L.call("tarnix_port_write_wait", self._handle, buffer, len(block), self._write_timeout_ms,
+               ctypes.byref(count))
+        return count.value
+
+    def _queues(self) -> tuple:
+        waiting, unsent = ctypes.c_size_t(0), ctypes.c_size_t(0)
+        L.call("tarnix_port_queues", self._handle, ctypes.byref(waiting), ctypes.byref(unsent))
+        return waiting.value, unsent.value
+
+    @property
+    def in_waiting(self) -> int:
+        """Bytes received and not yet read."""
+        return self._queues()[0]
+
+    @property
+    def out_waiting(self) -> int:
+        """Bytes written and not yet sent."""
+        return self._queues()[1]
+
+    def flush(self) -> None:
+        """Waits until everything written has been sent."""
+        L.call("tarnix_port_drain", self._handle)
+
+    def reset_input_buffer(self) -> None:
+        """Drops what was received and not yet read."""
+        L.call("tarnix_port_discard", self._handle, 1, 0)
+
+    def reset_output_buffer(self) -> None:
+        """Drops what waits to be sent."""
+        L.call("tarnix_port_discard", self._handle, 0, 1)
+
+    def send_break(self, duration: float = 0.25) -> None:
+        """Sends a break for `duration` seconds."""
+        L.call("tarnix_port_send_break", self._handle, _milliseconds(duration, "break"))
+
+    # -- modem lines --------------------------------------------------------------------
+
+    def _set_lines(self, dtr: int, rts: int) -> None:
+        L.call("tarnix_port_set_lines", self._handle, dtr, rts)
+
+    @property
+    def dtr(self) -> bool:
+        return self._dtr
+
+    @dtr.setter
+    def dtr(self, on: bool) -> None:
+        if self.is_open:
+            self._set_lines(int(bool(on)), -1)
+        self._dtr = bool(on)
+
+    @property
+    def rts(self) -> bool:
+        return self._rts
+
+    @rts.setter
+    def rts(self, on: bool) -> None:
+        if self.is_open:
+            self._set_lines(-1, int(bool(on)))
+        self._rts = bool(on)
+
+    def _modem(self, bit: int) -> bool:
+        lines = ctypes.c_uint32(0)
+        L.call("tarnix_port_modem_lines", self._handle, ctypes.byref(lines))
+        return bool(lines.value & bit)
+
+    @property
+    def cts(self) -> bool:
+        return self._modem(_CTS)
+
+    @property
+    def dsr(self) -> bool:
+        return self._modem(_DSR)
+
+    @property
+    def ri(self) -> bool:
+        return self._modem(_RI)
+
+    @property
+    def cd(self) -> bool:
+        return self._modem(_DCD)
+
+
+__all__ = ["Serial", "TarnixError"]

@@ -1,0 +1,138 @@
+"""A radio's settings as a mapping: strings, 32-bit numbers and byte blocks."""
+
+from __future__ import annotations
+
+import ctypes
+from typing import Iterator, MutableMapping, Optional, Union
+
+from . import _library as L
+
+Value = Union[str, int, bytes]
+
+STRING = 1
+BINARY = 3
+DWORD = 4
+
+
+class Settings(MutableMapping[str, Value]):
+    """The stored values of one radio, read from its settings file at every access.
+
+    A string value reads as str, a 32-bit number as int, anything else as bytes. Assigning
+    a str stores a string, an int (0 to 2**32 - 1; a negative one as its 32-bit pattern) a
+    number, and bytes a byte block. The typed getters read as the Windows library does.
+    """
+
+    def __init__(self, radio: str) -> None:
+        self.radio = radio
+        self._radio = L.encode(radio, "radio name")
+        L.text("tarnix_settings_file", self._radio)  # refuses a name that names no file
+
+    @property
+    def file(self) -> str:
+        """The settings file's path, whether it exists or not."""
+        path = L.text("tarnix_settings_file", self._radio)
+        assert path is not None
+        return path
+
+    def check(self) -> None:
+        """Raises SettingsDamagedError when the file cannot be read as settings."""
+        L.call("tarnix_settings_check", self._radio)
+
+    def raw(self, name: str) -> Optional[tuple]:
+        """(type, bytes) of a stored value, or None."""
+        key = L.encode(name, "setting name")
+        kind, length = ctypes.c_uint32(0), ctypes.c_size_t(0)
+        found = L.call(
+            "tarnix_settings_get", self._radio, key, ctypes.byref(kind), None, 0, ctypes.byref(length),
+            allowed=(L.ERR_NOT_FOUND, L.ERR_SIZE),
+        )
+        if found == L.ERR_NOT_FOUND:
+            return None
+        buffer = (ctypes.c_uint8 * max(length.value, 1))()
+        found = L.call(
+            "tarnix_settings_get", self._radio, key, ctypes.byref(kind), buffer, length.value, ctypes.byref(length),
+            allowed=(L.ERR_NOT_FOUND,),
+        )
+        return None if found == L.ERR_NOT_FOUND else (kind.value, bytes(buffer[: length.value]))
+
+    def __getitem__(self, name: str) -> Value:
+        stored = self.raw(name)
+        if stored is None:
+            raise KeyError(name)
+        kind, data = stored
+        if kind == STRING:
+            return data.decode(L.ENCODING)
+        if kind == DWORD and len(data) == 4:
+            return int.from_bytes(data, "little")
+        return data
+
+    def __setitem__(self, name: str, value: Value) -> None:
+        key = L.encode(name, "setting name")
+        if isinstance(value, str):
+            L.call("tarnix_settings_set_string", self._radio, key, L.encode(value, "value"))
+        elif isinstance(value, int):
+            if not -(2**31) <= value < 2**32:
+                raise L.ArgumentError(f"{value} does not fit 32 bits.", L.ERR_ARG)
+            L.call("tarnix_settings_set_dword", self._radio, key, value & 0xFFFFFFFF)
+        elif isinstance(value, (bytes, bytearray, memoryview)):
+            block = bytes(value)
+            buffer = (ctypes.c_uint8 * max(len(block), 1)).from_buffer_copy(block or b"\0")
+            L.call("tarnix_settings_set_binary", self._radio, key, buffer, len(block))
+        else:
+            raise L.ArgumentError(f"A setting is a str, an int or bytes, not {type(value).__name__}.", L.ERR_ARG)
+
+    def __delitem__(self, name: str) -> None:
+        if L.call("tarnix_settings_delete", self._radio, L.encode(name, "setting name"), allowed=(L.ERR_NOT_FOUND,)):
+            raise KeyError(name)
+
+    def __iter__(self) -> Iterator[str]:
+        return iter(self._names())
+
+    def __len__(self) -> int:
+        return len(self._names())
+
+    def __contains__(self, name: object) -> bool:
+        return isinstance(name, str) and self.raw(name) is not None
+
+    def _names(self) -> list:
+        names = []
+        while True:
+            name = L.text("tarnix_settings_name_at", self._radio, len(names), allowed=(L.ERR_NOT_FOUND,))
+            if name is None:
+                return names
+            names.append(name)
+
+    def get_string(self, name: str, default: Optional[str] = None) -> Optional[str]:
+        """A string as the Windows library reads it (up to 255 bytes, to the first NUL)."""
+        found = L.text("tarnix_settings_get_string", self._radio, L.encode(name, "setting name"),
+                       allowed=(L.ERR_NOT_FOUND,))
+        return default if found is None else found
+
+    def get_dword(self, name: str, default: Optional[int] = None) -> Optional[int]:
+        """A 32-bit number: a value of up to 4 bytes fills its own bytes of a zeroed number."""
+        value = ctypes.c_uint32(0)
+        found = L.call("tarnix_settings_get_dword", self._radio, L.encode(name, "setting name"),
+                       ctypes.byref(value), allowed=(L.ERR_NOT_FOUND,))
+        return default if found == L.ERR_NOT_FOUND else value.value
+
+    def get_binary(self, name: str, default: Optional[bytes] = None, size: int = 32767) -> Optional[bytes]:
+        """A byte block of at most `size` bytes (1 to 32767)."""
+        buffer = (ctypes.c_uint8 * max(size, 1))()
+        length = ctypes.c_size_t(0)
+        found = L.call("tarnix_settings_get_binary", self._radio, L.encode(name, "setting name"), buffer, size,
+                       ctypes.byref(length), allowed=(L.ERR_NOT_FOUND,))
+        return default if found == L.ERR_NOT_FOUND else bytes(buffer[: length.value])
+
+    @property
+    def remembered_port(self) -> int:
+        """The radio's remembered serial port, 0 for none."""
+        port = ctypes.c_int32(0)
+        L.call("tarnix_remembered_port", self._radio, ctypes.byref(port))
+        return port.value
+
+    @remembered_port.setter
+    def remembered_port(self, port: int) -> None:
+        L.call("tarnix_remember_port", self._radio, int(port))
+
+    def __repr__(self) -> str:
+        return f"Settings({self.radio!r})"
