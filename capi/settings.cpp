@@ -77,7 +77,7 @@ TARNIX_API tarnix_return tarnix_settings_check(const char* radio) {
         int error = 0;
         const platform::FileContents contents = platform::ReadKeyFile(file, &error);
         if (error) return Fail(TARNIX_ERR_FAIL, file + ": " + std::strerror(error) + ".", 5);
-        if (const auto* damage = std::get_if<settings::FileDamage>(&contents)) {
+        if (const auto* damage = std::get_if<platform::FileDamage>(&contents)) {
             const std::string where = damage->line ? ", line " + std::to_string(damage->line) : std::string();
             return Fail(TARNIX_ERR_DAMAGED, file + where + ": " + damage->what + ".");
         }
