@@ -59,6 +59,15 @@ target_compile_definitions(libtarnix PRIVATE TARNIX_BUILDING_LIBRARY)
 target_compile_options(libtarnix PRIVATE ${TARNIX_WARNINGS})
 target_link_options(libtarnix PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 target_link_libraries(libtarnix PRIVATE tarnix_logic)
+target_compile_definitions(libtarnix PRIVATE TARNIX_BUILD_VERSION="${PROJECT_VERSION}")
+
+# The library as a package: the version script exports tarnix_* under a version node and
+# keeps every other symbol local (the standard library's unique-bound ones would also pin the
+# library in memory, so that dlclose could not unload it); the install is stripped.
+set(tarnix_map ${CMAKE_SOURCE_DIR}/cmake/libtarnix.map)
+target_link_options(libtarnix PRIVATE -Wl,--version-script=${tarnix_map})
+set_property(TARGET libtarnix APPEND PROPERTY LINK_DEPENDS ${tarnix_map})
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
 # The tarnix tool: a program of the C API like any other (cli/ includes only tarnix.h).
 file(GLOB cli_sources CONFIGURE_DEPENDS cli/*.cpp)

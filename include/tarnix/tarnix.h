@@ -39,6 +39,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The version of this header; tarnix_version() gives the library's. */
+#define TARNIX_VERSION_MAJOR 1
+#define TARNIX_VERSION_MINOR 0
+#define TARNIX_VERSION_PATCH 0
+#define TARNIX_VERSION_STRING "1.0.0"
+/* One number that grows with every version: 10000 for 1.0.0. */
+#define TARNIX_VERSION_NUMBER (TARNIX_VERSION_MAJOR * 10000 + TARNIX_VERSION_MINOR * 100 + TARNIX_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -91,6 +99,28 @@ TARNIX_API enum tarnix_return tarnix_last_error_message(char* buf, size_t size, 
 /* The caption of the box the Windows library would have shown for the last failure
    ("Com port error", "Error", "Validate Comm Port"), or empty. As tarnix_last_error_message. */
 TARNIX_API enum tarnix_return tarnix_last_error_caption(char* buf, size_t size, size_t* length);
+
+/* ---------------------------------------------------------------------------------------- */
+/* The library and the process                                                              */
+/* ---------------------------------------------------------------------------------------- */
+
+/* The library's version, "1.0.0": a text that lives as long as the library is loaded. Compare
+   it with TARNIX_VERSION_STRING to find a program running with another library than the one
+   it was built with. */
+TARNIX_API const char* tarnix_version(void);
+
+/* Puts back the terminal settings and the exclusive flags of every serial port the library
+   holds open in this process, and leaves the ports open. For a program about to end on a
+   signal (SIGINT, SIGTERM, SIGHUP): call it from a thread that waits for the signal (not from
+   a signal handler), then end. */
+TARNIX_API void tarnix_restore_ports(void);
+
+/* Why the library does not take a device as a serial port, in a few words: "a directory",
+   "a regular file", "a FIFO", "a socket", "a block device", "a console", "the controlling
+   terminal"; the empty text when it may be one. Such a device fails to open with code 50
+   and is never written to; a character device that turns out to be no terminal (/dev/null)
+   fails so too, when it is opened. TARNIX_ERR_ARG for a NULL device. */
+TARNIX_API enum tarnix_return tarnix_not_a_serial_port(const char* device, char* buf, size_t size, size_t* length);
 
 /* ---------------------------------------------------------------------------------------- */
 /* Channel-field vocabulary                                                                 */

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/posix/system_error.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tarnix::platform {
 
@@ -25,6 +26,55 @@ struct PosixSerialDevices::Line {
     serial_icounter_struct counts{};  // the driver's error counts at the last ClearCommError
     bool counts_unknown = false;      // the driver keeps none (a pty): not asked again
 };
+
+namespace {
+
+// What an open line is given back at its close, or when the process ends on a signal: the
+// settings it had, and its exclusive flag dropped only when this library set it.
+struct HeldLine {
+    termios saved{};
+    bool set_exclusive = false;
+};
+
+struct HeldLines {
+    std::mutex mutex;
+    std::map<int, HeldLine> lines;  // by descriptor
+};
+
+HeldLines& Held() {
+    static HeldLines* held = new HeldLines;  // outlives every other static: a signal may come late
+    return *held;
+}
+
+void GiveBack(int fd, const HeldLine& line) {
+    tcsetattr(fd, TCSANOW, &line.saved);
+    // The tty keeps TIOCEXCL past the close while the far end of a pty lives on.
+    if (line.set_exclusive) ioctl(fd, TIOCNXCL);
+}
+
+void Hold(int fd, const HeldLine& line) {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.lines[fd] = line;
+}
+
+// Gives the line back and forgets it; the caller closes the descriptor.
+void Release(int fd) {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    const auto found = held.lines.find(fd);
+    if (found == held.lines.end()) return;
+    GiveBack(fd, found->second);
+    held.lines.erase(found);
+}
+
+}  // namespace
+
+void RestoreHeldLines() {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    for (const auto& [fd, line] : held.lines) GiveBack(fd, line);
+}
 
 namespace {
 
@@ -126,7 +176,7 @@ int PortOfDeviceName(const std::string& name) {
 
 PosixSerialDevices::~PosixSerialDevices() {
     for (auto& [handle, line] : lines_) {
-        ioctl(line->fd, TIOCNXCL);
+        Release(line->fd);
         close(line->fd);
     }
 }
@@ -159,34 +209,39 @@ long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
     *device = 0;
     const std::string path = DeviceOfName(name);
     if (path.empty()) return kFileNotFound;
+    // Neither a file nor the user's own terminal or a console is ever written to or set raw.
+    if (!NotASerialPort(path, sys_root_).empty()) return kNotSupported;
     // Not blocking, so that opening waits for no carrier and reads can be timed here.
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return LastError();
-    auto fail = [fd](long error) {
-        close(fd);
-        return error;
-    };
-    termios raw{};
-    if (tcgetattr(fd, &raw) != 0) return fail(errno == ENOTTY || errno == EINVAL ? kFileNotFound : LastError());
-    // Another program's flock, or its TIOCEXCL (which failed the open above), holds the port.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? kAccessDenied : LastError());
-    if (ioctl(fd, TIOCEXCL) != 0) return fail(LastError());
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return LastError();
+    HeldLine held;
+    if (tcgetattr(fd.get(), &held.saved) != 0) return errno == ENOTTY || errno == EINVAL ? kNotSupported : LastError();
+    // Root passes another program's TIOCEXCL: the flag is read, not trusted to fail the open.
+    int exclusive = 0;
+    if (ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive) return kAccessDenied;
+    // Another program's flock holds the port too.
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kAccessDenied : LastError();
+    if (ioctl(fd.get(), TIOCEXCL) != 0) return LastError();
+    held.set_exclusive = true;
 
     // Raw bytes from the start: the DCB's binary mode is the only mode there is.
+    termios raw = held.saved;
     MakeRaw(&raw);
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
-        ioctl(fd, TIOCNXCL);
-        return fail(LastError());
+    if (tcsetattr(fd.get(), TCSANOW, &raw) != 0) {
+        const long error = LastError();
+        GiveBack(fd.get(), held);
+        return error;
     }
+    Hold(fd.get(), held);
 
     auto line = std::make_shared<Line>();
-    line->fd = fd;
+    line->fd = fd.release();
     line->state.binary = true;
     line->state.dtr_control = kDtrControlEnable;  // opening a tty raises DTR and RTS
     line->state.rts_control = kRtsControlEnable;
     line->state.xon_char = static_cast<char>(raw.c_cc[VSTART]);
     line->state.xoff_char = static_cast<char>(raw.c_cc[VSTOP]);
-    ioctl(fd, TIOCGICOUNT, &line->counts);
+    ioctl(line->fd, TIOCGICOUNT, &line->counts);
 
     std::lock_guard<std::mutex> lock(mutex_);
     *device = next_++;
@@ -437,8 +492,7 @@ long PosixSerialDevices::Close(DeviceHandle device) {
         line = std::move(found->second);
         lines_.erase(found);
     }
-    // The tty keeps TIOCEXCL past this close while the far end of a pty lives on.
-    ioctl(line->fd, TIOCNXCL);
+    Release(line->fd);
     return close(line->fd) == 0 ? kSuccess : LastError();
 }
 
