@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/posix/system_error.h"
@@ -98,6 +99,27 @@ std::string UserSettingsFolder() {
     return base + "/.config/tarnix";
 }
 
+namespace {
+
+// A key's name as the folder spells it: key names ignore letter case, as on Windows, and the
+// spelling of what exists wins (the exact one first, then the first in name order). A key
+// is a folder, a <name>.reg file, or both.
+std::string Spelled(const std::string& folder, const std::string& name) {
+    const UniqueDir dir(opendir(folder.c_str()));
+    if (!dir) return name;
+    std::vector<std::string> matches;
+    while (const dirent* entry = readdir(dir.get())) {
+        std::string entry_name = entry->d_name;
+        if (entry_name.size() > 4 && entry_name.compare(entry_name.size() - 4, 4, ".reg") == 0)
+            entry_name.resize(entry_name.size() - 4);
+        if (SameLetters(entry_name, name.c_str())) matches.push_back(entry_name);
+    }
+    if (matches.empty() || std::find(matches.begin(), matches.end(), name) != matches.end()) return name;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
 std::optional<std::string> KeyFile(const std::string& folder, const std::string& key_path) {
     if (folder.empty()) return std::nullopt;
     std::vector<std::string> parts;
@@ -115,7 +137,7 @@ std::optional<std::string> KeyFile(const std::string& folder, const std::string&
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
             part.find('\0') != std::string::npos)
             return std::nullopt;
-        file += "/" + part;
+        file += "/" + Spelled(file, part);
     }
     return file + ".reg";
 }

@@ -1,5 +1,6 @@
-// A file descriptor owned by platform::Unique: closed on every way out.
+// A file descriptor and a folder listing, owned by platform::Unique: closed on every way out.
 #pragma once
+#include <dirent.h>
 #include <unistd.h>
 
 #include "platform/unique.h"
@@ -7,5 +8,6 @@
 namespace tarnix::platform {
 
 using UniqueFd = Unique<ClosedBy<int, ::close, -1>>;
+using UniqueDir = Unique<ClosedBy<DIR*, ::closedir, nullptr>>;
 
 }  // namespace tarnix::platform
