@@ -17,6 +17,8 @@ void Begin() {
 }
 
 tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption) {
+    platform::Trace("capi", "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
+                    message.c_str());
     LastError& error = ThreadError();
     error.code = code;
     error.message = std::move(message);

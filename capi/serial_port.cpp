@@ -149,6 +149,7 @@ TARNIX_API void tarnix_port_free(tarnix_port* port) {
     try {
         delete port;
     } catch (...) {
+        platform::Trace("tarnix_port_free", "the port object's release failed");
     }
 }
 
