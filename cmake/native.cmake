@@ -100,10 +100,11 @@ file(GLOB native_sources CONFIGURE_DEPENDS tests/without_ptys/*.cpp)
 add_executable(native_tests ${native_sources} tests/support/run_program.cpp)
 target_include_directories(native_tests PRIVATE tests/without_ptys tests)
 target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
+                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>"
+                                                TARNIX_LIBRARY="$<TARGET_FILE:libtarnix>")
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
-add_dependencies(native_tests tarnix_cli)
+add_dependencies(native_tests tarnix_cli libtarnix)
 add_test(NAME native_tests COMMAND native_tests)
 
 file(GLOB c_test_sources CONFIGURE_DEPENDS tests/without_ptys/*.c tests/with_ptys/*.c)
