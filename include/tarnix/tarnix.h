@@ -110,9 +110,9 @@ TARNIX_API enum tarnix_return tarnix_last_error_caption(char* buf, size_t size, 
 TARNIX_API const char* tarnix_version(void);
 
 /* Puts back the terminal settings and the exclusive flags of every serial port the library
-   holds open in this process, and leaves the ports open. For a program about to end on a
-   signal (SIGINT, SIGTERM, SIGHUP): call it from a thread that waits for the signal (not from
-   a signal handler), then end. */
+   holds open in this process, and leaves the ports open; no port opens after it (code 995).
+   For a program about to end on a signal (SIGINT, SIGTERM, SIGHUP): call it from a thread
+   that waits for the signal (not from a signal handler), then end. */
 TARNIX_API void tarnix_restore_ports(void);
 
 /* Why the library does not take a device as a serial port, in a few words: "a directory",

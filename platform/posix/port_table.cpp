@@ -1,7 +1,6 @@
 #include "platform/posix/port_table.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -12,8 +11,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-
-#include "platform/posix/unique_fd.h"
 
 namespace tarnix::platform {
 namespace {
@@ -95,13 +92,23 @@ bool IsConsole(dev_t device, const std::vector<dev_t>& active) {
     return std::find(active.begin(), active.end(), device) != active.end();
 }
 
-// The terminal of this process's session, if it has one.
+// The terminal of this process's session, if it has one. /dev/tty opened gives /dev/tty's own
+// numbers, so the kernel's tty_nr is asked (the seventh field of /proc/self/stat).
 bool IsControllingTerminal(dev_t device) {
     if (major(device) == 5 && minor(device) == 0) return true;  // /dev/tty itself
-    const UniqueFd own(open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!own) return false;
-    struct stat info {};
-    return fstat(own.get(), &info) == 0 && info.st_rdev == device;
+    std::ifstream stat_file("/proc/self/stat");
+    std::string text;
+    std::getline(stat_file, text);
+    const size_t name_end = text.rfind(')');  // the program's name may hold blanks and parentheses
+    if (name_end == std::string::npos) return false;
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string state;
+    long long parent = 0, group = 0, session = 0, terminal = 0;
+    if (!(fields >> state >> parent >> group >> session >> terminal) || terminal == 0) return false;
+    const auto number = static_cast<unsigned long long>(terminal);
+    const unsigned int terminal_major = (number >> 8) & 0xfff;
+    const unsigned int terminal_minor = (number & 0xff) | ((number >> 12) & 0xfff00);
+    return major(device) == terminal_major && minor(device) == terminal_minor;
 }
 
 }  // namespace

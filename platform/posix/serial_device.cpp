@@ -29,55 +29,6 @@ struct PosixSerialDevices::Line {
 
 namespace {
 
-// What an open line is given back at its close, or when the process ends on a signal: the
-// settings it had, and its exclusive flag dropped only when this library set it.
-struct HeldLine {
-    termios saved{};
-    bool set_exclusive = false;
-};
-
-struct HeldLines {
-    std::mutex mutex;
-    std::map<int, HeldLine> lines;  // by descriptor
-};
-
-HeldLines& Held() {
-    static HeldLines* held = new HeldLines;  // outlives every other static: a signal may come late
-    return *held;
-}
-
-void GiveBack(int fd, const HeldLine& line) {
-    tcsetattr(fd, TCSANOW, &line.saved);
-    // The tty keeps TIOCEXCL past the close while the far end of a pty lives on.
-    if (line.set_exclusive) ioctl(fd, TIOCNXCL);
-}
-
-void Hold(int fd, const HeldLine& line) {
-    HeldLines& held = Held();
-    std::lock_guard<std::mutex> lock(held.mutex);
-    held.lines[fd] = line;
-}
-
-// Gives the line back and forgets it; the caller closes the descriptor.
-void Release(int fd) {
-    HeldLines& held = Held();
-    std::lock_guard<std::mutex> lock(held.mutex);
-    const auto found = held.lines.find(fd);
-    if (found == held.lines.end()) return;
-    GiveBack(fd, found->second);
-    held.lines.erase(found);
-}
-
-}  // namespace
-
-void RestoreHeldLines() {
-    HeldLines& held = Held();
-    std::lock_guard<std::mutex> lock(held.mutex);
-    for (const auto& [fd, line] : held.lines) GiveBack(fd, line);
-}
-
-namespace {
-
 struct Speed {
     uint32_t rate;
     speed_t code;
@@ -159,6 +110,71 @@ long SwitchLines(int fd, int bits, bool on) {
 
 }  // namespace
 
+namespace {
+
+// What an open line is given back at its close, or when the process ends on a signal: the
+// settings it had, and its exclusive flag dropped only when this library set it.
+struct HeldLine {
+    termios saved{};
+    bool set_exclusive = false;
+};
+
+struct HeldLines {
+    std::mutex mutex;
+    std::map<int, HeldLine> lines;  // by descriptor
+    bool given_back = false;        // the process is ending: no line is taken any more
+};
+
+HeldLines& Held() {
+    static HeldLines* held = new HeldLines;  // outlives every other static: a signal may come late
+    return *held;
+}
+
+void GiveBack(int fd, const HeldLine& line) {
+    tcsetattr(fd, TCSANOW, &line.saved);
+    // The tty keeps TIOCEXCL past the close while the far end of a pty lives on.
+    if (line.set_exclusive) ioctl(fd, TIOCNXCL);
+}
+
+// Sets the exclusive flag and raw mode, and keeps what to give back: under the lock, so that a
+// signal's restore sees every line that was changed.
+long Take(int fd, HeldLine line) {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    if (held.given_back) return kOperationAborted;
+    if (ioctl(fd, TIOCEXCL) != 0) return LastError();
+    line.set_exclusive = true;
+    // Raw bytes from the start: the DCB's binary mode is the only mode there is.
+    termios raw = line.saved;
+    MakeRaw(&raw);
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+        const long error = LastError();
+        GiveBack(fd, line);
+        return error;
+    }
+    held.lines[fd] = line;
+    return kSuccess;
+}
+
+// Gives the line back and forgets it; the caller closes the descriptor.
+void Release(int fd) {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    const auto found = held.lines.find(fd);
+    if (found == held.lines.end()) return;
+    GiveBack(fd, found->second);
+    held.lines.erase(found);
+}
+
+}  // namespace
+
+void RestoreHeldLines() {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.given_back = true;
+    for (const auto& [fd, line] : held.lines) GiveBack(fd, line);
+}
+
 int PortOfDeviceName(const std::string& name) {
     std::string rest = name;
     if (rest.rfind("\\\\.\\", 0) == 0) rest = rest.substr(4);
@@ -221,26 +237,15 @@ long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
     if (ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive) return kAccessDenied;
     // Another program's flock holds the port too.
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kAccessDenied : LastError();
-    if (ioctl(fd.get(), TIOCEXCL) != 0) return LastError();
-    held.set_exclusive = true;
-
-    // Raw bytes from the start: the DCB's binary mode is the only mode there is.
-    termios raw = held.saved;
-    MakeRaw(&raw);
-    if (tcsetattr(fd.get(), TCSANOW, &raw) != 0) {
-        const long error = LastError();
-        GiveBack(fd.get(), held);
-        return error;
-    }
-    Hold(fd.get(), held);
+    if (const long refused = Take(fd.get(), held)) return refused;
 
     auto line = std::make_shared<Line>();
     line->fd = fd.release();
     line->state.binary = true;
     line->state.dtr_control = kDtrControlEnable;  // opening a tty raises DTR and RTS
     line->state.rts_control = kRtsControlEnable;
-    line->state.xon_char = static_cast<char>(raw.c_cc[VSTART]);
-    line->state.xoff_char = static_cast<char>(raw.c_cc[VSTOP]);
+    line->state.xon_char = static_cast<char>(held.saved.c_cc[VSTART]);
+    line->state.xoff_char = static_cast<char>(held.saved.c_cc[VSTOP]);
     ioctl(line->fd, TIOCGICOUNT, &line->counts);
 
     std::lock_guard<std::mutex> lock(mutex_);
