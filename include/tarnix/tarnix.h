@@ -340,7 +340,11 @@ TARNIX_API enum tarnix_return tarnix_remember_port(const char* radio, int32_t po
  * call that needs it, and by a port object at every open.
  *
  * A port is taken exclusively: a second open, by this process or another, fails with
- * ": Is already open." (code 5). While a port whose device is an FTDI converter (a ttyUSB
+ * ": Is already open." (code 5), and so does a port whose exclusive flag (TIOCEXCL) another
+ * program set, for root too. An open saves the terminal's settings and its close puts them
+ * back; only an exclusive flag this library set is cleared. Consoles and the controlling
+ * terminal are never opened and never in the machine's table (see tarnix_not_a_serial_port).
+ * Running out of descriptors fails with code 4, never as an absent port (2). While a port whose device is an FTDI converter (a ttyUSB
  * device of the ftdi_sio driver) is open, the converter's latency timer is lowered to 2 ms
  * when it is higher, and put back when the port is closed or its object freed; where the
  * timer's file may not be written, nothing changes and nothing fails. TARNIX_SYSFS names
@@ -430,9 +434,12 @@ TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port* por
    on; no flow control. TARNIX_ERR_NO_PORT when the port number is 0. TARNIX_ERR_FAIL when
    the device cannot be opened, with the Windows library's text ("COM7: Invalid or
    unsupported port.", "COM3: Is already open.", "COM3:  Unknown error #-31.") and caption
-   "Com port error", the system error code as the code. A line setting the device refuses
-   (a speed it does not have) leaves the port open: TARNIX_OK, and the system text as the
-   message. *open (may be NULL) is 1 when the port is open afterwards. */
+   "Com port error", the system error code as the code; for a device that is no serial port
+   (code 50) a second line says what it is ("/dev/null is not a serial port: a device that is
+   not a terminal."). A line setting the device refuses (a speed it does not have, parity
+   above 4, a byte size outside 5 to 8, stop bits above 2) fails the open: TARNIX_ERR_FAIL with
+   the system's code and text (87, "The parameter is incorrect.", caption "Error"), and the
+   port is closed again. *open (may be NULL) is 1 when the port is open afterwards. */
 TARNIX_API enum tarnix_return tarnix_port_open(struct tarnix_port* port, int32_t* open);
 
 /* Keeps the line settings in the object, then opens as tarnix_port_open. parity: 0 none,
