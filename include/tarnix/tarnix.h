@@ -344,10 +344,12 @@ TARNIX_API enum tarnix_return tarnix_remember_port(const char* radio, int32_t po
  * program set, for root too. An open saves the terminal's settings and its close puts them
  * back; only an exclusive flag this library set is cleared. Consoles and the controlling
  * terminal are never opened and never in the machine's table (see tarnix_not_a_serial_port).
- * Running out of descriptors fails with code 4, never as an absent port (2). While a port whose device is an FTDI converter (a ttyUSB
- * device of the ftdi_sio driver) is open, the converter's latency timer is lowered to 2 ms
- * when it is higher, and put back when the port is closed or its object freed; where the
- * timer's file may not be written, nothing changes and nothing fails. TARNIX_SYSFS names
+ * Running out of descriptors fails with code 4, never as an absent port (2).
+ *
+ * While a port whose device is an FTDI converter (a ttyUSB device of the ftdi_sio driver) is
+ * open, the converter's latency timer is lowered to 2 ms when it is higher, and put back when
+ * the port is closed or its object freed; where the timer's file may not be written, nothing
+ * changes and nothing fails. TARNIX_SYSFS names
  * where sysfs is mounted (default /sys).
  *
  * Reads never wait for a full buffer: a read returns at once with the bytes that have
