@@ -7,6 +7,7 @@
 // switched off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -650,6 +651,20 @@ std::vector<COLORREF> Outline(HWND dialog, const RECT& r) {
 
 void FocusOn(HWND dialog, HWND control) { SendMessageA(dialog, WM_NEXTDLGCTL, WPARAM(control), TRUE); }
 
+// The outline once the dialog has painted: drawn now, then read until two reads agree. A
+// window not yet on the screen reads all black, which a dialog's background never is.
+std::vector<COLORREF> PaintedOutline(HWND dialog, const RECT& r) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::vector<COLORREF> last = Outline(dialog, r);
+    WaitFor([&] {
+        std::vector<COLORREF> now = Outline(dialog, r);
+        const bool settled = now == last && std::any_of(now.begin(), now.end(), [](COLORREF c) { return c != 0; });
+        last = std::move(now);
+        return settled;
+    });
+    return last;
+}
+
 TEST_F(LinkLabel, SpaceOpensAndTheFocusRectangleComesAndGoes) {
     WithDialog(
         "About",
@@ -659,7 +674,7 @@ TEST_F(LinkLabel, SpaceOpensAndTheFocusRectangleComesAndGoes) {
             // A centred label: the rectangle lies 1 pixel outside the control.
             RECT around = PlaceOf(web);
             InflateRect(&around, 1, 1);
-            const auto before = Outline(about, around);
+            const auto before = PaintedOutline(about, around);
             FocusOn(about, web);
             ASSERT_EQ(Focus(about), web);
             EXPECT_NE(Outline(about, around), before) << "no focus rectangle";
