@@ -257,14 +257,11 @@ static int Main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     // --json may come anywhere before "--", also before the command.
     bool json = false;
-    for (auto word = words.begin(); word != words.end() && *word != "--"; ++word) {
-        if (*word != "--json") continue;
-        json = true;
-        if (word == words.begin()) {
-            words.erase(word);
-            break;
-        }
+    for (const std::string& word : words) {
+        if (word == "--") break;
+        if (word == "--json") json = true;
     }
+    while (!words.empty() && words.front() == "--json") words.erase(words.begin());
     const int code = Run(words, json);
     const std::string command = words.empty() || !FindCommand(words[0]) ? "" : words[0];
     if (json) PrintErrorDocument(command, code);
