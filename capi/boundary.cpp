@@ -1,12 +1,42 @@
 #include "capi/boundary.h"
 
+#include <pthread.h>
+
 #include <cstring>
+#include <new>
 
 namespace tarnix::capi {
+namespace {
+
+// Each thread's last error is freed when the thread ends. A thread_local object with a
+// destructor would do that too, but would keep the library loaded after dlclose for as long
+// as any thread that called it lives; a key is given up when the library is unloaded (the
+// errors of threads still running are then left behind).
+struct ErrorKey {
+    pthread_key_t key{};
+    bool made = pthread_key_create(&key, [](void* error) { delete static_cast<LastError*>(error); }) == 0;
+    ~ErrorKey() {
+        if (made) pthread_key_delete(key);
+    }
+};
+
+ErrorKey& Key() {
+    static ErrorKey key;
+    return key;
+}
+
+}  // namespace
 
 LastError& ThreadError() {
-    thread_local LastError error;
-    return error;
+    thread_local LastError* error = nullptr;  // trivially destroyed: nothing runs at thread exit
+    if (error) return *error;
+    error = new (std::nothrow) LastError;
+    if (!error) {
+        static LastError out_of_memory;  // shared, for the threads that could not get their own
+        return out_of_memory;
+    }
+    if (Key().made) pthread_setspecific(Key().key, error);
+    return *error;
 }
 
 void Begin() {
@@ -17,6 +47,8 @@ void Begin() {
 }
 
 tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption) {
+    platform::Trace("capi", "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
+                    message.c_str());
     LastError& error = ThreadError();
     error.code = code;
     error.message = std::move(message);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/trace.h"
 #include "tarnix/tarnix.h"
 
 namespace tarnix::capi {
@@ -24,7 +25,7 @@ LastError& ThreadError();
 // Clears the last error: every call starts with it.
 void Begin();
 
-// Records a failure and returns its result.
+// Records a failure, tells the trace channel, and returns its result.
 tarnix_return Fail(tarnix_return result, std::string message, int32_t code = 0, std::string caption = {});
 
 // The text into buf (size bytes) by the header's rules for texts out; TARNIX_ERR_SIZE when
@@ -44,10 +45,13 @@ tarnix_return Guarded(Body&& body) noexcept {
         Begin();
         return body();
     } catch (const std::bad_alloc&) {
+        platform::Trace("capi", "out of memory");
         return Fail(TARNIX_ERR_MEM, "Out of memory.");
     } catch (const std::exception& e) {
+        platform::Trace("capi", "exception: %s", e.what());
         return Fail(TARNIX_ERR_FAIL, e.what());
     } catch (...) {
+        platform::Trace("capi", "unknown exception");
         return Fail(TARNIX_ERR_FAIL, "Unexpected failure.");
     }
 }

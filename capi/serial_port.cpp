@@ -6,6 +6,7 @@
 
 #include "capi/boundary.h"
 #include "platform/posix/registry.h"
+#include "platform/posix/port_table.h"
 #include "serial/messages.h"
 
 using namespace tarnix;
@@ -36,7 +37,8 @@ std::string DeviceOfPort(const platform::PortTable& table, int port) {
 }  // namespace tarnix::capi
 
 tarnix_port::tarnix_port()
-    : latency([this](int port) { return devices.DeviceOfName(serial::DeviceName(port)); }, capi::SysfsRoot()),
+    : devices(platform::PortTable(), capi::SysfsRoot()),
+      latency([this](int port) { return devices.DeviceOfName(serial::DeviceName(port)); }, capi::SysfsRoot()),
       object({noting, latency, ui, platform::SystemClock()}) {}
 
 namespace {
@@ -59,9 +61,18 @@ tarnix_return Boxes(tarnix_port* port, tarnix_return result = TARNIX_ERR_FAIL) {
     return Fail(result, text, code, boxes.front().caption);
 }
 
-tarnix_return NoPort() { return Fail(TARNIX_ERR_NO_PORT, "No comport is open"); }
+tarnix_return NoPort() { return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText); }
 
 int Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size); }
+
+// What no serial port is, said after the box's text.
+tarnix_return NotASerialPort(tarnix_port* port, tarnix_return failed) {
+    const std::string device = port->devices.DeviceOfName(serial::DeviceName(port->object.state.port_number));
+    const std::string what = platform::NotASerialPort(device, capi::SysfsRoot());
+    capi::ThreadError().message += "\n" + device + " is not a serial port: " +
+                                   (what.empty() ? std::string("a device that is not a terminal") : what) + ".";
+    return failed;
+}
 
 tarnix_return Open(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
                    uint8_t stops) {
@@ -69,16 +80,56 @@ tarnix_return Open(tarnix_port* port, int32_t* open, bool with, uint32_t baud, u
     if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
     Begin(port);
     port->devices.SetTable(capi::PortTableOf(*port));
-    const int opened = with ? port->object.OpenPort(0, baud, parity, size, stops) : port->object.Open(0);
-    if (open) *open = opened;
-    if (!opened && port->ui.messages.empty())
-        return Fail(TARNIX_ERR_NO_PORT, "No port is chosen: the port number is 0.");
-    if (opened) {
-        // Settings the device refused were shown and did not stop the open.
-        Boxes(port);
+    serial::PortLink link = port->object.link();
+    const serial::OpenOutcome outcome = with ? link.OpenPort(0, baud, parity, size, stops) : link.Open(0);
+    switch (outcome.status) {
+        case serial::OpenOutcome::kNoPortChosen:
+            return Fail(TARNIX_ERR_NO_PORT, "No port is chosen: the port number is 0.");
+        case serial::OpenOutcome::kRefused: {
+            const tarnix_return failed = Boxes(port);
+            return outcome.error == platform::kNotSupported ? NotASerialPort(port, failed) : failed;
+        }
+        case serial::OpenOutcome::kOpened:
+            break;
+    }
+    // Line settings the device refused fail the open: a port at other settings than asked
+    // is of no use to the caller, and is not left held.
+    if (outcome.line_error != platform::kSuccess) {
+        const tarnix_return failed = Fail(TARNIX_ERR_FAIL, port->ui.SystemErrorText(outcome.line_error),
+                                          static_cast<int32_t>(outcome.line_error), serial::kSystemErrorCaption);
+        port->object.ClosePort();
+        return failed;
+    }
+    if (open) *open = 1;
+    // A refused event mask was shown and did not stop the open.
+    Boxes(port);
+    return TARNIX_OK;
+}
+
+// The cable check's outcome as a result. The question, when it was asked, is the first box.
+tarnix_return CableResult(tarnix_port* port, const serial::CableOutcome& outcome, int32_t* present) {
+    std::vector<platform::RecordedMessages::Message>& boxes = port->ui.messages;
+    switch (outcome.status) {
+        case serial::CableOutcome::kNoPortOpen:
+            return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText, 0, serial::kValidateCaption);
+        case serial::CableOutcome::kLinesOn:
+            *present = 1;
+            return TARNIX_OK;
+        case serial::CableOutcome::kTakenAsPresent:
+            // Without the scan, the question's doubt is the finding.
+            return Boxes(port, TARNIX_ERR_NO_CABLE);
+        case serial::CableOutcome::kNoneFound:
+            boxes.erase(boxes.begin());
+            return Boxes(port, TARNIX_ERR_NO_CABLE);
+        case serial::CableOutcome::kFound:
+            break;
+    }
+    boxes.erase(boxes.begin());
+    if (outcome.reopened && boxes.empty()) {
+        *present = 1;
         return TARNIX_OK;
     }
-    return Boxes(port);
+    return Boxes(port, TARNIX_ERR_FAIL);
 }
 
 }  // namespace
@@ -98,6 +149,7 @@ TARNIX_API void tarnix_port_free(tarnix_port* port) {
     try {
         delete port;
     } catch (...) {
+        platform::Trace("tarnix_port_free", "the port object's release failed");
     }
 }
 
@@ -215,29 +267,15 @@ TARNIX_API tarnix_return tarnix_port_errors(tarnix_port* port, uint32_t* flags) 
 
 TARNIX_API tarnix_return tarnix_port_check_cable(tarnix_port* port, int32_t scan, int32_t* present) {
     return Guarded([&] {
+        int32_t found = 0;
         if (present) *present = 0;
         if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
         Begin(port);
         port->devices.SetTable(capi::PortTableOf(*port));
         port->ui.yes_no_answer = scan ? platform::kIdNo : platform::kIdYes;
-        const bool was_open = port->object.state.open;
-        const int found = port->object.link().ValidateIsVarnokCable(0);
-        std::vector<platform::RecordedMessages::Message>& boxes = port->ui.messages;
-        if (!was_open) return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText, 0, serial::kValidateCaption);
-        if (boxes.empty()) {
-            if (present) *present = found;
-            return TARNIX_OK;
-        }
-        // The question was asked: without the scan its doubt is the finding; with it, what
-        // the scan found is.
-        if (!scan) return Boxes(port, TARNIX_ERR_NO_CABLE);
-        boxes.erase(boxes.begin());
-        if (found && boxes.empty()) {
-            if (present) *present = 1;
-            return TARNIX_OK;
-        }
-        const bool none = !boxes.empty() && boxes.back().text == serial::kNoCableFoundText;
-        return Boxes(port, none ? TARNIX_ERR_NO_CABLE : TARNIX_ERR_FAIL);
+        const tarnix_return result = CableResult(port, port->object.link().ValidateIsVarnokCable(0), &found);
+        if (present) *present = found;
+        return result;
     });
 }
 

@@ -36,7 +36,7 @@ tarnix_probe_finding ToFinding(const serial::ProbeFinding& found) {
 // Probes the candidates on devices of the table as it is now. The boxes of failed writes
 // are left out: the findings say it.
 std::vector<serial::ProbeFinding> Probe(const tarnix_port* own, const std::vector<serial::ProbeCandidate>& candidates) {
-    platform::PosixSerialDevices devices(capi::CurrentPortTable().table);
+    platform::PosixSerialDevices devices(capi::CurrentPortTable().table, capi::SysfsRoot());
     platform::RecordedMessages ui;
     const serial::PortState none;
     return serial::ProbePorts(devices, ui, platform::SystemClock(), own ? own->object.state : none, candidates);

@@ -3,6 +3,7 @@
 
 #include "capi/boundary.h"
 #include "platform/posix/registry.h"
+#include "platform/posix/system_error.h"
 #include "serial/remembered_port.h"
 #include "settings/reg_data.h"
 
@@ -28,6 +29,43 @@ tarnix_return RadioFile(const char* radio, std::string* file) {
     return TARNIX_OK;
 }
 
+// The registry, remembering the code of the last write that failed: the system's error
+// behind a settings write that did not happen.
+class NotingRegistry final : public platform::Registry {
+public:
+    explicit NotingRegistry(platform::Registry& inner) : inner_(inner) {}
+    long last_failure = platform::kSuccess;
+
+    long OpenKey(platform::Hive hive, const std::string& path, uint32_t access, platform::KeyHandle* key) override {
+        return inner_.OpenKey(hive, path, access, key);
+    }
+    long CreateKey(platform::Hive hive, const std::string& path, uint32_t access, platform::KeyHandle* key) override {
+        return Note(inner_.CreateKey(hive, path, access, key));
+    }
+    long QueryValue(platform::KeyHandle key, const std::string& name, uint32_t* type, uint8_t* data,
+                    uint32_t* size) override {
+        return inner_.QueryValue(key, name, type, data, size);
+    }
+    long SetValue(platform::KeyHandle key, const std::string& name, uint32_t type, const uint8_t* data,
+                  uint32_t size) override {
+        return Note(inner_.SetValue(key, name, type, data, size));
+    }
+    long DeleteTree(platform::Hive hive, const std::string& path) override {
+        return Note(inner_.DeleteTree(hive, path));
+    }
+    long DeleteValue(platform::KeyHandle key, const std::string& name) override {
+        return Note(inner_.DeleteValue(key, name));
+    }
+    void CloseKey(platform::KeyHandle key) override { inner_.CloseKey(key); }
+
+private:
+    long Note(long result) {
+        if (result != platform::kSuccess) last_failure = result;
+        return result;
+    }
+    platform::Registry& inner_;
+};
+
 // A store for one call: a write that keeps a damaged file aside leaves a notice.
 struct CallStore {
     platform::FileRegistry registry{platform::FileRegistryOptions{
@@ -38,7 +76,19 @@ struct CallStore {
             },
         .before_rename = {},
     }};
-    settings::RegData data{registry};
+    NotingRegistry noting{registry};
+    settings::RegData data{noting};
+
+    // The file was not written: the system's code and text say why.
+    tarnix_return NotWritten(const std::string& file) const {
+        const long code = noting.last_failure;
+        std::string message = "The settings file " + file + " could not be written";
+        if (code != platform::kSuccess)
+            message += ": " + platform::Win32ErrorText(static_cast<uint32_t>(code));
+        else
+            message += ".";
+        return Fail(TARNIX_ERR_FAIL, message, static_cast<int32_t>(code));
+    }
 };
 
 tarnix_return CheckNames(const char* radio, const char* name, std::string* file) {
@@ -49,10 +99,6 @@ tarnix_return CheckNames(const char* radio, const char* name, std::string* file)
 
 tarnix_return NotStored(const char* radio, const char* name) {
     return Fail(TARNIX_ERR_NOT_FOUND, std::string("No setting \"") + name + "\" for the radio \"" + radio + "\".");
-}
-
-tarnix_return NotWritten(const std::string& file) {
-    return Fail(TARNIX_ERR_FAIL, "The settings file " + file + " could not be written.");
 }
 
 }  // namespace
@@ -76,8 +122,8 @@ TARNIX_API tarnix_return tarnix_settings_check(const char* radio) {
         if (tarnix_return bad = RadioFile(radio, &file)) return bad;
         int error = 0;
         const platform::FileContents contents = platform::ReadKeyFile(file, &error);
-        if (error) return Fail(TARNIX_ERR_FAIL, file + ": " + std::strerror(error) + ".", 5);
-        if (const auto* damage = std::get_if<settings::FileDamage>(&contents)) {
+        if (error) return Fail(TARNIX_ERR_FAIL, file + ": " + std::strerror(error) + ".", platform::Win32Error(error));
+        if (const auto* damage = std::get_if<platform::FileDamage>(&contents)) {
             const std::string where = damage->line ? ", line " + std::to_string(damage->line) : std::string();
             return Fail(TARNIX_ERR_DAMAGED, file + where + ": " + damage->what + ".");
         }
@@ -123,7 +169,7 @@ TARNIX_API tarnix_return tarnix_settings_set_string(const char* radio, const cha
         if (tarnix_return bad = CheckNames(radio, name, &file)) return bad;
         if (!value) return Fail(TARNIX_ERR_ARG, "No value.");
         CallStore store;
-        return store.data.SetString(radio, name, value) ? TARNIX_OK : NotWritten(file);
+        return store.data.SetString(radio, name, value) ? TARNIX_OK : store.NotWritten(file);
     });
 }
 
@@ -146,7 +192,7 @@ TARNIX_API tarnix_return tarnix_settings_set_dword(const char* radio, const char
         std::string file;
         if (tarnix_return bad = CheckNames(radio, name, &file)) return bad;
         CallStore store;
-        return store.data.SetDWord(radio, name, value) ? TARNIX_OK : NotWritten(file);
+        return store.data.SetDWord(radio, name, value) ? TARNIX_OK : store.NotWritten(file);
     });
 }
 
@@ -176,7 +222,8 @@ TARNIX_API tarnix_return tarnix_settings_set_binary(const char* radio, const cha
         if (tarnix_return bad = CheckNames(radio, name, &file)) return bad;
         if (!buf || size == 0 || size > kMaxBlock) return Fail(TARNIX_ERR_ARG, "A byte block is 1 to 32767 bytes.");
         CallStore store;
-        return store.data.SetBinary(radio, name, buf, static_cast<int16_t>(size)) == 1 ? TARNIX_OK : NotWritten(file);
+        return store.data.SetBinary(radio, name, buf, static_cast<int16_t>(size)) == 1 ? TARNIX_OK
+                                                                                       : store.NotWritten(file);
     });
 }
 
@@ -188,7 +235,7 @@ TARNIX_API tarnix_return tarnix_remembered_port(const char* radio, int32_t* port
         if (!port) return Fail(TARNIX_ERR_ARG, "No place for the port.");
         CallStore store;
         serial::PortState state;
-        *port = serial::ReadRememberedPort(store.registry, radio, state);
+        *port = serial::ReadRememberedPort(store.noting, radio, state);
         return TARNIX_OK;
     });
 }
@@ -201,7 +248,7 @@ TARNIX_API tarnix_return tarnix_remember_port(const char* radio, int32_t port) {
             return Fail(TARNIX_ERR_ARG, "The number " + std::to_string(port) + " stands for a cancelled choice.");
         CallStore store;
         serial::PortState state;
-        if (serial::StoreChosenPort(store.registry, radio, port, state) != port) return NotWritten(file);
+        if (serial::StoreChosenPort(store.noting, radio, port, state) != port) return store.NotWritten(file);
         return TARNIX_OK;
     });
 }

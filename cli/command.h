@@ -56,10 +56,10 @@ void Print(const Invocation& call, const Json& json, const std::string& plain);
 
 struct Command {
     const char* name;
-    const char* usage;    // the words after the name: "TYPE TEXT"
-    const char* summary;  // one line for the list of commands
-    const char* help;     // the rest of the command's --help
-    int (*run)(Invocation& call);
+    const char* usage;                                     // the words after the name: "TYPE TEXT"
+    const char* summary;                                   // one line for the list of commands
+    const char* help;                                      // the rest of the command's --help
+    int (*run)(Invocation& call, const Command& command);  // handed its own row
 };
 
 // The commands of the vocabulary, frequencies and settings (core_commands.cpp) and of the

@@ -39,22 +39,26 @@ std::string TypeName(int32_t value_type) {
     return TextOut([&](char* b, std::size_t s, std::size_t* l) { return tarnix_value_type_name(value_type, b, s, l); });
 }
 
-int Failed(const Invocation& call) { return Negative(call, LastLibraryError()); }
+// The library's failure, with the system's code behind it.
+int Failed(const Invocation& call) {
+    const int32_t code = tarnix_last_error_code();
+    return Negative(call, LastLibraryError() + (code ? " (error " + std::to_string(code) + ")" : std::string()));
+}
 
 // TYPE as a name or a number.
 bool ReadType(const std::string& word, int32_t* value_type) {
     return tarnix_value_type_from_name(word.c_str(), value_type) == TARNIX_OK;
 }
 
-int RunList(Invocation& call);
-int RunCode(Invocation& call);
-int RunText(Invocation& call);
-int RunHeader(Invocation& call);
-int RunFreq(Invocation& call);
-int RunFreqText(Invocation& call);
-int RunOffset(Invocation& call);
-int RunSettings(Invocation& call);
-int RunPort(Invocation& call);
+int RunList(Invocation& call, const Command& command);
+int RunCode(Invocation& call, const Command& command);
+int RunText(Invocation& call, const Command& command);
+int RunHeader(Invocation& call, const Command& command);
+int RunFreq(Invocation& call, const Command& command);
+int RunFreqText(Invocation& call, const Command& command);
+int RunOffset(Invocation& call, const Command& command);
+int RunSettings(Invocation& call, const Command& command);
+int RunPort(Invocation& call, const Command& command);
 
 const Command kCommands[] = {
     {"list", "[TYPE]", "the codes and texts of a value type's table, or the value types",
@@ -101,8 +105,8 @@ const Command kCommands[] = {
      RunPort},
 };
 
-int RunList(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[0], 0, 1)) return bad;
+int RunList(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 0, 1)) return bad;
     const auto words = call.Positional();
     if (words.empty()) {
         Json types = Json::Array();
@@ -138,8 +142,8 @@ int RunList(Invocation& call) {
     return kSuccess;
 }
 
-int RunCode(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[1], 2, 2)) return bad;
+int RunCode(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 2, 2)) return bad;
     const auto words = call.Positional();
     int32_t value_type = 0;
     if (!ReadType(words[0], &value_type)) return Usage(call, "unknown value type \"" + words[0] + "\"");
@@ -157,8 +161,8 @@ int RunCode(Invocation& call) {
     return kSuccess;
 }
 
-int RunText(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[2], 2, 2)) return bad;
+int RunText(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 2, 2)) return bad;
     const auto words = call.Positional();
     int32_t value_type = 0;
     if (!ReadType(words[0], &value_type)) return Usage(call, "unknown value type \"" + words[0] + "\"");
@@ -185,8 +189,8 @@ std::string Heading(int32_t column, tarnix_return* result) {
     return TextOut([&](char* b, std::size_t s, std::size_t* l) { return tarnix_header(column, b, s, l); }, result);
 }
 
-int RunHeader(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[3], 0, 1)) return bad;
+int RunHeader(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 0, 1)) return bad;
     const auto words = call.Positional();
     if (words.empty()) {
         Json headings = Json::Array();
@@ -212,8 +216,8 @@ int RunHeader(Invocation& call) {
     return kSuccess;
 }
 
-int RunFreq(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[4], 1, 1)) return bad;
+int RunFreq(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 1, 1)) return bad;
     const std::string text = call.Positional()[0];
     int32_t hz = 0;
     if (tarnix_frequency_from_text(text.c_str(), &hz) != TARNIX_OK)
@@ -244,11 +248,11 @@ std::string FrequencyText(int32_t hz, int32_t places, char decimal) {
         [&](char* b, std::size_t s, std::size_t* l) { return tarnix_frequency_text(hz, places, decimal, b, s, l); });
 }
 
-int RunFreqText(Invocation& call) {
+int RunFreqText(Invocation& call, const Command& command) {
     char decimal = '.';
     int bad = kSuccess;
     if (!ReadDecimal(call, &decimal, &bad)) return bad;
-    if (int wrong = CheckWordCount(call, kCommands[5], 1, 2)) return wrong;
+    if (int wrong = CheckWordCount(call, command, 1, 2)) return wrong;
     const auto words = call.Positional();
     const auto hz = ParseInt32(words[0]);
     if (!hz) return Usage(call, "HZ \"" + words[0] + "\" is not a number of hertz");
@@ -263,12 +267,68 @@ int RunFreqText(Invocation& call) {
     return kSuccess;
 }
 
-int RunOffset(Invocation& call) {
+// What `offset` found for RX (and TX), with the texts it prints.
+struct OffsetFinding {
+    int32_t rx = 0;
+    std::optional<int32_t> tx;
+    int32_t offset = 0;
+    int32_t direction = 0;
+    int32_t transmit = 0;  // below 0: none
+    bool usable = true;
+    std::string offset_text;
+    std::string direction_text;
+    std::string transmit_text;
+};
+
+OffsetFinding ComputeOffset(tarnix_data* data, int32_t radio_type, int32_t rx, std::optional<int32_t> tx,
+                            int32_t places, int32_t offset_places) {
+    OffsetFinding f;
+    f.rx = rx;
+    f.tx = tx;
+    if (tx) {
+        tarnix_offset_between(radio_type, rx, *tx, &f.offset, &f.direction);
+    } else {
+        tarnix_standard_offset(rx, &f.offset);
+        tarnix_repeater_shift(rx, &f.direction);
+    }
+    tarnix_transmit_frequency(rx, f.offset, f.direction, &f.transmit);
+    f.usable = f.direction != TARNIX_NO_USABLE_OFFSET && f.direction != TARNIX_NO_USABLE_OFFSET_TYPE1;
+
+    char decimal = '.';
+    tarnix_decimal_separator(data, &decimal);
+    f.offset_text = TextOut([&](char* b, std::size_t s, std::size_t* l) {
+        return tarnix_offset_text(data, f.offset, offset_places, b, s, l);
+    });
+    f.direction_text = f.usable ? TextOut([&](char* b, std::size_t s, std::size_t* l) {
+        return tarnix_text(data, TARNIX_OFFSET_DIRECTION, f.direction, b, s, l);
+    })
+                                : std::string("no usable offset");
+    f.transmit_text = f.transmit < 0 ? std::string("none") : FrequencyText(f.transmit, places, decimal);
+    return f;
+}
+
+void PrintOffset(const Invocation& call, const OffsetFinding& f) {
+    Json json = Json::Object();
+    json.Add("rx", Json::Number(f.rx));
+    if (f.tx) json.Add("tx", Json::Number(*f.tx));
+    json.Add("offset", Json::Number(f.offset))
+        .Add("offset_text", Json::Text(f.offset_text))
+        .Add("direction", Json::Number(f.direction))
+        .Add("direction_text", Json::Text(f.direction_text))
+        .Add("transmit", f.transmit < 0 ? Json::Null() : Json::Number(f.transmit))
+        .Add("transmit_text", Json::Text(f.transmit_text))
+        .Add("usable", Json::Bool(f.usable));
+    Print(call, json,
+          "offset     " + f.offset_text + "\n" + "direction  " + f.direction_text + "\n" + "transmit   " +
+              f.transmit_text + "\n");
+}
+
+int RunOffset(Invocation& call, const Command& command) {
     bool missing = false;
     const auto type_word = call.TakeOption("--radio-type", &missing);
     const auto places_word = call.TakeOption("--places", &missing);
     if (missing) return Usage(call, "an option lacks its value");
-    if (int bad = CheckWordCount(call, kCommands[6], 1, 2)) return bad;
+    if (int bad = CheckWordCount(call, command, 1, 2)) return bad;
     std::optional<int32_t> radio_type = 2;  // a type without a rule: every distance is an offset
     if (type_word) {
         radio_type = ParseInt32(*type_word);
@@ -287,42 +347,11 @@ int RunOffset(Invocation& call) {
 
     Data data = NewData();
     if (!data) return Failed(call);
-    int32_t offset = 0, direction = 0;
-    if (words.size() > 1) {
-        tarnix_offset_between(*radio_type, rx, tx, &offset, &direction);
-    } else {
-        tarnix_standard_offset(rx, &offset);
-        tarnix_repeater_shift(rx, &direction);
-    }
-    int32_t transmit = 0;
-    tarnix_transmit_frequency(rx, offset, direction, &transmit);
-    const bool usable = direction != TARNIX_NO_USABLE_OFFSET && direction != TARNIX_NO_USABLE_OFFSET_TYPE1;
-
-    char decimal = '.';
-    tarnix_decimal_separator(data.get(), &decimal);
-    const std::string offset_text = TextOut([&](char* b, std::size_t s, std::size_t* l) {
-        return tarnix_offset_text(data.get(), offset, *offset_places, b, s, l);
-    });
-    std::string direction_text = usable ? TextOut([&](char* b, std::size_t s, std::size_t* l) {
-        return tarnix_text(data.get(), TARNIX_OFFSET_DIRECTION, direction, b, s, l);
-    })
-                                        : std::string("no usable offset");
-    const std::string transmit_text = transmit < 0 ? std::string("none") : FrequencyText(transmit, *places, decimal);
-
-    Json json = Json::Object();
-    json.Add("rx", Json::Number(rx));
-    if (words.size() > 1) json.Add("tx", Json::Number(tx));
-    json.Add("offset", Json::Number(offset))
-        .Add("offset_text", Json::Text(offset_text))
-        .Add("direction", Json::Number(direction))
-        .Add("direction_text", Json::Text(direction_text))
-        .Add("transmit", transmit < 0 ? Json::Null() : Json::Number(transmit))
-        .Add("transmit_text", Json::Text(transmit_text))
-        .Add("usable", Json::Bool(usable));
-    std::string plain = "offset     " + offset_text + "\n" + "direction  " + direction_text + "\n" + "transmit   " +
-                        transmit_text + "\n";
-    Print(call, json, plain);
-    if (!usable)
+    const OffsetFinding found =
+        ComputeOffset(data.get(), *radio_type, rx, words.size() > 1 ? std::optional<int32_t>(tx) : std::nullopt,
+                      *places, *offset_places);
+    PrintOffset(call, found);
+    if (!found.usable)
         return Negative(call, "the distance is no usable offset for radio type " + std::to_string(*radio_type) +
                                   ": the standard offset is shown");
     return kSuccess;
@@ -356,11 +385,14 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::string& text) {
     return out;
 }
 
+// Decimal (a leading 0 too: 010 is ten), or hexadecimal after 0x.
 std::optional<uint32_t> ParseDword(const std::string& word) {
     if (word.empty() || word[0] == '-' || word[0] == '+' || word[0] == ' ') return std::nullopt;
+    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+    if (hex && !std::isxdigit(static_cast<unsigned char>(word[2]))) return std::nullopt;
     errno = 0;
     char* end = nullptr;
-    const unsigned long long value = std::strtoull(word.c_str(), &end, 0);
+    const unsigned long long value = std::strtoull(word.c_str(), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || value > UINT32_MAX) return std::nullopt;
     return static_cast<uint32_t>(value);
 }
@@ -446,8 +478,7 @@ int SettingsSet(Invocation& call, const std::vector<std::string>& words, const s
     return kSuccess;
 }
 
-int RunSettings(Invocation& call) {
-    const Command& command = kCommands[7];
+int RunSettings(Invocation& call, const Command& command) {
     std::string kind = "string";
     int kinds = 0;
     for (const char* flag : {"string", "dword", "binary"}) {
@@ -472,8 +503,8 @@ int RunSettings(Invocation& call) {
     return Usage(call, "\"" + words[0] + "\" is neither get nor set");
 }
 
-int RunPort(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[8], 1, 2)) return bad;
+int RunPort(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 1, 2)) return bad;
     const auto words = call.Positional();
     const std::string& radio = words[0];
     if (int bad = RadioProblem(call, radio)) return bad;

@@ -1,7 +1,13 @@
 // tarnix: the library's vocabulary, frequencies, settings and serial link from the shell.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/command.h"
@@ -64,7 +70,19 @@ std::vector<std::string> Invocation::Positional() const {
     return out;
 }
 
+namespace {
+
+// Under --json stdout holds exactly one document: the command's, or one that carries its error.
+struct Outcome {
+    bool printed = false;
+    std::string error;  // the last error line's text
+};
+Outcome g_outcome;
+
+}  // namespace
+
 static void ErrorLine(const Invocation& call, const std::string& what) {
+    g_outcome.error = what;
     std::fprintf(stderr, "tarnix: %s: %s\n", call.command().c_str(), what.c_str());
 }
 
@@ -94,6 +112,7 @@ std::string LastLibraryError() {
 }
 
 void Print(const Invocation& call, const Json& json, const std::string& plain) {
+    g_outcome.printed = true;
     if (call.json()) {
         std::printf("%s\n", json.Write().c_str());
     } else {
@@ -127,39 +146,126 @@ static void PrintOverview(FILE* out) {
                 std::fprintf(out, "  %s\n  %-28s  %s\n", line.c_str(), "", command.summary);
         }
     std::fprintf(out,
-                 "\n--json prints one JSON document for scripts; --help explains a command.\n"
+                 "\n--json prints one JSON document for scripts, also for an error; --help explains a command\n"
+                 "(as text); --version tells the version.\n"
                  "Exit codes: 0 success, 1 negative finding, 2 bad usage.\n");
 }
 
+// Help is for people: text, with --json or without.
 static void PrintHelp(const Command& command) {
+    g_outcome.printed = true;
     std::printf("usage: tarnix %s %s\n\n%s\n", command.name, command.usage, command.summary);
     if (command.help && *command.help) std::printf("\n%s", command.help);
 }
 
-static int Main(int argc, char** argv) {
-    std::vector<std::string> words(argv + 1, argv + argc);
-    if (words.empty()) {
-        std::fprintf(stderr, "tarnix: no command (see tarnix --help)\n");
-        return kUsage;
+// The tool's version, and the library's when it is another.
+static void PrintVersion(bool json) {
+    g_outcome.printed = true;
+    const std::string library = tarnix_version();
+    if (json) {
+        std::printf("%s\n", Json::Object()
+                                .Add("tool", Json::Text(TARNIX_VERSION_STRING))
+                                .Add("library", Json::Text(library))
+                                .Write()
+                                .c_str());
+    } else if (library == TARNIX_VERSION_STRING) {
+        std::printf("tarnix %s\n", TARNIX_VERSION_STRING);
+    } else {
+        std::printf("tarnix %s (library %s)\n", TARNIX_VERSION_STRING, library.c_str());
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP wait for a thread of their own: it gives the ports back as they
+// were found, then ends the tool by the same signal, as if it had not been caught. A signal
+// the tool was started with ignored stays ignored.
+static void WatchSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) sigaddset(&set, signal_number);
+    }
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+    std::thread([set] {
+        int signal_number = 0;
+        if (sigwait(&set, &signal_number) != 0) return;
+        tarnix_restore_ports();
+        std::fflush(stdout);
+        signal(signal_number, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal_number);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(signal_number);
+        _exit(128 + signal_number);
+    }).detach();
+}
+
+// A document for a command that printed none under --json.
+static void PrintErrorDocument(const std::string& command, int code) {
+    if (g_outcome.printed) return;
+    Json json = Json::Object();
+    json.Add("command", command.empty() ? Json::Null() : Json::Text(command))
+        .Add("error", Json::Text(g_outcome.error))
+        .Add("exit", Json::Number(code));
+    std::printf("%s\n", json.Write().c_str());
+}
+
+// Output that could not be written is a failure: a script must not take it for a result.
+static int CheckOutput(const std::string& command, int code) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout)) return code;
+    const char* cause = errno ? std::strerror(errno) : "write error";
+    std::fprintf(stderr, "tarnix: %s%scannot write the output: %s\n", command.c_str(), command.empty() ? "" : ": ",
+                 cause);
+    return code == kSuccess ? kNegative : code;
+}
+
+static int Usage(const std::string& what) {
+    g_outcome.error = what;
+    std::fprintf(stderr, "tarnix: %s (see tarnix --help)\n", what.c_str());
+    return kUsage;
+}
+
+static int Run(const std::vector<std::string>& words, bool json) {
+    if (words.empty()) return Usage("no command");
+    if (words[0] == "--version") {
+        PrintVersion(json);
+        return kSuccess;
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         PrintOverview(stdout);
+        g_outcome.printed = true;
         return kSuccess;
     }
     const Command* command = FindCommand(words[0]);
-    if (!command) {
-        std::fprintf(stderr, "tarnix: unknown command \"%s\" (see tarnix --help)\n", words[0].c_str());
-        return kUsage;
-    }
+    if (!command) return Usage("unknown command \"" + words[0] + "\"");
     Invocation call(words[0], std::vector<std::string>(words.begin() + 1, words.end()), false);
     const bool help = call.TakeFlag("--help") || call.TakeFlag("-h");
-    const bool json = call.TakeFlag("--json");
+    call.TakeFlag("--json");
     if (help) {
         PrintHelp(*command);
         return kSuccess;
     }
     Invocation run(call.command(), call.words(), json);
-    return command->run(run);
+    return command->run(run, *command);
+}
+
+static int Main(int argc, char** argv) {
+    WatchSignals();
+    std::vector<std::string> words(argv + 1, argv + argc);
+    // --json may come anywhere before "--", also before the command.
+    bool json = false;
+    for (const std::string& word : words) {
+        if (word == "--") break;
+        if (word == "--json") json = true;
+    }
+    while (!words.empty() && words.front() == "--json") words.erase(words.begin());
+    const int code = Run(words, json);
+    const std::string command = words.empty() || !FindCommand(words[0]) ? "" : words[0];
+    if (json) PrintErrorDocument(command, code);
+    return CheckOutput(command, code);
 }
 
 }  // namespace tarnix::cli

@@ -14,8 +14,8 @@
 namespace tarnix::cli {
 namespace {
 
-int RunPorts(Invocation& call);
-int RunProbe(Invocation& call);
+int RunPorts(Invocation& call, const Command& command);
+int RunProbe(Invocation& call, const Command& command);
 
 const Command kCommands[] = {
     {"ports", "", "probe every port of the table at once: which one is the cable, and why not the others",
@@ -37,7 +37,29 @@ const Command kCommands[] = {
      RunProbe},
 };
 
-std::string Reason(const tarnix_probe_finding& f) {
+std::string ErrorText(int32_t code);
+
+// Why a port could not be opened, other than another program holding it.
+std::string NotOpened(const tarnix_probe_finding& f, const std::string& device) {
+    switch (f.open_error) {
+        case 2:
+            return "no such device";
+        case 4:
+            return "not probed: too many open files";
+        case 50: {
+            const std::string what = TextOut(
+                [&](char* b, size_t s, size_t* l) { return tarnix_not_a_serial_port(device.c_str(), b, s, l); });
+            return "not a serial port: " + (what.empty() ? std::string("a device that is not a terminal") : what);
+        }
+        default: {
+            std::string text = ErrorText(f.open_error);
+            if (!text.empty() && text.back() == '.') text.pop_back();
+            return "cannot be opened: " + text;
+        }
+    }
+}
+
+std::string Reason(const tarnix_probe_finding& f, const std::string& device) {
     switch (f.outcome) {
         case TARNIX_PROBE_CABLE:
             return "programming cable (echo with CTS and DSR)";
@@ -48,7 +70,7 @@ std::string Reason(const tarnix_probe_finding& f) {
         case TARNIX_PROBE_HELD:
             return "held by another program";
         case TARNIX_PROBE_ABSENT:
-            return "no such device";
+            return NotOpened(f, device);
         case TARNIX_PROBE_LINES_ONLY:
             return "CTS and DSR on, but no echo";
         default:
@@ -115,7 +137,7 @@ Json FindingJson(const tarnix_probe_finding& f, const std::string& device, const
         .Add("device", Json::Text(device))
         .Add("class", Json::Number(f.port_class))
         .Add("outcome", Json::Number(f.outcome))
-        .Add("reason", Json::Text(Reason(f)))
+        .Add("reason", Json::Text(Reason(f, device)))
         .Add("opened", Json::Bool(f.outcome != TARNIX_PROBE_HELD && f.outcome != TARNIX_PROBE_ABSENT))
         .Add("open_error", Json::Number(f.open_error))
         .Add("lines", Json::Bool(f.lines != 0))
@@ -159,74 +181,99 @@ void WarnTableProblems(const Invocation& call) {
     }
 }
 
-int RunPorts(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[0], 0, 0)) return bad;
-    WarnTableProblems(call);
-    const std::string origin = TextOut([](char* b, size_t s, size_t* l) { return tarnix_port_table_origin(b, s, l); });
+// What `ports` found: the table and each port's finding.
+struct PortsFinding {
+    std::string origin;
     std::vector<int32_t> numbers;
     std::vector<std::string> devices;
+    std::vector<tarnix_probe_finding> findings;
+    std::vector<Latency> latencies;
+    std::map<int32_t, UsbIdentity> usb;  // by port number, for the USB converters
+    int32_t cable = 0;  // the first port of the cable's class, 0 for none
+    std::string cable_device;
+};
+
+PortsFinding ReadPortTable() {
+    PortsFinding found;
+    found.origin = TextOut([](char* b, size_t s, size_t* l) { return tarnix_port_table_origin(b, s, l); });
     for (size_t i = 0;; ++i) {
         int32_t number = 0;
         tarnix_return result = TARNIX_OK;
         const std::string device =
             TextOut([&](char* b, size_t s, size_t* l) { return tarnix_port_table_at(i, &number, b, s, l); }, &result);
         if (result != TARNIX_OK) break;
-        numbers.push_back(number);
-        devices.push_back(device);
+        found.numbers.push_back(number);
+        found.devices.push_back(device);
     }
-    if (numbers.empty()) {
-        Print(call,
-              Json::Object().Add("origin", Json::Text(origin)).Add("ports", Json::Array()).Add("cable", Json::Null()),
-              "");
-        return Negative(call, "no serial ports (port table: " + origin + ")");
-    }
+    return found;
+}
 
-    std::vector<tarnix_probe_finding> findings(numbers.size());
-    const tarnix_return probed = WithProgress(std::to_string(numbers.size()) + " ports", [&] {
-        return tarnix_probe_ports(nullptr, numbers.data(), numbers.size(), findings.data());
+tarnix_return ProbeTable(PortsFinding& found) {
+    found.findings.resize(found.numbers.size());
+    const tarnix_return probed = WithProgress(std::to_string(found.numbers.size()) + " ports", [&] {
+        return tarnix_probe_ports(nullptr, found.numbers.data(), found.numbers.size(), found.findings.data());
     });
-    if (probed != TARNIX_OK) return Negative(call, LastLibraryError());
+    if (probed != TARNIX_OK) return probed;
+    for (size_t i = 0; i < found.findings.size(); ++i) {
+        found.latencies.push_back(LatencyOf(found.devices[i]));
+        if (found.findings[i].port_class == TARNIX_CLASS_CABLE && found.cable == 0) {
+            found.cable = found.numbers[i];
+            found.cable_device = found.devices[i];
+        }
+    }
+    return TARNIX_OK;
+}
 
+void PrintPorts(const Invocation& call, const PortsFinding& found) {
     size_t width = 6;
-    for (const std::string& device : devices) width = std::max(width, device.size());
-    std::string plain = "port table: " + origin + "\n";
+    for (const std::string& device : found.devices) width = std::max(width, device.size());
+    std::string plain = "port table: " + found.origin + "\n";
     char line[512];
     std::snprintf(line, sizeof line, "%4s  %-*s  %5s  %s\n", "PORT", static_cast<int>(width), "DEVICE", "CLASS",
                   "FINDING");
     plain += line;
     Json ports = Json::Array();
-    const std::map<int32_t, UsbIdentity> usb = UsbIdentities();
-    int32_t cable = 0;
-    std::string cable_device;
-    for (size_t i = 0; i < findings.size(); ++i) {
-        const tarnix_probe_finding& f = findings[i];
-        const Latency latency = LatencyOf(devices[i]);
-        std::string finding = Reason(f);
-        if (latency.converter) finding += "; " + LatencyText(latency);
-        const auto identity = usb.find(numbers[i]);
-        if (identity != usb.end()) finding += "; " + UsbText(identity->second);
-        std::snprintf(line, sizeof line, "%4d  %-*s  %5d  ", numbers[i], static_cast<int>(width), devices[i].c_str(),
+    for (size_t i = 0; i < found.findings.size(); ++i) {
+        const tarnix_probe_finding& f = found.findings[i];
+        const std::string& device = found.devices[i];
+        std::string finding = Reason(f, device);
+        if (found.latencies[i].converter) finding += "; " + LatencyText(found.latencies[i]);
+        const auto identity = found.usb.find(found.numbers[i]);
+        if (identity != found.usb.end()) finding += "; " + UsbText(identity->second);
+        std::snprintf(line, sizeof line, "%4d  %-*s  %5d  ", found.numbers[i], static_cast<int>(width), device.c_str(),
                       f.port_class);
         plain += line + finding + "\n";
-        ports.Push(FindingJson(f, devices[i], latency)
-                       .Add("usb", UsbJson(identity != usb.end() ? &identity->second : nullptr)));
-        if (f.port_class == TARNIX_CLASS_CABLE && cable == 0) {
-            cable = numbers[i];
-            cable_device = devices[i];
-        }
+        ports.Push(FindingJson(f, device, found.latencies[i])
+                       .Add("usb", UsbJson(identity != found.usb.end() ? &identity->second : nullptr)));
     }
-    plain +=
-        cable ? "cable: port " + std::to_string(cable) + " (" + cable_device + ")\n" : "cable: on none of the ports\n";
+    plain += found.cable ? "cable: port " + std::to_string(found.cable) + " (" + found.cable_device + ")\n"
+                         : "cable: on none of the ports\n";
+    if (found.numbers.empty()) plain.clear();  // the error line says it
     Print(call,
           Json::Object()
-              .Add("origin", Json::Text(origin))
+              .Add("origin", Json::Text(found.origin))
               .Add("ports", std::move(ports))
-              .Add("cable", cable ? Json::Number(cable) : Json::Null()),
+              .Add("cable", found.cable ? Json::Number(found.cable) : Json::Null()),
           plain);
-    return cable ? kSuccess : kNegative;
 }
 
-// "3" or "COM3" (any case) as a port number; 0 otherwise.
+int RunPorts(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 0, 0)) return bad;
+    WarnTableProblems(call);
+    PortsFinding found = ReadPortTable();
+    found.usb = UsbIdentities();
+    if (found.numbers.empty()) {
+        PrintPorts(call, found);
+        return Negative(call, "no serial ports (port table: " + found.origin + ")");
+    }
+    if (ProbeTable(found) != TARNIX_OK) return Negative(call, LastLibraryError());
+    PrintPorts(call, found);
+    return found.cable ? kSuccess : kNegative;
+}
+
+constexpr int32_t kLastPort = 255;  // the port table's last number
+
+// "3" or "COM3" (any case) as a port number from 1 to 255; 0 otherwise.
 int32_t PortWord(const std::string& word) {
     std::string digits = word;
     if (digits.size() > 3 && (digits[0] == 'c' || digits[0] == 'C') && (digits[1] == 'o' || digits[1] == 'O') &&
@@ -235,11 +282,12 @@ int32_t PortWord(const std::string& word) {
     if (digits.empty() || digits.size() > 3 || digits[0] == '0') return 0;
     for (char c : digits)
         if (c < '0' || c > '9') return 0;
-    return static_cast<int32_t>(std::stoi(digits));
+    const int32_t number = static_cast<int32_t>(std::stoi(digits));
+    return number <= kLastPort ? number : 0;
 }
 
-int RunProbe(Invocation& call) {
-    if (int bad = CheckWordCount(call, kCommands[1], 1, 1)) return bad;
+int RunProbe(Invocation& call, const Command& command) {
+    if (int bad = CheckWordCount(call, command, 1, 1)) return bad;
     const std::string word = call.Positional()[0];
     tarnix_probe_finding f{};
     std::string device;
@@ -261,7 +309,7 @@ int RunProbe(Invocation& call) {
     std::string plain;
     plain += "port:     " + (f.port ? std::to_string(f.port) : std::string("none (not in the port table)")) + "\n";
     plain += "device:   " + (device.empty() ? std::string("none (not in the port table)") : device) + "\n";
-    plain += "class:    " + std::to_string(f.port_class) + ", " + Reason(f) + "\n";
+    plain += "class:    " + std::to_string(f.port_class) + ", " + Reason(f, device) + "\n";
     plain += "outcome:  " + std::to_string(f.outcome) + "\n";
     if (opened) {
         plain += "opened:   yes\n";

@@ -62,6 +62,15 @@ target_compile_definitions(libtarnix PRIVATE TARNIX_BUILDING_LIBRARY)
 target_compile_options(libtarnix PRIVATE ${TARNIX_WARNINGS})
 target_link_options(libtarnix PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 target_link_libraries(libtarnix PRIVATE tarnix_logic)
+target_compile_definitions(libtarnix PRIVATE TARNIX_BUILD_VERSION="${PROJECT_VERSION}")
+
+# The library as a package: the version script exports tarnix_* under a version node and
+# keeps every other symbol local (the standard library's unique-bound ones would also pin the
+# library in memory, so that dlclose could not unload it); the install is stripped.
+set(tarnix_map ${CMAKE_SOURCE_DIR}/cmake/libtarnix.map)
+target_link_options(libtarnix PRIVATE -Wl,--version-script=${tarnix_map})
+set_property(TARGET libtarnix APPEND PROPERTY LINK_DEPENDS ${tarnix_map})
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
 # The tarnix tool: a program of the C API like any other (cli/ includes only tarnix.h).
 file(GLOB cli_sources CONFIGURE_DEPENDS cli/*.cpp)
@@ -91,15 +100,25 @@ install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 # Native tests of the real platform that need no pty (files, processes, the tool, the install):
 # tests/without_ptys/*.cpp in one GoogleTest program. tests/*_ptys/*.c: each a C program of the C API.
 file(GLOB native_sources CONFIGURE_DEPENDS tests/without_ptys/*.cpp)
+# The out-of-memory test links the C API; native_tests must not, so that it can see the library
+# unload after dlclose.
+list(FILTER native_sources EXCLUDE REGEX "capi_memory_test\\.cpp$")
 add_executable(native_tests ${native_sources} tests/support/run_program.cpp)
 target_include_directories(native_tests PRIVATE tests/without_ptys tests)
 target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
+                                                TARNIX_CLI="$<TARGET_FILE:tarnix_cli>"
+                                                TARNIX_LIBRARY="$<TARGET_FILE:libtarnix>")
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(native_tests PRIVATE tarnix_logic libtarnix GTest::gtest GTest::gmock GTest::gtest_main)
-add_dependencies(native_tests tarnix_cli)
+target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
+add_dependencies(native_tests tarnix_cli libtarnix)
 add_test(NAME native_tests COMMAND native_tests)
 set_tests_properties(native_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_executable(capi_memory_tests tests/without_ptys/capi_memory_test.cpp)
+target_include_directories(capi_memory_tests PRIVATE tests/without_ptys)
+target_compile_options(capi_memory_tests PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(capi_memory_tests PRIVATE libtarnix GTest::gtest GTest::gtest_main)
+add_test(NAME capi_memory_tests COMMAND capi_memory_tests)
+set_tests_properties(capi_memory_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
 
 file(GLOB c_test_sources CONFIGURE_DEPENDS tests/without_ptys/*.c tests/with_ptys/*.c)
 foreach(src IN LISTS c_test_sources)

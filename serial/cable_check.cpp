@@ -29,29 +29,31 @@ int PortLink::ScanForCable() {
     return 0;
 }
 
-int PortLink::ValidateIsVarnokCable(platform::WindowHandle owner) {
+CableOutcome PortLink::ValidateIsVarnokCable(platform::WindowHandle owner) {
     platform::UserInterface& ui = platform_.ui;
     if (!state_.open) {
         ui.ShowMessage(owner, kNoPortOpenText, kValidateCaption, platform::kMbOk);
-        return 0;
+        return {CableOutcome::kNoPortOpen};
     }
     // Either line will do here: the cable drives both, a bare port neither.
     uint32_t status = 0;
     if (platform_.devices.GetCommModemStatus(state_.handle, &status) != platform::kSuccess) status = 0;
-    if ((status & platform::kMsCtsOn) || (status & platform::kMsDsrOn)) return 1;
+    if ((status & platform::kMsCtsOn) || (status & platform::kMsDsrOn)) return {CableOutcome::kLinesOn};
 
     char text[96];
     std::snprintf(text, sizeof text, "Com %d does not appear to have an Varnok cable connected.", state_.port_number);
-    if (ui.ShowMessage(owner, text, kValidateCaption, platform::kMbYesNo) == platform::kIdYes) return 1;
+    if (ui.ShowMessage(owner, text, kValidateCaption, platform::kMbYesNo) == platform::kIdYes)
+        return {CableOutcome::kTakenAsPresent};
 
     self_.ClosePort();
     const int found = ScanForCable();
     if (found == 0) {
         ui.ShowMessage(owner, kNoCableFoundText, kValidateCaption, platform::kMbOk);
-        return 0;
+        return {CableOutcome::kNoneFound};
     }
     self_.SetPortNum(found);
-    return self_.OpenPort(owner, state_.baud_rate, state_.parity, state_.byte_size, state_.stop_bits);
+    const int reopened = self_.OpenPort(owner, state_.baud_rate, state_.parity, state_.byte_size, state_.stop_bits);
+    return {CableOutcome::kFound, found, reopened};
 }
 
 }  // namespace tarnix::serial

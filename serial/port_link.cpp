@@ -11,19 +11,27 @@ uint32_t Count(int size) { return size > 0 ? static_cast<uint32_t>(size) : 0; }
 
 }  // namespace
 
-int PortLink::OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
-                       uint8_t stop_bits) {
+OpenOutcome PortLink::OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                               uint8_t stop_bits) {
     state_.baud_rate = baud_rate;
     state_.parity = parity;
     state_.byte_size = byte_size;
     state_.stop_bits = stop_bits;
-    return self_.Open(owner);
+    state_.last_open = {};
+    self_.Open(owner);
+    return state_.last_open;
 }
 
-int PortLink::Open(platform::WindowHandle owner) {
+OpenOutcome PortLink::Open(platform::WindowHandle owner) {
+    OpenOutcome outcome = Opened(owner);
+    state_.last_open = outcome;
+    return outcome;
+}
+
+OpenOutcome PortLink::Opened(platform::WindowHandle owner) {
     if (state_.open) self_.ClosePort();
     const int port = state_.port_number;
-    if (port == 0) return 0;
+    if (port == 0) return {};
 
     platform_.latency.Lower(port, state_.latency);
 
@@ -32,7 +40,7 @@ int PortLink::Open(platform::WindowHandle owner) {
     long error = devices.Open(DeviceName(port), &handle);
     if (error != platform::kSuccess) {
         platform_.ui.ShowMessage(owner, OpenFailureText(port, error), kOpenFailureCaption, platform::kMbOk);
-        return 0;
+        return {OpenOutcome::kRefused, error};
     }
     state_.handle = handle;
     state_.open_port_number = port;
@@ -42,13 +50,14 @@ int PortLink::Open(platform::WindowHandle owner) {
     platform::CommState line;
     devices.GetCommState(handle, &line);
     ApplyLine(line, {state_.baud_rate, state_.byte_size, state_.parity, state_.stop_bits, state_.parity != 0});
-    error = devices.SetCommState(handle, line);
-    if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
+    OpenOutcome outcome{OpenOutcome::kOpened};
+    outcome.line_error = devices.SetCommState(handle, line);
+    if (outcome.line_error != platform::kSuccess) ShowSystemError(platform_.ui, outcome.line_error);
 
     SetQuickReadTimeouts(devices, handle);
-    if (devices.SetCommMask(handle, platform::kEvRxChar) != platform::kSuccess)
-        platform_.ui.ShowMessage(0, "ERROR", "Comm Error", platform::kMbOk);
-    return 1;
+    outcome.mask_refused = devices.SetCommMask(handle, platform::kEvRxChar) != platform::kSuccess;
+    if (outcome.mask_refused) platform_.ui.ShowMessage(0, "ERROR", "Comm Error", platform::kMbOk);
+    return outcome;
 }
 
 void PortLink::ClosePort() {

@@ -18,14 +18,29 @@ inline constexpr const char* kNoPortOpenText = "No comport is open";
 inline constexpr const char* kNoCableFoundText =
     "No Varnok cable has been found connected to the computer serial ports.";
 
+// What the cable check came to.
+struct CableOutcome {
+    enum Status {
+        kNoPortOpen,
+        kLinesOn,         // CTS or DSR is on
+        kTakenAsPresent,  // the user answered the question yes
+        kNoneFound,       // the scan found the cable on no port
+        kFound,           // on found_port, opened again there with result `reopened`
+    };
+    Status status = kNoPortOpen;
+    int found_port = 0;
+    int reopened = 0;
+    int Result() const { return status == kLinesOn || status == kTakenAsPresent ? 1 : status == kFound ? reopened : 0; }
+};
+
 class PortLink {
 public:
     PortLink(PortState& state, const SerialPlatform& platform, OwnInterface& self)
         : state_(state), platform_(platform), self_(self) {}
 
-    int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
-                 uint8_t stop_bits);
-    int Open(platform::WindowHandle owner);
+    OpenOutcome OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                         uint8_t stop_bits);
+    OpenOutcome Open(platform::WindowHandle owner);
     void ClosePort();
 
     // Buffers are the caller's, of at least `size` bytes; a size below 0 moves nothing.
@@ -41,7 +56,7 @@ public:
     void SetPortNum(int port) { state_.port_number = port; }
 
     int FindComPorts(int port);
-    int ValidateIsVarnokCable(platform::WindowHandle owner);
+    CableOutcome ValidateIsVarnokCable(platform::WindowHandle owner);
     // The classes of ports first to last, probed together (the object's own open port is
     // held); in port order.
     std::vector<int> ClassifyPorts(int first, int last);
@@ -51,6 +66,7 @@ public:
     void Release();
 
 private:
+    OpenOutcome Opened(platform::WindowHandle owner);
     // The scan over ports 1 to 98: the lowest port of class 1, or 0.
     int ScanForCable();
     // The calls on the object's port; with no port open they act on nothing and fail.

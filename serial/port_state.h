@@ -8,6 +8,17 @@
 
 namespace tarnix::serial {
 
+// What an open came to, for the boundaries to map: the automation result, the C API's code.
+// The boxes that go with it have been shown meanwhile.
+struct OpenOutcome {
+    enum Status { kNoPortChosen, kRefused, kOpened };
+    Status status = kNoPortChosen;
+    long error = 0;             // kRefused: the device's code
+    long line_error = 0;        // kOpened: the code of line settings the device refused, else 0
+    bool mask_refused = false;  // kOpened: the event mask was refused
+    int Result() const { return status == kOpened ? 1 : 0; }
+};
+
 struct PortState {
     // The converter's latency before it was lowered, where it lives (on Windows the key of
     // the converter's device parameters below HKLM), and whether it is still to be put back:
@@ -22,6 +33,9 @@ struct PortState {
     platform::DeviceHandle handle = 0;  // 0 whenever no port is open, so no stale handle is ever used
     // The port number the handle was opened for: SetPortNum may change port_number meanwhile.
     int32_t open_port_number = 0;
+    // The last open's outcome: an open through the object's own interface hands back only its
+    // automation result.
+    OpenOutcome last_open;
 };
 
 }  // namespace tarnix::serial

@@ -69,7 +69,7 @@ STDMETHODIMP CSerialPort::OpenPort(HWND hWnd, ULONG BaudRate, unsigned char Pari
                                    unsigned char StopBits, int* bOpen) {
     return GuardedHolding([&] {
         if (!bOpen) return E_POINTER;
-        *bOpen = Link().OpenPort(Owner(hWnd), BaudRate, Parity, ByteSize, StopBits);
+        *bOpen = Link().OpenPort(Owner(hWnd), BaudRate, Parity, ByteSize, StopBits).Result();
         return S_OK;
     });
 }
@@ -77,7 +77,7 @@ STDMETHODIMP CSerialPort::OpenPort(HWND hWnd, ULONG BaudRate, unsigned char Pari
 STDMETHODIMP CSerialPort::Open(HWND hWnd, int* bOpen) {
     return GuardedHolding([&] {
         if (!bOpen) return E_POINTER;
-        *bOpen = Link().Open(Owner(hWnd));
+        *bOpen = Link().Open(Owner(hWnd)).Result();
         return S_OK;
     });
 }
@@ -124,7 +124,7 @@ STDMETHODIMP CSerialPort::ReadCommByte(unsigned char* ret) {
 STDMETHODIMP CSerialPort::ValidateIsVarnokCable(HWND hWnd, int* bRet) {
     return GuardedHolding([&] {
         if (!bRet) return E_POINTER;
-        *bRet = Link().ValidateIsVarnokCable(Owner(hWnd));
+        *bRet = Link().ValidateIsVarnokCable(Owner(hWnd)).Result();
         return S_OK;
     });
 }

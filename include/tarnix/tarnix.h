@@ -39,6 +39,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The version of this header; tarnix_version() gives the library's. */
+#define TARNIX_VERSION_MAJOR 1
+#define TARNIX_VERSION_MINOR 0
+#define TARNIX_VERSION_PATCH 0
+#define TARNIX_VERSION_STRING "1.0.0"
+/* One number that grows with every version: 10000 for 1.0.0. */
+#define TARNIX_VERSION_NUMBER (TARNIX_VERSION_MAJOR * 10000 + TARNIX_VERSION_MINOR * 100 + TARNIX_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -93,6 +101,28 @@ TARNIX_API enum tarnix_return tarnix_last_error_message(char* buf, size_t size, 
 /* The caption of the box the Windows library would have shown for the last failure
    ("Com port error", "Error", "Validate Comm Port"), or empty. As tarnix_last_error_message. */
 TARNIX_API enum tarnix_return tarnix_last_error_caption(char* buf, size_t size, size_t* length);
+
+/* ---------------------------------------------------------------------------------------- */
+/* The library and the process                                                              */
+/* ---------------------------------------------------------------------------------------- */
+
+/* The library's version, "1.0.0": a text that lives as long as the library is loaded. Compare
+   it with TARNIX_VERSION_STRING to find a program running with another library than the one
+   it was built with. */
+TARNIX_API const char* tarnix_version(void);
+
+/* Puts back the terminal settings and the exclusive flags of every serial port the library
+   holds open in this process, and leaves the ports open; no port opens after it (code 995).
+   For a program about to end on a signal (SIGINT, SIGTERM, SIGHUP): call it from a thread
+   that waits for the signal (not from a signal handler), then end. */
+TARNIX_API void tarnix_restore_ports(void);
+
+/* Why the library does not take a device as a serial port, in a few words: "a directory",
+   "a regular file", "a FIFO", "a socket", "a block device", "a console", "the controlling
+   terminal"; the empty text when it may be one. Such a device fails to open with code 50
+   and is never written to; a character device that turns out to be no terminal (/dev/null)
+   fails so too, when it is opened. TARNIX_ERR_ARG for a NULL device. */
+TARNIX_API enum tarnix_return tarnix_not_a_serial_port(const char* device, char* buf, size_t size, size_t* length);
 
 /* ---------------------------------------------------------------------------------------- */
 /* Channel-field vocabulary                                                                 */
@@ -321,10 +351,16 @@ TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const ch
  * call that needs it, and by a port object at every open.
  *
  * A port is taken exclusively: a second open, by this process or another, fails with
- * ": Is already open." (code 5). While a port whose device is an FTDI converter (a ttyUSB
- * device of the ftdi_sio driver) is open, the converter's latency timer is lowered to 2 ms
- * when it is higher, and put back when the port is closed or its object freed; where the
- * timer's file may not be written, nothing changes and nothing fails. TARNIX_SYSFS names
+ * ": Is already open." (code 5), and so does a port whose exclusive flag (TIOCEXCL) another
+ * program set, for root too. An open saves the terminal's settings and its close puts them
+ * back; only an exclusive flag this library set is cleared. Consoles and the controlling
+ * terminal are never opened and never in the machine's table (see tarnix_not_a_serial_port).
+ * Running out of descriptors fails with code 4, never as an absent port (2).
+ *
+ * While a port whose device is an FTDI converter (a ttyUSB device of the ftdi_sio driver) is
+ * open, the converter's latency timer is lowered to 2 ms when it is higher, and put back when
+ * the port is closed or its object freed; where the timer's file may not be written, nothing
+ * changes and nothing fails. TARNIX_SYSFS names
  * where sysfs is mounted (default /sys).
  *
  * Reads never wait for a full buffer: a read returns at once with the bytes that have
@@ -411,9 +447,12 @@ TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port* por
    on; no flow control. TARNIX_ERR_NO_PORT when the port number is 0. TARNIX_ERR_FAIL when
    the device cannot be opened, with the Windows library's text ("COM7: Invalid or
    unsupported port.", "COM3: Is already open.", "COM3:  Unknown error #-31.") and caption
-   "Com port error", the system error code as the code. A line setting the device refuses
-   (a speed it does not have) leaves the port open: TARNIX_OK, and the system text as the
-   message. *open (may be NULL) is 1 when the port is open afterwards. */
+   "Com port error", the system error code as the code; for a device that is no serial port
+   (code 50) a second line says what it is ("/dev/null is not a serial port: a device that is
+   not a terminal."). A line setting the device refuses (a speed it does not have, parity
+   above 4, a byte size outside 5 to 8, stop bits above 2) fails the open: TARNIX_ERR_FAIL with
+   the system's code and text (87, "The parameter is incorrect.", caption "Error"), and the
+   port is closed again. *open (may be NULL) is 1 when the port is open afterwards. */
 TARNIX_API enum tarnix_return tarnix_port_open(struct tarnix_port* port, int32_t* open);
 
 /* Keeps the line settings in the object, then opens as tarnix_port_open. parity: 0 none,

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cctype>
@@ -68,6 +69,71 @@ bool HasUart(const std::string& sys_root, const std::string& name) {
     return value != 0;
 }
 
+namespace {
+
+// The device numbers of the consoles sysfs names as active ("tty0 ttyS0").
+std::vector<dev_t> ActiveConsoles(const std::string& sys_root) {
+    std::vector<dev_t> consoles;
+    std::ifstream active(sys_root + "/class/tty/console/active");
+    std::string name;
+    while (active >> name) {
+        std::ifstream numbers(sys_root + "/class/tty/" + name + "/dev");
+        unsigned int major_number = 0, minor_number = 0;
+        char colon = 0;
+        if (numbers >> major_number >> colon >> minor_number && colon == ':')
+            consoles.push_back(makedev(major_number, minor_number));
+    }
+    return consoles;
+}
+
+// tty0 to tty63 (the virtual consoles), /dev/console, or an active console.
+bool IsConsole(dev_t device, const std::vector<dev_t>& active) {
+    if (major(device) == 4 && minor(device) < 64) return true;
+    if (major(device) == 5 && minor(device) == 1) return true;
+    return std::find(active.begin(), active.end(), device) != active.end();
+}
+
+// The terminal of this process's session, if it has one. /dev/tty opened gives /dev/tty's own
+// numbers, so the kernel's tty_nr is asked (the seventh field of /proc/self/stat).
+bool IsControllingTerminal(dev_t device) {
+    if (major(device) == 5 && minor(device) == 0) return true;  // /dev/tty itself
+    std::ifstream stat_file("/proc/self/stat");
+    std::string text;
+    std::getline(stat_file, text);
+    const size_t name_end = text.rfind(')');  // the program's name may hold blanks and parentheses
+    if (name_end == std::string::npos) return false;
+    std::istringstream fields(text.substr(name_end + 1));
+    std::string state;
+    long long parent = 0, group = 0, session = 0, terminal = 0;
+    if (!(fields >> state >> parent >> group >> session >> terminal) || terminal == 0) return false;
+    const auto number = static_cast<unsigned long long>(terminal);
+    const unsigned int terminal_major = (number >> 8) & 0xfff;
+    const unsigned int terminal_minor = (number & 0xff) | ((number >> 12) & 0xfff00);
+    return major(device) == terminal_major && minor(device) == terminal_minor;
+}
+
+}  // namespace
+
+bool IsTerminalLeftAlone(const std::string& device, const std::string& sys_root) {
+    struct stat info {};
+    return stat(device.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+           (IsControllingTerminal(info.st_rdev) || IsConsole(info.st_rdev, ActiveConsoles(sys_root)));
+}
+
+std::string NotASerialPort(const std::string& device, const std::string& sys_root) {
+    struct stat info {};
+    if (stat(device.c_str(), &info) != 0) return {};  // the open tells why
+    if (S_ISDIR(info.st_mode)) return "a directory";
+    if (S_ISREG(info.st_mode)) return "a regular file";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    if (S_ISBLK(info.st_mode)) return "a block device";
+    if (!S_ISCHR(info.st_mode)) return "not a device";
+    if (IsControllingTerminal(info.st_rdev)) return "the controlling terminal";
+    if (IsConsole(info.st_rdev, ActiveConsoles(sys_root))) return "a console";
+    return {};
+}
+
 const std::string* PortTable::DeviceOf(int number) const {
     for (const PortEntry& entry : entries_)
         if (entry.number == number) return &entry.device;
@@ -123,6 +189,7 @@ PortTable DiscoverPorts(const std::string& dev_root, const std::string& sys_root
         const std::string path = by_id + "/" + name;
         const std::string target = Resolved(path);
         if (target.empty()) continue;  // a link left behind by an unplugged device
+        if (IsTerminalLeftAlone(target, sys_root)) continue;
         devices.push_back(path);
         linked.push_back(target);
     }
@@ -138,6 +205,7 @@ PortTable DiscoverPorts(const std::string& dev_root, const std::string& sys_root
             if (!Exists(path)) continue;
             if (std::find(linked.begin(), linked.end(), Resolved(path)) != linked.end()) continue;
             if (std::string(prefix) == "ttyS" && !HasUart(sys_root, name)) continue;
+            if (IsTerminalLeftAlone(path, sys_root)) continue;
             devices.push_back(path);
         }
     }

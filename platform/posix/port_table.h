@@ -39,7 +39,7 @@ PortTable ParsePortTable(const std::string& text, std::vector<std::string>* prob
 // The machine's ports: the links of <dev>/serial/by-id in name order (stable across
 // replugging), then the ttyUSB*, ttyACM* and ttyS* nodes of <dev> that no link leads to,
 // numbered from 1. A ttyS node counts when <sys>/class/tty/<name>/type names a UART, or
-// when sysfs cannot tell.
+// when sysfs cannot tell. Consoles are left out.
 PortTable DiscoverPorts(const std::string& dev_root, const std::string& sys_root);
 
 // ttyUSB10 after ttyUSB9: the number at the end compared as a number.
@@ -48,6 +48,13 @@ bool NaturalLess(const std::string& a, const std::string& b);
 // A ttyS node is only a port when a UART stands behind it; sysfs says so with a type other
 // than 0 in <sys>/class/tty/<name>/type. Where sysfs cannot tell, the node counts.
 bool HasUart(const std::string& sys_root, const std::string& name);
+// Why a device is not taken as a serial port, in a few words ("a directory", "a console",
+// "the controlling terminal"); empty when it may be one. What is a terminal at all shows only
+// once it is open. Consoles are the virtual ones, /dev/console and those that
+// <sys>/class/tty/console/active names (a serial console among them).
+std::string NotASerialPort(const std::string& device, const std::string& sys_root);
+// A console or the controlling terminal: never probed, and left out of the machine's ports.
+bool IsTerminalLeftAlone(const std::string& device, const std::string& sys_root);
 
 // Where the table comes from, in order: TARNIX_PORTS when it is set and not empty, then
 // the settings folder's `ports` file, then the machine's ports.

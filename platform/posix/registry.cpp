@@ -10,59 +10,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+
+#include "platform/posix/system_error.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tarnix::platform {
 namespace {
 
-using settings::FileDamage;
-using settings::StoredValue;
-
-// Closes its descriptor on every way out.
-class ScopedFd {
-public:
-    explicit ScopedFd(int fd) : fd_(fd) {}
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-    ~ScopedFd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-long FromErrno(int error) {
-    switch (error) {
-        case 0:
-            return kSuccess;
-        case ENOENT:
-        case ENOTDIR:
-            return kFileNotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-            return kAccessDenied;
-        case ENAMETOOLONG:
-            return kInvalidName;
-        case ENOSPC:
-            return 112;  // ERROR_DISK_FULL
-        case ENOMEM:
-            return 8;  // ERROR_NOT_ENOUGH_MEMORY
-        default:
-            return 31;  // ERROR_GEN_FAILURE
-    }
-}
+long FromErrno(int error) { return Win32Error(error); }
 
 bool SameLetters(const std::string& a, const char* b) {
-    return settings::SameValueName(a, b);  // the same A-Z rule as value names
+    return SameValueName(a, b);  // the same A-Z rule as value names
 }
 
 std::string Parent(const std::string& file) { return file.substr(0, file.rfind('/')); }
@@ -139,6 +99,27 @@ std::string UserSettingsFolder() {
     return base + "/.config/tarnix";
 }
 
+namespace {
+
+// A key's name as the folder spells it: key names ignore letter case, as on Windows, and the
+// spelling of what exists wins (the exact one first, then the first in name order). A key
+// is a folder, a <name>.reg file, or both.
+std::string Spelled(const std::string& folder, const std::string& name) {
+    const UniqueDir dir(opendir(folder.c_str()));
+    if (!dir) return name;
+    std::vector<std::string> matches;
+    while (const dirent* entry = readdir(dir.get())) {
+        std::string entry_name = entry->d_name;
+        if (entry_name.size() > 4 && entry_name.compare(entry_name.size() - 4, 4, ".reg") == 0)
+            entry_name.resize(entry_name.size() - 4);
+        if (SameLetters(entry_name, name.c_str())) matches.push_back(entry_name);
+    }
+    if (matches.empty() || std::find(matches.begin(), matches.end(), name) != matches.end()) return name;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
 std::optional<std::string> KeyFile(const std::string& folder, const std::string& key_path) {
     if (folder.empty()) return std::nullopt;
     std::vector<std::string> parts;
@@ -156,15 +137,15 @@ std::optional<std::string> KeyFile(const std::string& folder, const std::string&
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
             part.find('\0') != std::string::npos)
             return std::nullopt;
-        file += "/" + part;
+        file += "/" + Spelled(file, part);
     }
     return file + ".reg";
 }
 
 FileContents ReadKeyFile(const std::string& file, int* error) {
     *error = 0;
-    ScopedFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+    UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR) return std::monostate{};
         *error = errno;
         return std::monostate{};
@@ -189,9 +170,9 @@ FileContents ReadKeyFile(const std::string& file, int* error) {
         }
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > settings::kMaxFileBytes) break;  // counts as damaged
+        if (text.size() > platform::kMaxFileBytes) break;  // counts as damaged
     }
-    auto parsed = settings::ParseSettingsFile(text);
+    auto parsed = platform::ParseSettingsFile(text);
     if (auto* damage = std::get_if<FileDamage>(&parsed)) return *damage;
     return std::get<std::vector<StoredValue>>(std::move(parsed));
 }
@@ -227,7 +208,9 @@ long FileRegistry::OpenKey(Hive hive, const std::string& path, uint32_t, KeyHand
     // A key is there when its file is, or when it has keys below it (a folder of its name).
     struct stat info;
     const std::string folder = file.substr(0, file.size() - 4);
-    if (stat(file.c_str(), &info) != 0 && stat(folder.c_str(), &info) != 0) return FromErrno(errno);
+    // A part of the path that is a file is no key either.
+    if (stat(file.c_str(), &info) != 0 && stat(folder.c_str(), &info) != 0)
+        return errno == ENOTDIR ? kFileNotFound : FromErrno(errno);
     *key = Remember(file);
     return kSuccess;
 }
@@ -253,7 +236,7 @@ long FileRegistry::QueryValue(KeyHandle key, const std::string& name, uint32_t* 
     const FileContents contents = ReadKeyFile(*file, &error);
     if (error) return FromErrno(error);
     const auto* values = std::get_if<std::vector<StoredValue>>(&contents);
-    const StoredValue* value = values ? settings::FindValue(*values, name) : nullptr;
+    const StoredValue* value = values ? platform::FindValue(*values, name) : nullptr;
     if (!value) return kFileNotFound;
     if (type) *type = value->type;
     if (!size) return data ? kInvalidParameter : kSuccess;
@@ -273,7 +256,7 @@ long FileRegistry::SetValue(KeyHandle key, const std::string& name, uint32_t typ
     if (!data && size > 0) return kInvalidParameter;
     StoredValue value{name, type, std::vector<uint8_t>(data, data + size)};
     return Rewrite(*file, [&](std::vector<StoredValue>& values) {
-        settings::PutValue(values, std::move(value));
+        platform::PutValue(values, std::move(value));
         return kSuccess;
     });
 }
@@ -282,7 +265,7 @@ long FileRegistry::DeleteValue(KeyHandle key, const std::string& name) {
     const auto file = FileOf(key);
     if (!file) return kKeyNotOpen;
     return Rewrite(*file, [&](std::vector<StoredValue>& values) {
-        return settings::RemoveValue(values, name) ? kSuccess : kFileNotFound;
+        return platform::RemoveValue(values, name) ? kSuccess : kFileNotFound;
     });
 }
 
@@ -305,8 +288,8 @@ void FileRegistry::CloseKey(KeyHandle key) {
 long FileRegistry::Rewrite(const std::string& file, const std::function<long(std::vector<StoredValue>&)>& change) {
     const std::string folder = Parent(file);
     const std::string base = BaseName(file);
-    ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return FromErrno(errno);
+    UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return FromErrno(errno);
     // The folder, unlike the file, is never replaced: its lock holds across the rename.
     while (flock(dir.get(), LOCK_EX) != 0)
         if (errno != EINTR) return FromErrno(errno);
@@ -321,15 +304,15 @@ long FileRegistry::Rewrite(const std::string& file, const std::function<long(std
     if (long refused = change(values)) return refused;
 
     std::string temporary = folder + "/." + base + ".XXXXXX";
-    ScopedFd out(mkostemp(temporary.data(), O_CLOEXEC));
-    if (out.get() < 0) return FromErrno(errno);
-    const std::string text = settings::FormatSettingsFile(values);
+    UniqueFd out(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out) return FromErrno(errno);
+    const std::string text = platform::FormatSettingsFile(values);
     if (!WriteAll(out.get(), text) || fsync(out.get()) != 0) {
         const int failed = errno;
         unlink(temporary.c_str());
         return FromErrno(failed ? failed : EIO);
     }
-    close(out.release());
+    out.reset();
 
     std::optional<std::string> kept;
     if (damaged) {

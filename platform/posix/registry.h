@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "settings/settings_file.h"
+#include "platform/posix/settings_file.h"
 
 namespace tarnix::platform {
 
@@ -23,12 +23,13 @@ constexpr long kKeyNotOpen = kInvalidHandle;
 std::string UserSettingsFolder();
 
 // The file of a key path below HKEY_CURRENT_USER (a leading "Software" part is left out), or
-// nothing when a part is empty, ".", "..", or holds "/" or a NUL.
+// nothing when a part is empty, ".", "..", or holds "/" or a NUL. Parts match existing folders
+// and files without regard to the letter case of A-Z; the existing spelling wins.
 std::optional<std::string> KeyFile(const std::string& folder, const std::string& key_path);
 
 // What a key's file holds: its values; nothing when there is no file; the damage when it
 // is not a settings file. A file that cannot be read gives its errno in *error.
-using FileContents = std::variant<std::monostate, std::vector<settings::StoredValue>, settings::FileDamage>;
+using FileContents = std::variant<std::monostate, std::vector<platform::StoredValue>, platform::FileDamage>;
 FileContents ReadKeyFile(const std::string& file, int* error);
 
 struct FileRegistryOptions {
@@ -62,7 +63,7 @@ private:
     KeyHandle Remember(const std::string& file);
     std::optional<std::string> FileOf(KeyHandle key);
     // Runs change on the file's values under the folder's lock and writes them back.
-    long Rewrite(const std::string& file, const std::function<long(std::vector<settings::StoredValue>&)>& change);
+    long Rewrite(const std::string& file, const std::function<long(std::vector<platform::StoredValue>&)>& change);
 
     FileRegistryOptions options_;
     std::mutex mutex_;

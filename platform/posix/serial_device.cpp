@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/posix/system_error.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tarnix::platform {
 
@@ -126,6 +127,71 @@ long SwitchLines(int fd, int bits, bool on) {
 
 }  // namespace
 
+namespace {
+
+// What an open line is given back at its close, or when the process ends on a signal: the
+// settings it had, and its exclusive flag dropped only when this library set it.
+struct HeldLine {
+    termios saved{};
+    bool set_exclusive = false;
+};
+
+struct HeldLines {
+    std::mutex mutex;
+    std::map<int, HeldLine> lines;  // by descriptor
+    bool given_back = false;        // the process is ending: no line is taken any more
+};
+
+HeldLines& Held() {
+    static HeldLines* held = new HeldLines;  // outlives every other static: a signal may come late
+    return *held;
+}
+
+void GiveBack(int fd, const HeldLine& line) {
+    tcsetattr(fd, TCSANOW, &line.saved);
+    // The tty keeps TIOCEXCL past the close while the far end of a pty lives on.
+    if (line.set_exclusive) ioctl(fd, TIOCNXCL);
+}
+
+// Sets the exclusive flag and raw mode, and keeps what to give back: under the lock, so that a
+// signal's restore sees every line that was changed.
+long Take(int fd, HeldLine line) {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    if (held.given_back) return kOperationAborted;
+    if (ioctl(fd, TIOCEXCL) != 0) return LastError();
+    line.set_exclusive = true;
+    // Raw bytes from the start: the DCB's binary mode is the only mode there is.
+    termios raw = line.saved;
+    MakeRaw(&raw);
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+        const long error = LastError();
+        GiveBack(fd, line);
+        return error;
+    }
+    held.lines[fd] = line;
+    return kSuccess;
+}
+
+// Gives the line back and forgets it; the caller closes the descriptor.
+void Release(int fd) {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    const auto found = held.lines.find(fd);
+    if (found == held.lines.end()) return;
+    GiveBack(fd, found->second);
+    held.lines.erase(found);
+}
+
+}  // namespace
+
+void RestoreHeldLines() {
+    HeldLines& held = Held();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.given_back = true;
+    for (const auto& [fd, line] : held.lines) GiveBack(fd, line);
+}
+
 int PortOfDeviceName(const std::string& name) {
     std::string rest = name;
     if (rest.rfind("\\\\.\\", 0) == 0) rest = rest.substr(4);
@@ -143,7 +209,7 @@ int PortOfDeviceName(const std::string& name) {
 
 PosixSerialDevices::~PosixSerialDevices() {
     for (auto& [handle, line] : lines_) {
-        ioctl(line->fd, TIOCNXCL);
+        Release(line->fd);
         close(line->fd);
     }
 }
@@ -176,34 +242,28 @@ long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
     *device = 0;
     const std::string path = DeviceOfName(name);
     if (path.empty()) return kFileNotFound;
+    // Neither a file nor the user's own terminal or a console is ever written to or set raw.
+    if (!NotASerialPort(path, sys_root_).empty()) return kNotSupported;
     // Not blocking, so that opening waits for no carrier and reads can be timed here.
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return LastError();
-    auto fail = [fd](long error) {
-        close(fd);
-        return error;
-    };
-    termios raw{};
-    if (tcgetattr(fd, &raw) != 0) return fail(errno == ENOTTY || errno == EINVAL ? kFileNotFound : LastError());
-    // Another program's flock, or its TIOCEXCL (which failed the open above), holds the port.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? kAccessDenied : LastError());
-    if (ioctl(fd, TIOCEXCL) != 0) return fail(LastError());
-
-    // Raw bytes from the start: the DCB's binary mode is the only mode there is.
-    MakeRaw(&raw);
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
-        ioctl(fd, TIOCNXCL);
-        return fail(LastError());
-    }
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return LastError();
+    HeldLine held;
+    if (tcgetattr(fd.get(), &held.saved) != 0) return errno == ENOTTY || errno == EINVAL ? kNotSupported : LastError();
+    // Root passes another program's TIOCEXCL: the flag is read, not trusted to fail the open.
+    int exclusive = 0;
+    if (ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive) return kAccessDenied;
+    // Another program's flock holds the port too.
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kAccessDenied : LastError();
+    if (const long refused = Take(fd.get(), held)) return refused;
 
     auto line = std::make_shared<Line>();
-    line->fd = fd;
+    line->fd = fd.release();
     line->state.binary = true;
     line->state.dtr_control = kDtrControlEnable;  // opening a tty raises DTR and RTS
     line->state.rts_control = kRtsControlEnable;
-    line->state.xon_char = static_cast<char>(raw.c_cc[VSTART]);
-    line->state.xoff_char = static_cast<char>(raw.c_cc[VSTOP]);
-    ioctl(fd, TIOCGICOUNT, &line->counts);
+    line->state.xon_char = static_cast<char>(held.saved.c_cc[VSTART]);
+    line->state.xoff_char = static_cast<char>(held.saved.c_cc[VSTOP]);
+    ioctl(line->fd, TIOCGICOUNT, &line->counts);
 
     std::lock_guard<std::mutex> lock(mutex_);
     *device = next_++;
@@ -442,8 +502,7 @@ long PosixSerialDevices::Close(DeviceHandle device) {
         line = std::move(found->second);
         lines_.erase(found);
     }
-    // The tty keeps TIOCEXCL past this close while the far end of a pty lives on.
-    ioctl(line->fd, TIOCNXCL);
+    Release(line->fd);
     return close(line->fd) == 0 ? kSuccess : LastError();
 }
 

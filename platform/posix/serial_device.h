@@ -1,7 +1,11 @@
 // The serial-device interface over termios. Port names as the logic forms them ("COM3",
 // "COM3:", "\\.\COM3") reach the device of that number in the port table; an absolute
 // path reaches that device. A port is taken exclusively (TIOCEXCL and flock, since root
-// passes TIOCEXCL), so a second open, by this process or another, fails with access denied.
+// passes TIOCEXCL), so a second open, by this process or another, fails with access denied;
+// a port whose exclusive flag another program set is held, for root too. Its terminal
+// settings are saved at the open and put back at the close, and only a flag set here is
+// cleared. What is no serial port (a file, a FIFO, /dev/null, a console, the controlling
+// terminal) fails with 50 (not supported) and is left as it is.
 #pragma once
 #include <map>
 #include <memory>
@@ -15,10 +19,16 @@ namespace tarnix::platform {
 // 3 for "COM3", "com3:" and "\\.\COM3"; 0 for any other name.
 int PortOfDeviceName(const std::string& name);
 
+// Puts back the settings and exclusive flags of every line the process holds open, leaving
+// them open: for a program about to end on a signal.
+void RestoreHeldLines();
+
 class PosixSerialDevices final : public SerialDevices {
 public:
     PosixSerialDevices() = default;
-    explicit PosixSerialDevices(PortTable table) : table_(std::move(table)) {}
+    // sys_root: where sysfs is, for the consoles it names.
+    explicit PosixSerialDevices(PortTable table, std::string sys_root = "/sys")
+        : table_(std::move(table)), sys_root_(std::move(sys_root)) {}
     ~PosixSerialDevices() override;  // closes what is still open
 
     void SetTable(PortTable table);
@@ -65,6 +75,7 @@ private:
 
     std::mutex mutex_;
     PortTable table_;
+    std::string sys_root_ = "/sys";
     std::map<DeviceHandle, std::shared_ptr<Line>> lines_;
     DeviceHandle next_ = 1;
 };

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/unique_fd.h"
+
 namespace tarnix::platform {
 namespace {
 
@@ -23,11 +25,10 @@ std::string ReadLink(const std::string& path) {
 }
 
 std::optional<uint32_t> ReadValue(const std::string& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     char text[32] = {};
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
+    const ssize_t n = read(fd.get(), text, sizeof text - 1);
     if (n <= 0) return std::nullopt;
     char* end = nullptr;
     const unsigned long value = std::strtoul(text, &end, 10);
@@ -38,22 +39,21 @@ std::optional<uint32_t> ReadValue(const std::string& file) {
 // Root may write a file whatever its mode says; a file marked read-only for everyone is
 // left alone all the same.
 bool Writable(const std::string& file) {
-    const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const UniqueFd fd(open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd) return false;
     struct stat info {};
-    const bool marked = fstat(fd, &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    close(fd);
-    return marked;
+    return fstat(fd.get(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 bool WriteValue(const std::string& file, uint32_t value) {
     if (!Writable(file)) return false;
-    const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return false;
+    UniqueFd fd(open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!fd) return false;
     char text[16];
     const int length = std::snprintf(text, sizeof text, "%u\n", value);
-    const bool written = write(fd, text, static_cast<size_t>(length)) == length;
-    return close(fd) == 0 && written;
+    const bool written = write(fd.get(), text, static_cast<size_t>(length)) == length;
+    // sysfs reports a refused value at the close.
+    return close(fd.release()) == 0 && written;
 }
 
 }  // namespace

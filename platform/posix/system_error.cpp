@@ -16,11 +16,25 @@ long Win32Error(int error_number) {
             return kFileNotFound;
         case ENOTDIR:
             return kPathNotFound;
+        // Out of descriptors is no absent device.
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EBUSY:
         case EWOULDBLOCK:
+        case EISDIR:
             return kAccessDenied;
+        case EROFS:
+            return kWriteProtect;
+        case ENOSPC:
+        case EDQUOT:
+            return kDiskFull;
+        case EEXIST:
+            return kFileExists;
+        case ENAMETOOLONG:
+            return kInvalidName;
         case EBADF:
             return kInvalidHandle;
         case ENOMEM:
@@ -48,20 +62,30 @@ std::string Win32ErrorText(uint32_t code) {
             return "The system cannot find the file specified.";
         case kPathNotFound:
             return "The system cannot find the path specified.";
+        case kTooManyOpenFiles:
+            return "The system cannot open the file.";
         case kAccessDenied:
             return "Access is denied.";
         case kInvalidHandle:
             return "The handle is invalid.";
         case kNotEnoughMemory:
             return "Not enough memory resources are available to process this command.";
+        case kWriteProtect:
+            return "The media is write protected.";
         case kNotReady:
             return "The device is not ready.";
         case kGenFailure:
             return "A device attached to the system is not functioning.";
         case kNotSupported:
             return "The request is not supported.";
+        case kFileExists:
+            return "The file exists.";
         case kInvalidParameter:
             return "The parameter is incorrect.";
+        case kDiskFull:
+            return "There is not enough space on the disk.";
+        case kInvalidName:
+            return "The filename, directory name, or volume label syntax is incorrect.";
         case kOperationAborted:
             return "The I/O operation has been aborted because of either a thread exit or an application request.";
         case kTimeout:

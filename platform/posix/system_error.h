@@ -6,8 +6,10 @@
 
 namespace tarnix::platform {
 
-// The Win32 code for an errno value: ENOENT 2, EACCES and EBUSY 5 (the port is in use),
-// EBADF 6, EIO 21 (the device is gone or not ready), ENOTTY 50, EINVAL 87, and 31 for the rest.
+// The one map from errno values to Win32 codes, for the devices and the settings files alike:
+// ENOENT 2, ENOTDIR 3, EMFILE 4 (never "absent"), EACCES and EBUSY 5 (the port is in use),
+// EBADF 6, EROFS 19, EIO 21 (the device is gone or not ready), ENOTTY 50, EINVAL 87,
+// ENOSPC 112, ENAMETOOLONG 123, and 31 for the rest.
 long Win32Error(int error_number);
 
 // The text Windows gives for the code, without a line end; "System error <code>." for

@@ -6,12 +6,12 @@
 #include <variant>
 
 #include "fuzz.h"
-#include "settings/settings_file.h"
+#include "platform/posix/settings_file.h"
 
 namespace tarnix {
 namespace {
 
-using settings::StoredValue;
+using platform::StoredValue;
 
 bool Same(const std::vector<StoredValue>& a, const std::vector<StoredValue>& b) {
     if (a.size() != b.size()) return false;
@@ -21,12 +21,12 @@ bool Same(const std::vector<StoredValue>& a, const std::vector<StoredValue>& b) 
 }
 
 void CheckReadsBack(const std::vector<StoredValue>& values) {
-    const std::string text = settings::FormatSettingsFile(values);
-    const auto parsed = settings::ParseSettingsFile(text);
+    const std::string text = platform::FormatSettingsFile(values);
+    const auto parsed = platform::ParseSettingsFile(text);
     FUZZ_CHECK(std::holds_alternative<std::vector<StoredValue>>(parsed));
     const auto& read = std::get<std::vector<StoredValue>>(parsed);
     FUZZ_CHECK(Same(read, values));
-    FUZZ_CHECK(settings::FormatSettingsFile(read) == text);
+    FUZZ_CHECK(platform::FormatSettingsFile(read) == text);
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input(data, size);
     if (input.Byte() & 1) {
         const std::string text = input.Rest();
-        const auto parsed = settings::ParseSettingsFile(text);
-        if (const auto* damage = std::get_if<settings::FileDamage>(&parsed)) {
+        const auto parsed = platform::ParseSettingsFile(text);
+        if (const auto* damage = std::get_if<platform::FileDamage>(&parsed)) {
             FUZZ_CHECK(!damage->what.empty());
             FUZZ_CHECK(damage->line >= 1 &&
                        damage->line <= std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         value.type = kind < 0xF0 ? kind % 8 : static_cast<uint32_t>(input.Int32());
         const std::string bytes = input.Bytes(input.Byte());
         value.data.assign(bytes.begin(), bytes.end());
-        settings::PutValue(values, std::move(value));
+        platform::PutValue(values, std::move(value));
     }
     CheckReadsBack(values);
     return 0;

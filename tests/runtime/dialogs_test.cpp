@@ -669,6 +669,20 @@ std::vector<COLORREF> PaintedOutline(HWND dialog, const RECT& r) {
 
 void FocusOn(HWND dialog, HWND control) { SendMessageA(dialog, WM_NEXTDLGCTL, WPARAM(control), TRUE); }
 
+// The outline once the dialog has painted: drawn now, then read until two reads agree. A
+// window not yet on the screen reads all black, which a dialog's background never is.
+std::vector<COLORREF> PaintedOutline(HWND dialog, const RECT& r) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::vector<COLORREF> last = Outline(dialog, r);
+    WaitFor([&] {
+        std::vector<COLORREF> now = Outline(dialog, r);
+        const bool settled = now == last && std::any_of(now.begin(), now.end(), [](COLORREF c) { return c != 0; });
+        last = std::move(now);
+        return settled;
+    });
+    return last;
+}
+
 TEST_F(LinkLabel, SpaceOpensAndTheFocusRectangleComesAndGoes) {
     WithDialog(
         "About",

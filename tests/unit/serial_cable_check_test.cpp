@@ -21,7 +21,7 @@ protected:
         FakeSerialDevices::Port& port = p.devices.AddPort(3);
         port.modem_status = lines;
         p.state.port_number = 3;
-        EXPECT_EQ(p.link().OpenPort(kOwner, 4800, 2, 7, 1), 1);
+        EXPECT_EQ(p.link().OpenPort(kOwner, 4800, 2, 7, 1).Result(), 1);
         p.own_calls.clear();
         return port;
     }
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(SerialCableCheckTest, NoPortOpen) {
     AddCable(3);
-    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 0);
+    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner).Result(), 0);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{{kOwner, "No comport is open", "Validate Comm Port", 0}}));
     EXPECT_TRUE(p.devices.log.empty());
 }
@@ -47,8 +47,8 @@ TEST_F(SerialCableCheckTest, EitherLineIsEnoughWithoutAWord) {
         fakes::FakeSerialPort q;
         q.devices.AddPort(3).modem_status = lines;
         q.state.port_number = 3;
-        ASSERT_EQ(q.link().Open(kOwner), 1);
-        EXPECT_EQ(q.link().ValidateIsVarnokCable(kOwner), 1) << lines;
+        ASSERT_EQ(q.link().Open(kOwner).Result(), 1);
+        EXPECT_EQ(q.link().ValidateIsVarnokCable(kOwner).Result(), 1) << lines;
         EXPECT_TRUE(q.ui.boxes.empty()) << lines;
         EXPECT_TRUE(q.state.open);
     }
@@ -58,7 +58,7 @@ TEST_F(SerialCableCheckTest, YesKeepsThePort) {
     FakeSerialDevices::Port& port = OpenPort3(0);
     AddCable(5);
     p.ui.answers = {platform::kIdYes};
-    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 1);
+    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner).Result(), 1);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{{kOwner, kNotThere, "Validate Comm Port", 4}}));
     EXPECT_TRUE(p.own_calls.empty());
     EXPECT_EQ(port.handles, 1);
@@ -71,7 +71,7 @@ TEST_F(SerialCableCheckTest, NoMovesToThePortWhereTheCableIs) {
     FakeSerialDevices::Port& cable = AddCable(6);
     FakeSerialDevices::Port& second = AddCable(9);  // probed with the others, but the lowest cable wins
     const uint64_t start = p.clock.now;
-    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 1);
+    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner).Result(), 1);
 
     // Every port was probed at once, in about the time of one probe.
     EXPECT_EQ(p.own_calls, (std::vector<std::string>{"ClosePort", "SetPortNum 6", "OpenPort 4800 2 7 1", "Open"}));
@@ -94,7 +94,7 @@ TEST_F(SerialCableCheckTest, NoMovesToThePortWhereTheCableIs) {
 TEST_F(SerialCableCheckTest, NoWithoutACableAnywhere) {
     FakeSerialDevices::Port& own = OpenPort3(0);
     p.devices.AddPort(7).peer = fakes::EchoPeer();  // an echo without the lines is no cable
-    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 0);
+    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner).Result(), 0);
     EXPECT_EQ(p.own_calls, std::vector<std::string>{"ClosePort"});
     EXPECT_EQ(p.ui.boxes,
               (std::vector<Box>{{kOwner, kNotThere, "Validate Comm Port", 4},
@@ -110,7 +110,7 @@ TEST_F(SerialCableCheckTest, NoWithoutACableAnywhere) {
 TEST_F(SerialCableCheckTest, TheScanProbesTheObjectsOwnPortOnceItIsClosed) {
     FakeSerialDevices::Port& own = OpenPort3(0);
     own.peer = fakes::EchoPeer();
-    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 0);
+    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner).Result(), 0);
     EXPECT_EQ(own.written, (std::vector<uint8_t>{'a', 't', '\r', '\n'}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(SerialCableCheckTest, WhenTheCablesPortThenFailsToOpen) {
     OpenPort3(0);
     AddCable(5);
     p.devices.name_errors = {{"COM5", 5}};  // the probe's "COM5:" opens, the plain name is refused
-    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner), 0);
+    EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner).Result(), 0);
     ASSERT_EQ(p.ui.boxes.size(), 2u);
     EXPECT_EQ(p.ui.boxes[1], (Box{kOwner, "COM5: Is already open.", "Com port error", 0}));
     EXPECT_EQ(p.state.port_number, 5);

@@ -49,7 +49,7 @@ protected:
     }
     int Open(int port) {
         p.state.port_number = port;
-        return p.link().Open(0);
+        return p.link().Open(0).Result();
     }
 
     fakes::FakeSerialPort p;
@@ -104,7 +104,7 @@ TEST_F(SerialLatencyTest, ALowLatencyIsLeftAloneAndAnEarlierSavedValueKept) {
         q.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegBinary, Dword(low));
         q.state.latency.saved = 16;  // from an earlier adjustment
         q.state.port_number = 4;
-        EXPECT_EQ(q.link().Open(0), 1);
+        EXPECT_EQ(q.link().Open(0).Result(), 1);
         EXPECT_EQ(q.registry.Find(Hive::LocalMachine, kParameters, "LatencyTimer")->type, platform::kRegBinary);
         EXPECT_EQ(q.state.latency.saved, 16u);
     }
@@ -157,7 +157,7 @@ TEST_F(SerialLatencyTest, TheListEndsAtTheFirstValueThatCannotBeRead) {
         q.registry.Put(Hive::LocalMachine, kParameters, "PortName", platform::kRegSz, Text("COM4"));
         q.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegDword, Dword(16));
         q.state.port_number = 4;
-        EXPECT_EQ(q.link().Open(0), 1) << c.name;
+        EXPECT_EQ(q.link().Open(0).Result(), 1) << c.name;
         EXPECT_TRUE(q.state.latency.location.empty()) << c.name;
     }
 }
@@ -189,7 +189,7 @@ TEST_F(SerialLatencyTest, EntriesThatMayNotBeChanged) {
         q.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegDword, Dword(16));
         c.refuse(q.registry);
         q.state.port_number = 4;
-        EXPECT_EQ(q.link().Open(0), 1) << c.name;
+        EXPECT_EQ(q.link().Open(0).Result(), 1) << c.name;
         q.link().ClosePort();
         q.link().Release();
         EXPECT_TRUE(q.ui.boxes.empty()) << c.name;
@@ -204,7 +204,7 @@ TEST_F(SerialLatencyTest, WithoutTheDriverNothingIsAdjusted) {
     fakes::FakeSerialPort q;
     q.devices.AddPort(4);
     q.state.port_number = 4;
-    EXPECT_EQ(q.link().Open(0), 1);
+    EXPECT_EQ(q.link().Open(0).Result(), 1);
     EXPECT_TRUE(q.state.latency.location.empty());
     EXPECT_EQ(q.state.latency.saved, 0u);
     EXPECT_TRUE(q.registry.HasKey(Hive::LocalMachine, kEnum));  // the driver's list is created when missing

@@ -37,7 +37,7 @@ protected:
     FakeSerialDevices::Port& OpenPort3() {
         FakeSerialDevices::Port& port = AddPort(3);
         p.state.port_number = 3;
-        EXPECT_EQ(p.link().Open(kOwner), 1);
+        EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
         p.devices.log.clear();
         p.own_calls.clear();
         return port;
@@ -49,7 +49,7 @@ protected:
 TEST_F(SerialLinkTest, OpenConfiguresTheLineFromTheObjectsSettings) {
     FakeSerialDevices::Port& port = AddPort(3);
     p.state.port_number = 3;
-    EXPECT_EQ(p.link().Open(kOwner), 1);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
 
     EXPECT_TRUE(p.state.open);
     EXPECT_EQ(p.devices.opened_names, std::vector<std::string>{"COM3"});
@@ -83,15 +83,15 @@ TEST_F(SerialLinkTest, OpenConfiguresTheLineFromTheObjectsSettings) {
 TEST_F(SerialLinkTest, OpenPortKeepsItsSettingsForLaterOpens) {
     FakeSerialDevices::Port& port = AddPort(3);
     p.state.port_number = 3;
-    EXPECT_EQ(p.link().OpenPort(kOwner, 4800, 0, 8, 0), 1);
+    EXPECT_EQ(p.link().OpenPort(kOwner, 4800, 0, 8, 0).Result(), 1);
     EXPECT_EQ(p.own_calls, std::vector<std::string>{"Open"});
     p.link().ClosePort();
-    EXPECT_EQ(p.link().Open(kOwner), 1);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
     EXPECT_EQ(port.state.baud_rate, 4800u);
     EXPECT_EQ(port.state.stop_bits, 0);
     EXPECT_FALSE(port.state.parity_check);
 
-    EXPECT_EQ(p.link().OpenPort(kOwner, 19200, 2, 7, 1), 1);
+    EXPECT_EQ(p.link().OpenPort(kOwner, 19200, 2, 7, 1).Result(), 1);
     EXPECT_EQ(port.state.baud_rate, 19200u);
     EXPECT_EQ(port.state.parity, 2);
     EXPECT_EQ(port.state.byte_size, 7);
@@ -101,7 +101,7 @@ TEST_F(SerialLinkTest, OpenPortKeepsItsSettingsForLaterOpens) {
 
 TEST_F(SerialLinkTest, OpenWithoutAPortDoesNothing) {
     AddPort(3);
-    EXPECT_EQ(p.link().Open(kOwner), 0);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 0);
     EXPECT_TRUE(p.devices.log.empty());
     EXPECT_TRUE(p.ui.boxes.empty());
     EXPECT_TRUE(p.registry.log.empty());
@@ -125,7 +125,7 @@ TEST_F(SerialLinkTest, OpenFailuresAreShownToTheCallersWindow) {
         if (c.error) q.devices.AddPort(c.port).open_error = c.error;
         q.state.port_number = c.port;
         q.state.baud_rate = 4800;
-        EXPECT_EQ(q.link().Open(kOwner), 0) << c.text;
+        EXPECT_EQ(q.link().Open(kOwner).Result(), 0) << c.text;
         EXPECT_EQ(q.ui.boxes, (std::vector<Box>{{kOwner, c.text, "Com port error", 0}}));
         EXPECT_FALSE(q.state.open);
         EXPECT_EQ(q.state.baud_rate, 4800u);
@@ -138,13 +138,13 @@ TEST_F(SerialLinkTest, APortHeldElsewhereIsAlreadyOpen) {
     platform::DeviceHandle other = 0;
     ASSERT_EQ(p.devices.Open("COM3", &other), 0);  // another program
     p.state.port_number = 3;
-    EXPECT_EQ(p.link().Open(kOwner), 0);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 0);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{{kOwner, "COM3: Is already open.", "Com port error", 0}}));
 }
 
 TEST_F(SerialLinkTest, OpenTwiceClosesAndReopens) {
     FakeSerialDevices::Port& port = OpenPort3();
-    EXPECT_EQ(p.link().Open(kOwner), 1);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
     EXPECT_EQ(p.own_calls, std::vector<std::string>{"ClosePort"});
     EXPECT_EQ(port.opens, 2);
     EXPECT_EQ(port.closes, 1);
@@ -157,7 +157,7 @@ TEST_F(SerialLinkTest, ConfigurationFailuresAreShownAndTheOpenStands) {
     port.set_state_error = 87;
     port.set_mask_error = 1;
     p.state.port_number = 3;
-    EXPECT_EQ(p.link().Open(kOwner), 1);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(87), {0, "ERROR", "Comm Error", 0}}));
     EXPECT_TRUE(p.state.open);
 }
@@ -192,7 +192,7 @@ TEST_F(SerialLinkTest, TransfersOnAClosedObjectActOnNoHandle) {
         q.devices.AddPort(3);
         q.state.port_number = 3;
         if (was_open) {
-            ASSERT_EQ(q.link().Open(kOwner), 1);
+            ASSERT_EQ(q.link().Open(kOwner).Result(), 1);
             q.link().ClosePort();
         }
         q.devices.log.clear();
@@ -330,7 +330,7 @@ TEST_F(SerialLinkTest, SetPortNumChangesOnlyTheNextOpen) {
     p.link().WriteComm(&byte, 1);
     EXPECT_EQ(three.written, std::vector<uint8_t>{7});  // still in use
 
-    EXPECT_EQ(p.link().Open(kOwner), 1);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
     EXPECT_EQ(three.handles, 0);
     EXPECT_EQ(six.handles, 1);
 }

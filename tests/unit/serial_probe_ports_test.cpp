@@ -90,7 +90,7 @@ struct World {
         }
         if (c.own_port) {
             p.state.port_number = c.own_port;
-            EXPECT_EQ(p.link().Open(0), 1) << c.name;
+            EXPECT_EQ(p.link().Open(0).Result(), 1) << c.name;
             p.devices.Find(c.own_port)->exclusive = false;  // as where a second handle would be let in
         }
     }

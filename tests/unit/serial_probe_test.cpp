@@ -196,7 +196,7 @@ TEST_F(SerialProbeTest, PortsHeldElsewhereAndTheObjectsOwnPort) {
 
     // The object's own open port is held too, and its line is not touched.
     p.state.port_number = 3;
-    ASSERT_EQ(p.link().Open(0), 1);
+    ASSERT_EQ(p.link().Open(0).Result(), 1);
     port.exclusive = false;  // as where the platform would let a second handle in
     p.devices.log.clear();
     EXPECT_EQ(p.link().FindComPorts(3), kClassUnusable);

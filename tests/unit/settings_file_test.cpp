@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "settings/settings_file.h"
+#include "platform/posix/settings_file.h"
 
-namespace tarnix::settings {
+namespace tarnix::platform {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -176,4 +176,4 @@ TEST(SettingsFile, RandomValuesAndRandomEdits) {
 }
 
 }  // namespace
-}  // namespace tarnix::settings
+}  // namespace tarnix::platform

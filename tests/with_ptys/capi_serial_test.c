@@ -205,6 +205,45 @@ static void test_spaced_writes(void) {
     close(gone_near);
 }
 
+/* Line settings the device refuses fail the open with the system's code, and leave no port
+   held; a port that is no serial port says what it is. */
+static void test_refusals(void) {
+    static const struct {
+        uint32_t baud;
+        uint8_t parity, size, stops;
+    } refused[] = {{12345, 0, 8, 0}, {9600, 9, 8, 0}, {9600, 0, 3, 0}, {9600, 0, 8, 7}};
+    struct tarnix_port* port = NULL;
+    int32_t open = -1;
+    size_t i;
+    char text[256];
+    CHECK(tarnix_port_new(&port) == TARNIX_OK);
+    CHECK(tarnix_port_set_number(port, 2) == TARNIX_OK);
+    for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+        open = -1;
+        CHECK(tarnix_port_open_with(port, refused[i].baud, refused[i].parity, refused[i].size, refused[i].stops,
+                                    &open) == TARNIX_ERR_FAIL);
+        CHECK(open == 0);
+        CHECK(last_error_is("The parameter is incorrect.", "Error", 87));
+        CHECK(tarnix_port_is_open(port, &open) == TARNIX_OK && open == 0);
+    }
+    CHECK(tarnix_port_open_with(port, 19200, 2, 7, 1, &open) == TARNIX_OK && open == 1);
+    CHECK(tarnix_port_close(port) == TARNIX_OK);
+
+    setenv("TARNIX_PORTS", "3=/dev/null,4=/tmp", 1);
+    CHECK(tarnix_port_set_number(port, 3) == TARNIX_OK);
+    CHECK(tarnix_port_open(port, &open) == TARNIX_ERR_FAIL && open == 0);
+    CHECK(last_error_is("COM3:  Unknown error #-50.\n/dev/null is not a serial port: a device that is not a terminal.",
+                        "Com port error", 50));
+    CHECK(tarnix_port_set_number(port, 4) == TARNIX_OK);
+    CHECK(tarnix_port_open(port, &open) == TARNIX_ERR_FAIL && open == 0);
+    CHECK(last_error_is("COM4:  Unknown error #-50.\n/tmp is not a serial port: a directory.", "Com port error", 50));
+    CHECK(tarnix_not_a_serial_port("/tmp", text, sizeof text, NULL) == TARNIX_OK && strcmp(text, "a directory") == 0);
+    CHECK(tarnix_not_a_serial_port(device, text, sizeof text, NULL) == TARNIX_OK && text[0] == '\0');
+    CHECK(tarnix_not_a_serial_port(NULL, text, sizeof text, NULL) == TARNIX_ERR_ARG);
+    tarnix_port_free(port);
+    CHECK(strcmp(tarnix_version(), TARNIX_VERSION_STRING) == 0);
+}
+
 static void test_probe(void) {
     struct tarnix_probe_finding findings[2];
     const int32_t ports[2] = {5, 2};
@@ -238,6 +277,7 @@ int main(void) {
     test_port();
     test_spaced_writes();
     test_probe();
+    test_refusals();
     close(near_end);
     close(far_end);
     if (failures) fprintf(stderr, "%d failed\n", failures);

@@ -14,6 +14,13 @@ for file in "$prefix/bin/tarnix" "$prefix/include/tarnix/tarnix.h" "$pc"; do
 done
 ls "$(dirname "$(dirname "$pc")")"/libtarnix.so* >/dev/null
 
+# Installed stripped: no debugging information, no symbol table beyond the dynamic one.
+library=$(readlink -f "$(dirname "$(dirname "$pc")")/libtarnix.so")
+if readelf -S "$library" | grep -Eq '\.debug_info|\.symtab'; then
+  echo "not stripped: $library" >&2
+  exit 1
+fi
+
 # The tool finds its library from where it lies.
 [ "$("$prefix/bin/tarnix" code power High)" = 2 ] || { echo "the installed tool failed" >&2; exit 1; }
 

@@ -174,7 +174,7 @@ TEST_F(SettingsFiles, ADamagedFileReadsAsDefaultsAndIsKeptAsideAtTheNextWrite) {
     EXPECT_EQ(writer.GetString("TX-2000", "LastFile", "none"), "none");
     EXPECT_EQ(writer.GetDWord("TX-2000", "comport", 0), 0u);
     int error = 0;
-    EXPECT_EQ(std::get<settings::FileDamage>(ReadKeyFile(File("TX-2000"), &error)).line, 2u);
+    EXPECT_EQ(std::get<platform::FileDamage>(ReadKeyFile(File("TX-2000"), &error)).line, 2u);
     EXPECT_EQ(ReadFile(File("TX-2000")), damaged);  // reading changes nothing
     EXPECT_TRUE(told.empty());
 

@@ -1,10 +1,10 @@
-#include "settings/settings_file.h"
+#include "platform/posix/settings_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
-namespace tarnix::settings {
+namespace tarnix::platform {
 namespace {
 
 constexpr uint32_t kString = 1;
@@ -301,4 +301,4 @@ std::string FormatSettingsFile(const std::vector<StoredValue>& values) {
     return out;
 }
 
-}  // namespace tarnix::settings
+}  // namespace tarnix::platform

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-namespace tarnix::settings {
+namespace tarnix::platform {
 
 struct StoredValue {
     std::string name;
@@ -45,4 +45,4 @@ void PutValue(std::vector<StoredValue>& values, StoredValue value);
 // Removes a value; false when there was none.
 bool RemoveValue(std::vector<StoredValue>& values, std::string_view name);
 
-}  // namespace tarnix::settings
+}  // namespace tarnix::platform
