@@ -75,7 +75,7 @@ STDMETHODIMP CData::TranslateValue(int value, int ValueType, BSTR* ret) {
         auto text = vocabulary::TranslateValue(vocabulary::SharedMaps(), value, ValueType);
         if (!text) return S_OK;  // no table: the caller's string stays
         // The new string first, so that running out of memory leaves the caller's string.
-        BSTR replacement = ToBstr(std::string(*text));
+        BSTR replacement = ToBstr(*text);
         SysFreeString(*ret);
         *ret = replacement;
         return S_OK;
