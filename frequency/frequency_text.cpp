@@ -38,7 +38,7 @@ std::string Format(const std::string& pattern, Args... args) {
 }
 
 // The decimal digits of value, at least `digits` of them (zero-filled), as %N.Nd writes them.
-void PutDigits(ShortText& out, int64_t value, int digits) {
+void PutDigits(ShortText& out, uint32_t value, int digits) {
     char reversed[20];
     int n = 0;
     do {
@@ -51,16 +51,20 @@ void PutDigits(ShortText& out, int64_t value, int digits) {
 
 // A magnitude's megahertz as the patterns show them ("%d%c%N.Nd", then the unit); the text
 // ends at a zero decimal character, unit and all.
-void PutMegahertz(ShortText& out, int64_t magnitude, int32_t places, char decimal, std::string_view unit) {
-    PutDigits(out, magnitude / kHertzPerMegahertz, 1);
+void PutMegahertz(ShortText& out, uint32_t magnitude, int32_t places, char decimal, std::string_view unit) {
+    constexpr uint32_t kMegahertz = 1000000;
+    PutDigits(out, magnitude / kMegahertz, 1);
     if (decimal == 0) return;
     out.Put(decimal);
-    PutDigits(out, magnitude % kHertzPerMegahertz / PlacesDivisor(places), EffectivePlaces(places));
+    PutDigits(out, magnitude % kMegahertz / static_cast<uint32_t>(PlacesDivisor(places)), EffectivePlaces(places));
     out.Put(unit);
 }
 
-// In 64 bits, so that the magnitude of the most negative number exists.
-int64_t Magnitude(int32_t value) { return value < 0 ? -static_cast<int64_t>(value) : value; }
+// Unsigned, so that the magnitude of the most negative number exists; in 32 bits, which a
+// 32-bit processor divides without a call.
+uint32_t Magnitude(int32_t value) {
+    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
 
 }  // namespace
 
@@ -76,7 +80,7 @@ std::string ConvertFrequencyToText(int32_t f, int32_t places, int32_t decimal) {
 }
 
 std::string ConvertOffsetFrequencyToText(int32_t of, int32_t places, char decimal) {
-    const int64_t magnitude = Magnitude(of);
+    const uint32_t magnitude = Magnitude(of);
     if (magnitude < kHertzPerMegahertz) {
         const std::string text = Format(kKilohertzPattern, static_cast<int>(magnitude / 1000));
         return of < 0 ? "-" + text : text;
