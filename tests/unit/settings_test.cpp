@@ -287,6 +287,10 @@ TEST_F(Settings, AKeyDeletedOrCreatedLaterIsFoundAsItIsNow) {
 
     Put("Value", platform::kRegSz, Text("again"));
     EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "again");
+    // Deleted and made again between two reads: the second reads the new key.
+    ASSERT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\RadioA"), platform::kSuccess);
+    Put("Value", platform::kRegSz, Text("remade"));
+    EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "remade");
 
     // A write into a kept key that was deleted creates the key anew.
     EXPECT_TRUE(store.SetString("RadioA", "Value", "mine"));
