@@ -12,17 +12,10 @@ int32_t TranslateKey(const VocabularyMaps& maps, std::string_view key, int32_t v
     return found == map.end() ? -1 : found->second;
 }
 
-namespace {
-const std::pmr::string* TextOf(const CodeToText& map, int32_t code) {
-    auto found = map.find(code);
-    return found == map.end() ? nullptr : &found->second;
-}
-}  // namespace
-
 std::optional<std::string_view> TranslateValue(const VocabularyMaps& maps, int32_t code, int32_t value_type) {
     const int table = TableIndex(value_type);
     if (table < 0) return std::nullopt;
-    const std::pmr::string* text = TextOf(maps[table].code_to_text, code);
+    const std::pmr::string* text = maps[table].TextOf(code);
     return text ? std::string_view(*text) : std::string_view();
 }
 
@@ -30,10 +23,10 @@ std::string GetStringList(const VocabularyMaps& maps, std::span<const int16_t> c
     std::string list;
     const int table = TableIndex(value_type);
     if (table < 0) return list;  // every element's text is empty, so no TAB is ever written
-    const CodeToText& map = maps[table].code_to_text;
+    const ValueMaps& map = maps[table];
     for (int16_t element : codes) {
         if (!list.empty()) list += '\t';
-        if (const std::pmr::string* text = TextOf(map, static_cast<uint16_t>(element))) list += *text;
+        if (const std::pmr::string* text = map.TextOf(static_cast<uint16_t>(element))) list += *text;
     }
     return list;
 }

@@ -17,6 +17,8 @@ void Fill(const ValueRecord* records, ValueMaps& maps) {
     // The inverse comes from the text map, so both always hold the same pairs.
     maps.code_to_text.rehash(rows);
     for (const auto& [text, code] : maps.text_to_code) maps.code_to_text[code] = text;
+    for (const auto& [code, text] : maps.code_to_text)
+        if (code >= 0 && code < ValueMaps::kDirectCodes) maps.by_code[static_cast<std::size_t>(code)] = &text;
 }
 
 }  // namespace

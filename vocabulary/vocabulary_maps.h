@@ -25,8 +25,19 @@ using CodeToText = std::pmr::unordered_map<int32_t, std::pmr::string>;
 
 struct ValueMaps {
     explicit ValueMaps(std::pmr::memory_resource* memory) : text_to_code(memory), code_to_text(memory) {}
+
+    // The text of a code, or null. Every code of the tables lies below kDirectCodes, where the
+    // answer is one array read; any other code is looked up in the map.
+    const std::pmr::string* TextOf(int32_t code) const {
+        if (code >= 0 && code < kDirectCodes) return by_code[static_cast<std::size_t>(code)];
+        const auto found = code_to_text.find(code);
+        return found == code_to_text.end() ? nullptr : &found->second;
+    }
+
+    static constexpr int32_t kDirectCodes = 256;
     TextToCode text_to_code;
     CodeToText code_to_text;
+    std::array<const std::pmr::string*, kDirectCodes> by_code{};  // into code_to_text
 };
 
 class VocabularyMaps {

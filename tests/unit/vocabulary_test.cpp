@@ -153,6 +153,11 @@ TEST_F(DataMaps, EveryMapHoldsEveryRowAndTheTwoAreInverses) {
         EXPECT_GE(table.text_to_code.bucket_count(), rows);
         EXPECT_GE(table.code_to_text.bucket_count(), rows);
         for (const auto& [text, code] : table.text_to_code) EXPECT_EQ(table.code_to_text.at(code), text);
+        // The direct index holds the map's own texts, and nothing for the other codes.
+        for (int32_t code = 0; code < ValueMaps::kDirectCodes; ++code) {
+            const auto found = table.code_to_text.find(code);
+            EXPECT_EQ(table.by_code[code], found == table.code_to_text.end() ? nullptr : &found->second) << code;
+        }
     }
 }
 
