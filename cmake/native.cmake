@@ -77,6 +77,9 @@ target_link_libraries(tarnix_cli PRIVATE tarnix_capi_static)
 if(NOT TARNIX_SANITIZE)
   target_link_options(tarnix_cli PRIVATE -static-libstdc++ -static-libgcc)
 endif()
+# It loads no library of ours, so it needs no run path: an empty one would send the loader
+# looking for the C library in the current folder first.
+set_target_properties(tarnix_cli PROPERTIES INSTALL_RPATH "" SKIP_BUILD_RPATH ON)
 
 # Programs of the C API do not link the logic: they take the sanitizers' runtime themselves.
 if(TARNIX_SANITIZE)
