@@ -76,8 +76,7 @@ std::optional<std::string> RegData::ReadString(const std::string& Radio, const s
 
 bool RegData::SetString(const std::string& Radio, const std::string& Setting, const std::string& value) const {
     return WithKey(Radio, Access::Write, [&](KeyHandle key) {
-               return registry_.SetValue(key, Setting, platform::kRegSz,
-                                         reinterpret_cast<const uint8_t*>(value.data()),
+               return registry_.SetValue(key, Setting, platform::kRegSz, reinterpret_cast<const uint8_t*>(value.data()),
                                          static_cast<uint32_t>(value.size()));
            }) == platform::kSuccess;
 }
@@ -145,8 +144,7 @@ int16_t RegData::SetBinary(const std::string& Radio, const std::string& Setting,
                            int16_t ByteArraySize) const {
     if (!ByteArray || ByteArraySize <= 0) return 0;
     const long written = WithKey(Radio, Access::Write, [&](KeyHandle key) {
-        return registry_.SetValue(key, Setting, platform::kRegBinary, ByteArray,
-                                  static_cast<uint32_t>(ByteArraySize));
+        return registry_.SetValue(key, Setting, platform::kRegBinary, ByteArray, static_cast<uint32_t>(ByteArraySize));
     });
     return written == platform::kSuccess ? 1 : 0;
 }
