@@ -1,5 +1,5 @@
 // Per-call cost of the translation service beside a bare hash-map lookup of the same key
-// (the floor), and the cost of building a Data object's twenty maps.
+// (the floor), and the cost of building the twenty maps, which the module does once.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,19 +12,10 @@ namespace {
 
 using namespace tarnix::vocabulary;
 
-const DataState& State() {
-    static const DataState* const state = [] {
-        auto* built = new DataState;
-        BuildMaps(*built);
-        return built;
-    }();
-    return *state;
-}
-
 void BM_TranslateKey(benchmark::State& bench) {
-    const DataState& state = State();
+    const VocabularyMaps& maps = SharedMaps();
     const std::string key = "Mid-H";
-    for (auto _ : bench) benchmark::DoNotOptimize(TranslateKey(state, key, kPower));
+    for (auto _ : bench) benchmark::DoNotOptimize(TranslateKey(maps, key, kPower));
 }
 BENCHMARK(BM_TranslateKey);
 
@@ -37,10 +28,10 @@ void BM_FloorTextToCode(benchmark::State& bench) {
 BENCHMARK(BM_FloorTextToCode);
 
 void BM_TranslateValue(benchmark::State& bench) {
-    const DataState& state = State();
+    const VocabularyMaps& maps = SharedMaps();
     for (auto _ : bench) {
         // The text as the adapter hands it on: a string of its own.
-        std::string text(*TranslateValue(state, 6, kPower));
+        std::string text(*TranslateValue(maps, 6, kPower));
         benchmark::DoNotOptimize(text);
     }
 }
@@ -57,9 +48,9 @@ void BM_FloorCodeToText(benchmark::State& bench) {
 BENCHMARK(BM_FloorCodeToText);
 
 void BM_GetStringList(benchmark::State& bench) {
-    const DataState& state = State();
+    const VocabularyMaps& maps = SharedMaps();
     const std::vector<int16_t> codes = {0, 1, 2, 3, 4, 5, 6};
-    for (auto _ : bench) benchmark::DoNotOptimize(GetStringList(state, codes, kPower));
+    for (auto _ : bench) benchmark::DoNotOptimize(GetStringList(maps, codes, kPower));
 }
 BENCHMARK(BM_GetStringList);
 
@@ -108,14 +99,13 @@ void BM_FloorHeader(benchmark::State& bench) {
 }
 BENCHMARK(BM_FloorHeader);
 
-void BM_CreateDataMaps(benchmark::State& bench) {
+void BM_BuildVocabularyMaps(benchmark::State& bench) {
     for (auto _ : bench) {
-        DataState state;
-        BuildMaps(state);
-        benchmark::DoNotOptimize(&state);
+        const VocabularyMaps maps;
+        benchmark::DoNotOptimize(&maps);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_CreateDataMaps);
+BENCHMARK(BM_BuildVocabularyMaps);
 
 }  // namespace

@@ -40,7 +40,9 @@ LastError& ThreadError() {
 }
 
 void Begin() {
+    // Most calls succeed one after another: an error already clear is left as it is.
     LastError& error = ThreadError();
+    if (error.code == 0 && error.message.empty() && error.caption.empty()) return;
     error.code = 0;
     error.message.clear();
     error.caption.clear();

@@ -1,4 +1,5 @@
-// The object behind struct tarnix_data: what a Data object of the Windows library keeps.
+// The object behind struct tarnix_data: what a Data object of the Windows library keeps
+// of its own. The lookup maps are the library's, shared by every object.
 #pragma once
 #include "tarnix/tarnix.h"
 #include "vocabulary/data_state.h"

@@ -1,6 +1,5 @@
 // The vocabulary calls of the C API: value types, tables, translation both ways, headings.
 #include <cstring>
-#include <memory>
 
 #include "capi/boundary.h"
 #include "capi/data.h"
@@ -87,9 +86,8 @@ TARNIX_API tarnix_return tarnix_data_new(tarnix_data** data) {
     return Guarded([&] {
         if (!data) return Fail(TARNIX_ERR_ARG, "No place for the object.");
         *data = nullptr;
-        auto made = std::make_unique<tarnix_data>();
-        vocabulary::BuildMaps(made->state);
-        *data = made.release();
+        vocabulary::SharedMaps();  // built by the first object; running out of memory makes none
+        *data = new tarnix_data();
         return TARNIX_OK;
     });
 }
@@ -101,7 +99,7 @@ TARNIX_API tarnix_return tarnix_code(const tarnix_data* data, int32_t value_type
         if (code) *code = -1;
         if (!data || !text || !code) return Fail(TARNIX_ERR_ARG, "No object, no text or no place for the code.");
         if (vocabulary::TableIndex(value_type) < 0) return NoTable(value_type);
-        *code = vocabulary::TranslateKey(data->state, text, value_type);
+        *code = vocabulary::TranslateKey(vocabulary::SharedMaps(), text, value_type);
         if (*code == -1) return Fail(TARNIX_ERR_NOT_FOUND, std::string("\"") + text + "\" is not a text of the table.");
         return TARNIX_OK;
     });
@@ -112,7 +110,7 @@ TARNIX_API tarnix_return tarnix_text(const tarnix_data* data, int32_t value_type
     return Guarded([&] {
         capi::ClearText(buf, size, length);
         if (!data) return Fail(TARNIX_ERR_ARG, "No object.");
-        const auto text = vocabulary::TranslateValue(data->state, code, value_type);
+        const auto text = vocabulary::TranslateValue(vocabulary::SharedMaps(), code, value_type);
         if (!text) return NoTable(value_type);
         // No table holds an empty text: empty is the answer for a code without one.
         if (text->empty()) return Fail(TARNIX_ERR_NOT_FOUND, "Code " + std::to_string(code) + " is not in the table.");
@@ -127,7 +125,7 @@ TARNIX_API tarnix_return tarnix_string_list(const tarnix_data* data, int32_t val
         if (!data || (!codes && count > 0)) return Fail(TARNIX_ERR_ARG, "No object or no codes.");
         if (vocabulary::TableIndex(value_type) < 0) return NoTable(value_type);
         const std::span<const int16_t> list(codes, count);
-        return capi::PutText(vocabulary::GetStringList(data->state, list, value_type), buf, size, length);
+        return capi::PutText(vocabulary::GetStringList(vocabulary::SharedMaps(), list, value_type), buf, size, length);
     });
 }
 

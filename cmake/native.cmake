@@ -79,7 +79,19 @@ set_target_properties(tarnix_cli PROPERTIES OUTPUT_NAME tarnix RUNTIME_OUTPUT_DI
   INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 target_include_directories(tarnix_cli PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tarnix_cli PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(tarnix_cli PRIVATE libtarnix)
+# It carries the C API and the C++ runtime in itself: a script that runs it in a loop then pays
+# for no shared C++ runtime at each start, and the tool starts about as fast as a C program.
+add_library(tarnix_capi_static STATIC ${capi_sources})
+target_include_directories(tarnix_capi_static PUBLIC ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(tarnix_capi_static PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(tarnix_capi_static PRIVATE tarnix_logic)
+target_link_libraries(tarnix_cli PRIVATE tarnix_capi_static)
+if(NOT TARNIX_SANITIZE)
+  target_link_options(tarnix_cli PRIVATE -static-libstdc++ -static-libgcc)
+endif()
+# It loads no library of ours, so it needs no run path: an empty one would send the loader
+# looking for the C library in the current folder first.
+set_target_properties(tarnix_cli PROPERTIES INSTALL_RPATH "" SKIP_BUILD_RPATH ON)
 
 # Programs of the C API do not link the logic: they take the sanitizers' runtime themselves.
 if(TARNIX_SANITIZE)
@@ -177,4 +189,13 @@ if(NOT TARNIX_SANITIZE)
   target_compile_options(bench_linux_serial PRIVATE ${TARNIX_WARNINGS})
   target_link_libraries(bench_linux_serial PRIVATE libtarnix)
   add_dependencies(bench_linux_serial tarnix_cli cable_lines)
+endif()
+
+# The C API's start-up and texts (scripts/bench runs it), with the floor they are set beside.
+if(NOT TARNIX_SANITIZE)
+  add_executable(bench_trivial bench/native/trivial.c)
+  add_executable(bench_capi bench/native/bench_capi.cpp)
+  target_compile_options(bench_capi PRIVATE ${TARNIX_WARNINGS})
+  target_link_libraries(bench_capi PRIVATE libtarnix)
+  add_dependencies(bench_capi tarnix_cli bench_trivial)
 endif()

@@ -209,8 +209,8 @@ long SetScriptValue(platform::Registry& registry, platform::KeyHandle key, const
                     const ScriptValue& value) {
     if (value.kind == 'd') {
         uint32_t number = static_cast<uint32_t>(std::strtoul(value.text.c_str(), nullptr, 0));
-        uint8_t bytes[4] = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)};
-        return registry.SetValue(key, name, platform::kRegDword, bytes, 4);
+        const auto bytes = platform::DwordBytes(number);
+        return registry.SetValue(key, name, platform::kRegDword, bytes.data(), bytes.size());
     }
     // REG_SZ from a script carries its terminating zero, as the registry expects of text.
     return registry.SetValue(key, name, platform::kRegSz, reinterpret_cast<const uint8_t*>(value.text.c_str()),

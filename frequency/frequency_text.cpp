@@ -37,26 +37,58 @@ std::string Format(const std::string& pattern, Args... args) {
     return std::string(text);
 }
 
-std::string Megahertz(const char* pattern, int64_t hertz, int32_t places, char decimal) {
-    // In 64 bits, so that the magnitude of the most negative frequency exists.
-    const int64_t magnitude = hertz < 0 ? -hertz : hertz;
-    std::string text = Format(PatternFor(pattern, places), static_cast<int>(magnitude / kHertzPerMegahertz),
-                              static_cast<int>(static_cast<unsigned char>(decimal)),
-                              static_cast<int>(magnitude % kHertzPerMegahertz / PlacesDivisor(places)));
-    return hertz < 0 ? "-" + text : text;
+// The decimal digits of value, at least `digits` of them (zero-filled), as %N.Nd writes them.
+void PutDigits(ShortText& out, uint32_t value, int digits) {
+    char reversed[20];
+    int n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 20);
+    while (n < digits && n < 20) reversed[n++] = '0';
+    while (n > 0) out.Put(reversed[--n]);
+}
+
+// A magnitude's megahertz as the patterns show them ("%d%c%N.Nd", then the unit); the text
+// ends at a zero decimal character, unit and all.
+void PutMegahertz(ShortText& out, uint32_t magnitude, int32_t places, char decimal, std::string_view unit) {
+    constexpr uint32_t kMegahertz = 1000000;
+    PutDigits(out, magnitude / kMegahertz, 1);
+    if (decimal == 0) return;
+    out.Put(decimal);
+    PutDigits(out, magnitude % kMegahertz / static_cast<uint32_t>(PlacesDivisor(places)), EffectivePlaces(places));
+    out.Put(unit);
+}
+
+// Unsigned, so that the magnitude of the most negative number exists; in 32 bits, which a
+// 32-bit processor divides without a call.
+uint32_t Magnitude(int32_t value) {
+    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
 
 }  // namespace
 
+ShortText FrequencyText(int32_t f, int32_t places, int32_t decimal) {
+    ShortText text;
+    if (f < 0) text.Put('-');
+    PutMegahertz(text, Magnitude(f), places, static_cast<char>(decimal & 0xFF), {});
+    return text;
+}
+
 std::string ConvertFrequencyToText(int32_t f, int32_t places, int32_t decimal) {
-    return Megahertz(kFrequencyPattern, f, places, static_cast<char>(decimal & 0xFF));
+    return std::string(FrequencyText(f, places, decimal).view());
 }
 
 std::string ConvertOffsetFrequencyToText(int32_t of, int32_t places, char decimal) {
-    const int64_t magnitude = of < 0 ? -static_cast<int64_t>(of) : of;
-    std::string text = magnitude < kHertzPerMegahertz ? Format(kKilohertzPattern, static_cast<int>(magnitude / 1000))
-                                                      : Megahertz(kOffsetPattern, magnitude, places, decimal);
-    return of < 0 ? "-" + text : text;
+    const uint32_t magnitude = Magnitude(of);
+    if (magnitude < kHertzPerMegahertz) {
+        const std::string text = Format(kKilohertzPattern, static_cast<int>(magnitude / 1000));
+        return of < 0 ? "-" + text : text;
+    }
+    ShortText text;
+    if (of < 0) text.Put('-');
+    PutMegahertz(text, magnitude, places, decimal, " MHz");
+    return std::string(text.view());
 }
 
 std::string ConvertOffsetFrequencyToText(int32_t of, int32_t places, char object_decimal,

@@ -29,8 +29,27 @@ std::string PatternFor(const char* pattern, int32_t places);
 // The user's decimal character, or '.' when the platform gives none.
 char FetchDecimalSeparator(platform::Locale& locale);
 
-// Whole megahertz, the decimal character and the remainder digits. A negative frequency
-// is shown as its magnitude after one minus sign. The text ends at a zero character.
+// A short text held in place: what the frequency texts are written into, digit by digit.
+class ShortText {
+public:
+    static constexpr std::size_t kCapacity = 24;  // "-2147.483648 MHz" is the longest
+    std::string_view view() const { return {text_, size_}; }
+    void Put(char c) {
+        if (size_ < kCapacity) text_[size_++] = c;
+    }
+    void Put(std::string_view text) {
+        for (char c : text) Put(c);
+    }
+
+private:
+    char text_[kCapacity];
+    std::size_t size_ = 0;
+};
+
+// Whole megahertz, the decimal character and the remainder digits, as kFrequencyPattern
+// shows them. A negative frequency is shown as its magnitude after one minus sign. The text
+// ends at a zero character.
+ShortText FrequencyText(int32_t f, int32_t places, int32_t decimal);
 std::string ConvertFrequencyToText(int32_t f, int32_t places, int32_t decimal);
 
 // Below 1 MHz whole kilohertz ("600 kHz"), else megahertz with the decimal character

@@ -1,10 +1,13 @@
 // The registry as the logic sees it: the handful of calls it makes, with Win32 result codes.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/result.h"
+#include "platform/unique.h"
 
 namespace tarnix::platform {
 
@@ -18,6 +21,19 @@ constexpr uint32_t kRegBinary = 3;
 constexpr uint32_t kRegDword = 4;
 
 using KeyHandle = std::uintptr_t;  // 0 is no key
+
+// A REG_DWORD's four bytes, least significant first.
+constexpr std::array<uint8_t, 4> DwordBytes(uint32_t value) {
+    return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+}
+
+// The number of a REG_DWORD's bytes, least significant first; bytes beyond the fourth are not
+// read, and a shorter value fills only its own bytes.
+constexpr uint32_t DwordValue(std::span<const uint8_t> bytes) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < 4; ++i) value |= uint32_t{bytes[i]} << (8 * i);
+    return value;
+}
 
 class Registry {
 public:
@@ -36,6 +52,17 @@ public:
     virtual long DeleteValue(KeyHandle key, const std::string& name) = 0;
     virtual void CloseKey(KeyHandle key) = 0;
 };
+
+// Closes the key through the registry that opened it.
+struct KeyCloser {
+    using Value = KeyHandle;
+    static constexpr KeyHandle Invalid() { return 0; }
+    void Close(KeyHandle key) const { registry->CloseKey(key); }
+    Registry* registry = nullptr;
+};
+
+// An open key that can be kept from one call to the next.
+using UniqueKey = Unique<KeyCloser>;
 
 // Closes its key on every way out.
 class ScopedKey {

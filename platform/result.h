@@ -22,6 +22,7 @@ constexpr long kInvalidName = 123;       // ERROR_INVALID_NAME
 constexpr long kMoreData = 234;          // ERROR_MORE_DATA
 constexpr long kNoMoreItems = 259;       // ERROR_NO_MORE_ITEMS
 constexpr long kOperationAborted = 995;  // ERROR_OPERATION_ABORTED
+constexpr long kKeyDeleted = 1018;       // ERROR_KEY_DELETED: the key of an open handle is gone
 constexpr long kTimeout = 1460;          // ERROR_TIMEOUT
 
 }  // namespace tarnix::platform

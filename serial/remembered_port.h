@@ -11,9 +11,6 @@ namespace tarnix::serial {
 // What the port dialog gives back, and SetupPort passes on, when the user cancelled.
 constexpr int32_t kPortChoiceCancelled = -1111;
 
-// The settings key of a radio below HKEY_CURRENT_USER; the same key the settings store uses.
-std::string PortSettingsKeyPath(const std::string& radio);
-
 // Makes the remembered port the object's port number and returns it; 0 when nothing is
 // stored or the key cannot be opened. Creates the (empty) key when it is missing.
 int32_t ReadRememberedPort(platform::Registry& registry, const std::string& radio, PortState& state);

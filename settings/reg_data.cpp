@@ -2,31 +2,72 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tarnix::settings {
 
 using platform::Hive;
-using platform::ScopedKey;
+using platform::KeyHandle;
+using platform::UniqueKey;
 
-// The radio name goes in as it is: a backslash in it makes deeper keys. The registry takes
-// every part of a key path as a name (".." included), so the key stays below the root.
-std::string SettingsKeyPath(const std::string& root, const std::string& radio) { return root + radio + "\\Settings"; }
+namespace {
 
-long RegData::OpenForReading(const std::string& Radio, ScopedKey& key) const {
-    return key.Open(Hive::CurrentUser, SettingsKeyPath(root_, Radio), platform::kKeyQueryValue);
+// Answers about the value itself: a key opened afresh would give the same.
+bool AboutTheValue(long result) {
+    return result == platform::kSuccess || result == platform::kFileNotFound || result == platform::kMoreData;
 }
 
-long RegData::OpenForWriting(const std::string& Radio, ScopedKey& key) const {
-    return key.Create(Hive::CurrentUser, SettingsKeyPath(root_, Radio), platform::kKeyAllAccess);
+}  // namespace
+
+long RegData::Open(const std::string& Radio, Access access, UniqueKey& key) const {
+    const std::string path = SettingsKeyPath(root_, Radio);
+    KeyHandle opened = 0;
+    const long result = access == Access::Write
+                            ? registry_.CreateKey(Hive::CurrentUser, path, platform::kKeyAllAccess, &opened)
+                            : registry_.OpenKey(Hive::CurrentUser, path, platform::kKeyQueryValue, &opened);
+    key = UniqueKey(opened, platform::KeyCloser{&registry_});
+    return result;
+}
+
+RegData::KeptKey* RegData::Kept(const std::string& Radio, Access access) const {
+    // A key opened for writing serves reading too.
+    const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const KeptKey& kept) {
+        return kept.radio == Radio && (kept.access == Access::Write || access == Access::Read);
+    });
+    if (found == kept_.end()) return nullptr;
+    std::rotate(kept_.begin(), found, found + 1);
+    return &kept_.front();
+}
+
+void RegData::Keep(const std::string& Radio, Access access, UniqueKey key) const {
+    // A radio has one kept key: a writable one replaces the one for reading.
+    std::erase_if(kept_, [&](const KeptKey& kept) { return kept.radio == Radio; });
+    if (kept_.size() >= kKeptKeys) kept_.pop_back();
+    kept_.insert(kept_.begin(), KeptKey{Radio, access, std::move(key)});
+}
+
+template <class Call>
+long RegData::WithKey(const std::string& Radio, Access access, Call&& call) const {
+    if (KeptKey* kept = Kept(Radio, access)) {
+        const long result = call(kept->key.get());
+        if (AboutTheValue(result)) return result;
+        kept_.erase(kept_.begin());  // deleted, or no longer usable: opened again below
+    }
+    UniqueKey key;
+    if (const long opened = Open(Radio, access, key); opened != platform::kSuccess) return opened;
+    Keep(Radio, access, std::move(key));
+    return call(kept_.front().key.get());
 }
 
 std::optional<std::string> RegData::ReadString(const std::string& Radio, const std::string& Setting) const {
-    ScopedKey key(registry_);
-    if (OpenForReading(Radio, key) != platform::kSuccess) return std::nullopt;
     uint8_t buffer[kStringBufferSize];
-    uint32_t size = sizeof buffer;
-    if (registry_.QueryValue(key.get(), Setting, nullptr, buffer, &size) != platform::kSuccess) return std::nullopt;
+    uint32_t size = 0;
+    const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
+        size = sizeof buffer;
+        return registry_.QueryValue(key, Setting, nullptr, buffer, &size);
+    });
+    if (read != platform::kSuccess) return std::nullopt;
     // The stored text has no terminating zero: it ends at the bytes read, or at a zero within them.
     const uint8_t* begin = buffer;
     const uint8_t* end = begin + std::min<uint32_t>(size, sizeof buffer);
@@ -34,61 +75,64 @@ std::optional<std::string> RegData::ReadString(const std::string& Radio, const s
 }
 
 bool RegData::SetString(const std::string& Radio, const std::string& Setting, const std::string& value) const {
-    ScopedKey key(registry_);
-    if (OpenForWriting(Radio, key) != platform::kSuccess) return false;
-    return registry_.SetValue(key.get(), Setting, platform::kRegSz, reinterpret_cast<const uint8_t*>(value.data()),
-                              static_cast<uint32_t>(value.size())) == platform::kSuccess;
+    return WithKey(Radio, Access::Write, [&](KeyHandle key) {
+               return registry_.SetValue(key, Setting, platform::kRegSz, reinterpret_cast<const uint8_t*>(value.data()),
+                                         static_cast<uint32_t>(value.size()));
+           }) == platform::kSuccess;
 }
 
 std::optional<uint32_t> RegData::ReadDWord(const std::string& Radio, const std::string& Setting) const {
-    ScopedKey key(registry_);
-    if (OpenForReading(Radio, key) != platform::kSuccess) return std::nullopt;
     // A shorter value fills only its own bytes of the number.
     uint8_t bytes[4] = {};
-    uint32_t size = sizeof bytes;
-    if (registry_.QueryValue(key.get(), Setting, nullptr, bytes, &size) != platform::kSuccess) return std::nullopt;
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+    const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
+        std::fill(std::begin(bytes), std::end(bytes), uint8_t{0});
+        uint32_t size = sizeof bytes;
+        return registry_.QueryValue(key, Setting, nullptr, bytes, &size);
+    });
+    if (read != platform::kSuccess) return std::nullopt;
+    return platform::DwordValue(bytes);
 }
 
 std::optional<TypedValue> RegData::ReadValue(const std::string& Radio, const std::string& Setting) const {
-    ScopedKey key(registry_);
-    if (OpenForReading(Radio, key) != platform::kSuccess) return std::nullopt;
     TypedValue value;
     // A value that does not fit is asked for again with the size the registry reported, or
     // twice the buffer when it reported none.
-    for (uint32_t capacity = 256;;) {
-        value.data.resize(capacity);
-        uint32_t size = capacity;
-        const long read = registry_.QueryValue(key.get(), Setting, &value.type, value.data.data(), &size);
-        if (read == platform::kSuccess) {
-            value.data.resize(std::min(size, capacity));
-            return value;
+    const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
+        for (uint32_t capacity = 256;;) {
+            value.data.resize(capacity);
+            uint32_t size = capacity;
+            const long result = registry_.QueryValue(key, Setting, &value.type, value.data.data(), &size);
+            if (result == platform::kSuccess) {
+                value.data.resize(std::min(size, capacity));
+                return result;
+            }
+            if (result != platform::kMoreData || capacity >= kMaxValueBytes) return result;
+            capacity = std::min(kMaxValueBytes, size > capacity ? size : capacity * 2);
         }
-        if (read != platform::kMoreData || capacity >= kMaxValueBytes) return std::nullopt;
-        capacity = std::min(kMaxValueBytes, size > capacity ? size : capacity * 2);
-    }
+    });
+    if (read != platform::kSuccess) return std::nullopt;
+    return value;
 }
 
 bool RegData::SetDWord(const std::string& Radio, const std::string& Setting, uint32_t value) const {
-    ScopedKey key(registry_);
-    if (OpenForWriting(Radio, key) != platform::kSuccess) return false;
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    return registry_.SetValue(key.get(), Setting, platform::kRegDword, bytes, sizeof bytes) == platform::kSuccess;
+    const auto bytes = platform::DwordBytes(value);
+    return WithKey(Radio, Access::Write, [&](KeyHandle key) {
+               return registry_.SetValue(key, Setting, platform::kRegDword, bytes.data(), bytes.size());
+           }) == platform::kSuccess;
 }
 
 int16_t RegData::GetBinary(const std::string& Radio, const std::string& Setting, uint8_t* ByteArray,
                            int16_t ByteArraySize) const {
     // Without a buffer of at least one byte there is nothing the answer may be written to.
     if (!ByteArray || ByteArraySize <= 0) return 0;
-    ScopedKey key(registry_);
-    if (OpenForReading(Radio, key) != platform::kSuccess) {
-        ByteArray[0] = 0;
-        return 0;
-    }
     // A failed read may leave part of the data behind; the caller's buffer sees only a whole block.
     std::vector<uint8_t> scratch(static_cast<size_t>(ByteArraySize));
-    uint32_t size = static_cast<uint32_t>(ByteArraySize);
-    if (registry_.QueryValue(key.get(), Setting, nullptr, scratch.data(), &size) != platform::kSuccess) {
+    uint32_t size = 0;
+    const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
+        size = static_cast<uint32_t>(ByteArraySize);
+        return registry_.QueryValue(key, Setting, nullptr, scratch.data(), &size);
+    });
+    if (read != platform::kSuccess) {
         ByteArray[0] = 0;
         return 0;
     }
@@ -99,10 +143,9 @@ int16_t RegData::GetBinary(const std::string& Radio, const std::string& Setting,
 int16_t RegData::SetBinary(const std::string& Radio, const std::string& Setting, const uint8_t* ByteArray,
                            int16_t ByteArraySize) const {
     if (!ByteArray || ByteArraySize <= 0) return 0;
-    ScopedKey key(registry_);
-    if (OpenForWriting(Radio, key) != platform::kSuccess) return 0;
-    const long written =
-        registry_.SetValue(key.get(), Setting, platform::kRegBinary, ByteArray, static_cast<uint32_t>(ByteArraySize));
+    const long written = WithKey(Radio, Access::Write, [&](KeyHandle key) {
+        return registry_.SetValue(key, Setting, platform::kRegBinary, ByteArray, static_cast<uint32_t>(ByteArraySize));
+    });
     return written == platform::kSuccess ? 1 : 0;
 }
 

@@ -1,6 +1,9 @@
 // The per-radio settings store: named strings, 32-bit numbers and byte blocks kept under
-// HKEY_CURRENT_USER\Software\Varnok\<radio>\Settings. Every call opens the key itself and
-// closes it before it returns, so several objects and processes can share one key.
+// HKEY_CURRENT_USER\Software\Varnok\<radio>\Settings. A store keeps the keys it used open
+// between calls, since opening one costs more than reading it. Every value is still read from
+// the registry at each call, so what other objects and programs write is seen at once; a call
+// that fails on a kept key opens the key again and is made once more, so a key that was
+// deleted, or deleted and created again, is found as it is now.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -8,15 +11,9 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "settings/settings_key.h"
 
 namespace tarnix::settings {
-
-// Where every radio's key lives, below HKEY_CURRENT_USER.
-inline constexpr char kRoot[] = "Software\\Varnok\\";
-
-// "<root><radio>\Settings" with the radio name as given: a backslash in it makes deeper keys.
-// The registry takes every part as a name, ".." included, so the key stays below the root.
-std::string SettingsKeyPath(const std::string& root, const std::string& radio);
 
 // A value as the registry holds it.
 struct TypedValue {
@@ -24,6 +21,7 @@ struct TypedValue {
     std::vector<uint8_t> data;
 };
 
+// One store serves one thread at a time, as one object of an apartment does.
 class RegData {
 public:
     // Strings are read through a buffer of this many bytes; longer ones count as unreadable.
@@ -60,13 +58,30 @@ public:
     static constexpr uint32_t kMaxValueBytes = 1024 * 1024;
     std::optional<TypedValue> ReadValue(const std::string& Radio, const std::string& Setting) const;
 
+    // Radios whose keys stay open at once; the one used longest ago is closed first.
+    static constexpr std::size_t kKeptKeys = 4;
+
 private:
-    // The radio's settings key, opened for reading (never created) or for writing (created).
-    long OpenForReading(const std::string& Radio, platform::ScopedKey& key) const;
-    long OpenForWriting(const std::string& Radio, platform::ScopedKey& key) const;
+    enum class Access { Read, Write };  // reading never creates the key; writing does
+
+    struct KeptKey {
+        std::string radio;
+        Access access;
+        platform::UniqueKey key;
+    };
+
+    // Makes call(key) on the radio's settings key and returns its result, or the failure to
+    // open the key.
+    template <class Call>
+    long WithKey(const std::string& Radio, Access access, Call&& call) const;
+    long Open(const std::string& Radio, Access access, platform::UniqueKey& key) const;
+    // The kept key of the radio that serves the access, moved to the front; null when none.
+    KeptKey* Kept(const std::string& Radio, Access access) const;
+    void Keep(const std::string& Radio, Access access, platform::UniqueKey key) const;
 
     platform::Registry& registry_;
     std::string root_;
+    mutable std::vector<KeptKey> kept_;  // most recently used first; the keys are not the store's state
 };
 
 }  // namespace tarnix::settings

@@ -40,7 +40,7 @@ public:
 
 private:
     const Text none_ = Convert(std::string());
-    std::array<std::atomic<const Text*>, 57> slots_{};  // by column; 0 is never used
+    std::array<std::atomic<const Text*>, kColumnCount + 1> slots_{};  // by column; 0 is never used
 };
 
 }  // namespace tarnix::vocabulary

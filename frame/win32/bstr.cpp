@@ -16,11 +16,28 @@ std::string ToAnsi(BSTR text) {
                       std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text)));
 }
 
-BSTR ToBstr(const std::string& text) {
-    const std::u16string wide = AnsiToWide(platform::SystemCodePage(), text);
-    BSTR out = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
+namespace {
+
+BSTR Allocated(const OLECHAR* text, std::size_t length) {
+    BSTR out = SysAllocStringLen(text, static_cast<UINT>(length));
     if (!out) throw std::bad_alloc();
     return out;
+}
+
+}  // namespace
+
+BSTR ToBstr(std::string_view text) {
+    platform::CodePage& code_page = platform::SystemCodePage();
+    const std::size_t length = WideLength(code_page, text);
+    BSTR out = Allocated(nullptr, length);
+    const std::size_t written =
+        AnsiToWide(code_page, text, std::span<char16_t>(reinterpret_cast<char16_t*>(out), length));
+    if (written == length) return out;
+    // The code page wrote less than it measured: a string of exactly what it wrote.
+    BSTR exact = SysAllocStringLen(out, static_cast<UINT>(written));
+    SysFreeString(out);
+    if (!exact) throw std::bad_alloc();
+    return exact;
 }
 
 }  // namespace tarnix::frame

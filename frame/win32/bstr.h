@@ -4,14 +4,16 @@
 #include <oleauto.h>
 
 #include <string>
+#include <string_view>
 
 namespace tarnix::frame {
 
 // ANSI (CP_ACP) text of a BSTR, up to its first zero character; a null BSTR is empty text.
 std::string ToAnsi(BSTR text);
 
-// A new BSTR of ANSI text; throws std::bad_alloc when the runtime has no memory.
-BSTR ToBstr(const std::string& text);
+// A new BSTR of ANSI text, converted straight into it; throws std::bad_alloc when the
+// runtime has no memory.
+BSTR ToBstr(std::string_view text);
 
 // Owns a BSTR until it is handed out.
 class ScopedBstr {

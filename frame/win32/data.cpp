@@ -4,8 +4,8 @@
 
 namespace tarnix::frame {
 
-// The twenty maps are built before the object reaches the host; std::bad_alloc from here
-// makes the creation fail with E_OUTOFMEMORY and no object.
-CData::CData() { vocabulary::BuildMaps(state_); }
+// The module's maps are built before the first object reaches the host; std::bad_alloc
+// from here makes the creation fail with E_OUTOFMEMORY and no object.
+CData::CData() { vocabulary::SharedMaps(); }
 
 }  // namespace tarnix::frame

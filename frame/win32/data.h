@@ -34,7 +34,7 @@ public:
     STDMETHODIMP ShowBandBandEditor(int EditorType) override;
 
 private:
-    vocabulary::DataState state_;  // the maps, the decimal character and Counter
+    vocabulary::DataState state_;  // the decimal character and Counter; the maps are shared
 };
 
 }  // namespace tarnix::frame

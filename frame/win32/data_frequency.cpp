@@ -47,7 +47,7 @@ STDMETHODIMP CData::ConvertFrequencyToText(LONG f, int places, int cDecimal, BST
     return Guarded([&] {
         if (!ret) return E_POINTER;
         *ret = nullptr;
-        *ret = ToBstr(frequency::ConvertFrequencyToText(f, places, cDecimal));
+        *ret = ToBstr(frequency::FrequencyText(f, places, cDecimal).view());
         return S_OK;
     });
 }
@@ -81,7 +81,7 @@ STDMETHODIMP CData::IsFrequencyInList(BSTR bstrList, LONG f, LONG* ret) {
         if (!ret) return E_POINTER;
         *ret = -1;
         auto read = [this](std::string_view item) {
-            ScopedBstr text(ToBstr(std::string(item)));
+            ScopedBstr text(ToBstr(item));
             LONG value = 0;
             Check(static_cast<IData*>(this)->FrequencyStrToLong(text.get(), &value));
             return static_cast<int32_t>(value);

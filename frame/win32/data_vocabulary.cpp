@@ -49,7 +49,7 @@ STDMETHODIMP CData::TranslateKey(BSTR src, int KeyString, int* ret) {
     return Guarded([&] {
         if (!ret) return E_POINTER;
         *ret = -1;
-        *ret = vocabulary::TranslateKey(state_, ToAnsi(src), KeyString);
+        *ret = vocabulary::TranslateKey(vocabulary::SharedMaps(), ToAnsi(src), KeyString);
         return S_OK;
     });
 }
@@ -72,10 +72,10 @@ STDMETHODIMP CData::put_Counter(short newVal) {
 STDMETHODIMP CData::TranslateValue(int value, int ValueType, BSTR* ret) {
     return Guarded([&] {
         if (!ret) return E_POINTER;
-        auto text = vocabulary::TranslateValue(state_, value, ValueType);
+        auto text = vocabulary::TranslateValue(vocabulary::SharedMaps(), value, ValueType);
         if (!text) return S_OK;  // no table: the caller's string stays
         // The new string first, so that running out of memory leaves the caller's string.
-        BSTR replacement = ToBstr(std::string(*text));
+        BSTR replacement = ToBstr(*text);
         SysFreeString(*ret);
         *ret = replacement;
         return S_OK;
@@ -95,7 +95,7 @@ STDMETHODIMP CData::GetStringList(SAFEARRAY** ai, int ValueType, BSTR* retString
             const ULONG count = array->rgsabound[0].cElements;
             if (lock.locked() && count > 0 && array->pvData) {
                 std::span<const int16_t> codes(static_cast<const int16_t*>(array->pvData), count);
-                list = vocabulary::GetStringList(state_, codes, ValueType);
+                list = vocabulary::GetStringList(vocabulary::SharedMaps(), codes, ValueType);
             }
         }
         *retStringList = ToBstr(list);

@@ -20,7 +20,7 @@ public:
                            short* value) override;
 
 private:
-    // Holds only the root text; every call opens and closes the key itself.
+    // Keeps the settings keys it used open; every value is read afresh.
     settings::RegData store_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/posix/settings_file.h"
 
+#include "platform/registry.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -189,7 +191,8 @@ std::optional<StoredValue> ParseLine(std::string_view line, std::string* error) 
         auto number = reader.Number(error);
         if (!number) return std::nullopt;
         value.type = kDword;
-        value.data = {uint8_t(*number), uint8_t(*number >> 8), uint8_t(*number >> 16), uint8_t(*number >> 24)};
+        const auto bytes = platform::DwordBytes(*number);
+        value.data.assign(bytes.begin(), bytes.end());
     } else if (reader.Take("hex(")) {
         auto type = reader.Number(error);
         if (!type) return std::nullopt;
@@ -286,9 +289,7 @@ std::string FormatSettingsFile(const std::vector<StoredValue>& values) {
         if (value.type == kString) {
             AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size()));
         } else if (value.type == kDword && value.data.size() == 4) {
-            const uint32_t number = uint32_t{value.data[0]} | uint32_t{value.data[1]} << 8 |
-                                    uint32_t{value.data[2]} << 16 | uint32_t{value.data[3]} << 24;
-            out += "dword:" + std::to_string(number);
+            out += "dword:" + std::to_string(platform::DwordValue(value.data));
         } else if (value.type == kBinary) {
             out += "hex:";
             AppendHex(out, value.data);

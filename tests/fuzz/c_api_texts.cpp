@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tarnix_data_new(&made);
         return made;
     }();
-    vocabulary::DataState* state = &fuzz::VocabularyMaps();
+    const vocabulary::VocabularyMaps* maps = &fuzz::VocabularyMaps();
     FUZZ_CHECK(object != nullptr);
 
     fuzz::Input input(data, size);
@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case kStringList: {
             std::vector<int16_t> codes;
             while (!input.empty()) codes.push_back(input.Int16());
-            if (vocabulary::TableIndex(value_type) >= 0) whole = vocabulary::GetStringList(*state, codes, value_type);
+            if (vocabulary::TableIndex(value_type) >= 0) whole = vocabulary::GetStringList(*maps, codes, value_type);
             result = tarnix_string_list(object, value_type, codes.empty() ? nullptr : codes.data(), codes.size(),
                                         buffer, buffer_size, &length);
             break;
         }
         case kText: {
-            const auto text = vocabulary::TranslateValue(*state, number, value_type);
+            const auto text = vocabulary::TranslateValue(*maps, number, value_type);
             if (text && !text->empty()) whole = std::string(*text);
             result = tarnix_text(object, value_type, number, buffer, buffer_size, &length);
             break;

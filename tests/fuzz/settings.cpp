@@ -109,11 +109,14 @@ void Step(fuzz::Input& input, settings::RegData& store, Model& model) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tarnix::fuzz::Input input(data, size);
     tarnix::fakes::FakeRegistry registry;
-    tarnix::settings::RegData store(registry);
-    tarnix::Model model;
-    while (!input.empty()) {
-        tarnix::Step(input, store, model);
-        FUZZ_CHECK(registry.open_handles() == 0);
+    {
+        tarnix::settings::RegData store(registry);
+        tarnix::Model model;
+        while (!input.empty()) {
+            tarnix::Step(input, store, model);
+            FUZZ_CHECK(registry.open_handles() <= static_cast<int>(tarnix::settings::RegData::kKeptKeys));
+        }
     }
+    FUZZ_CHECK(registry.open_handles() == 0);
     return 0;
 }

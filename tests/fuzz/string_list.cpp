@@ -23,7 +23,7 @@ std::string ModelText(int32_t value_type, uint16_t code) {
 }  // namespace tarnix
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tarnix::vocabulary::DataState* state = &tarnix::fuzz::VocabularyMaps();
+    const tarnix::vocabulary::VocabularyMaps* maps = &tarnix::fuzz::VocabularyMaps();
     tarnix::fuzz::Input input(data, size);
     const uint8_t pick = input.Byte();
     const int32_t value_type = pick < 0xF0 ? pick % 16 - 1 : input.Int32();
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!expected.empty()) expected += '\t';
         expected += tarnix::ModelText(value_type, static_cast<uint16_t>(code));
     }
-    FUZZ_CHECK(tarnix::vocabulary::GetStringList(*state, codes, value_type) == expected);
+    FUZZ_CHECK(tarnix::vocabulary::GetStringList(*maps, codes, value_type) == expected);
     return 0;
 }

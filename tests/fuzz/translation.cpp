@@ -41,15 +41,15 @@ int32_t ValueType(fuzz::Input& input) {
 }  // namespace tarnix
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tarnix::vocabulary::DataState* state = &tarnix::fuzz::VocabularyMaps();
+    const tarnix::vocabulary::VocabularyMaps* maps = &tarnix::fuzz::VocabularyMaps();
     tarnix::fuzz::Input input(data, size);
     const int32_t value_type = tarnix::ValueType(input);
     const uint8_t small = input.Byte();
     const int32_t code = small < 0x80 ? small : input.Int32();
     const std::string key = input.Rest();
 
-    FUZZ_CHECK(tarnix::vocabulary::TranslateKey(*state, key, value_type) == tarnix::ModelKey(value_type, key));
-    const std::optional<std::string_view> text = tarnix::vocabulary::TranslateValue(*state, code, value_type);
+    FUZZ_CHECK(tarnix::vocabulary::TranslateKey(*maps, key, value_type) == tarnix::ModelKey(value_type, key));
+    const std::optional<std::string_view> text = tarnix::vocabulary::TranslateValue(*maps, code, value_type);
     const std::optional<std::string> expected = tarnix::ModelValue(value_type, code);
     FUZZ_CHECK(text.has_value() == expected.has_value());
     FUZZ_CHECK(!text || *text == *expected);

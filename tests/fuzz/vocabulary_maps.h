@@ -1,16 +1,9 @@
-// The lookup maps of one Data object, built once for all the runs of a vocabulary target.
+// The lookup maps every vocabulary target reads: the module's own, built by the first run.
 #pragma once
-#include "vocabulary/translation.h"
+#include "vocabulary/vocabulary_maps.h"
 
 namespace tarnix::fuzz {
 
-inline vocabulary::DataState& VocabularyMaps() {
-    static vocabulary::DataState* state = [] {
-        auto* built = new vocabulary::DataState;  // kept to the end: the targets never exit
-        vocabulary::BuildMaps(*built);
-        return built;
-    }();
-    return *state;
-}
+inline const vocabulary::VocabularyMaps& VocabularyMaps() { return vocabulary::SharedMaps(); }
 
 }  // namespace tarnix::fuzz

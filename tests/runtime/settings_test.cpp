@@ -301,6 +301,35 @@ TEST_F(Settings, TwoObjectsShareTheKey) {
     }
 }
 
+// The object keeps the key open between calls; the registry as it is now still answers.
+TEST_F(Settings, AKeyCreatedLaterDeletedOrMadeAgainIsReadAsItIsNow) {
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "none");  // no key yet
+    Put("LastFile", REG_SZ, Text("created"));
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "created");
+    Put("LastFile", REG_SZ, Text("changed"));  // written past the object
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "changed");
+
+    DeleteKey(kVarnok + kRadio);
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "none");
+    EXPECT_EQ(GetDWord("Count", 9), 9u);
+    Put("LastFile", REG_SZ, Text("again"));
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "again");
+    // Deleted and made again between two reads: the second reads the new key.
+    DeleteKey(kVarnok + kRadio);
+    Put("LastFile", REG_SZ, Text("remade"));
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "remade");
+    DeleteKey(kVarnok + kRadio);
+    Put("Other", REG_SZ, Text("x"));
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "none");
+
+    // A write into a key deleted under the object makes the key anew.
+    SetString(kRadio, "LastFile", "mine");
+    DeleteKey(kVarnok + kRadio);
+    SetString(kRadio, "LastFile", "after");
+    EXPECT_EQ(QueryA(kKey, "LastFile").data, Text("after"));
+    EXPECT_EQ(GetString(kRadio, "LastFile", "none"), "after");
+}
+
 TEST_F(Settings, NullResultPointersAreRefused) {
     Bstr radio = Bstr::FromAnsi(kRadio), setting(L"Value");
     unsigned char byte = 1;

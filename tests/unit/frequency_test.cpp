@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,30 @@ TEST(FrequencyText, MegahertzWithTheGivenDecimalCharacter) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertFrequencyToText(c.f, c.places, c.decimal), c.text) << c.f << " places " << c.places;
+}
+
+// The texts are written digit by digit; they are what the patterns give through printf.
+TEST(FrequencyText, AgreesWithThePatterns) {
+    const auto printed = [](const char* pattern, int32_t hertz, int32_t places, char decimal) {
+        const int64_t magnitude = hertz < 0 ? -int64_t{hertz} : hertz;
+        char text[64];
+        std::snprintf(text, sizeof text, PatternFor(pattern, places).c_str(), static_cast<int>(magnitude / 1000000),
+                      static_cast<int>(static_cast<unsigned char>(decimal)),
+                      static_cast<int>(magnitude % 1000000 / PlacesDivisor(places)));
+        return (hertz < 0 ? "-" : "") + std::string(text);
+    };
+    for (int32_t hertz : {0, 1, 999999, 1000000, 7125000, 146525123, 999999999, INT_MAX, -1, -5000000, INT_MIN})
+        for (int32_t places = -1; places <= 8; ++places)
+            for (char decimal : {'.', ',', '\xB7', '\0'}) {
+                EXPECT_EQ(ConvertFrequencyToText(hertz, places, decimal),
+                          printed(kFrequencyPattern, hertz, places, decimal))
+                    << hertz << " " << places;
+                if (hertz <= -1000000 || hertz >= 1000000) {
+                    EXPECT_EQ(ConvertOffsetFrequencyToText(hertz, places, decimal),
+                              printed(kOffsetPattern, hertz, places, decimal))
+                        << hertz << " " << places;
+                }
+            }
 }
 
 TEST(OffsetText, KilohertzBelowOneMegahertzElseMegahertz) {

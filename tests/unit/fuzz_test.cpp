@@ -26,12 +26,10 @@ unsigned long FromEnvironment(const char* name, unsigned long fallback) {
 
 class Fuzz : public testing::Test {
 protected:
-    void SetUp() override { vocabulary::BuildMaps(state); }
-
     const unsigned long seed = FromEnvironment("TARNIX_FUZZ_SEED", 20240611);
     const unsigned long iterations = FromEnvironment("TARNIX_FUZZ_ITERATIONS", 20000);
     std::mt19937 random{static_cast<std::mt19937::result_type>(seed)};
-    vocabulary::DataState state;
+    const vocabulary::VocabularyMaps& maps = vocabulary::SharedMaps();
 
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     int32_t AnyInt32() { return static_cast<int32_t>(random()); }
@@ -97,7 +95,7 @@ TEST_F(Fuzz, TranslateKeyMatchesTheTables) {
             }
         }
         const int32_t value_type = AnyValueType();
-        const int32_t code = vocabulary::TranslateKey(state, key, value_type);
+        const int32_t code = vocabulary::TranslateKey(maps, key, value_type);
         ASSERT_EQ(code, key.size() > 99 ? -1 : ModelKey(value_type, key)) << "iteration " << i;
     }
 }
@@ -114,7 +112,7 @@ TEST_F(Fuzz, StringListMatchesTheSeparatorRule) {
             if (!expected.empty()) expected += '\t';
             if (has_table) expected += ModelText(value_type, static_cast<uint16_t>(code));
         }
-        ASSERT_EQ(vocabulary::GetStringList(state, codes, value_type), expected) << "iteration " << i;
+        ASSERT_EQ(vocabulary::GetStringList(maps, codes, value_type), expected) << "iteration " << i;
     }
 }
 

@@ -79,9 +79,20 @@ TEST(RememberedPort, KeyThatCannotBeCreatedGivesZero) {
 }
 
 TEST(RememberedPort, RadioNameIsInsertedUnchanged) {
-    EXPECT_EQ(PortSettingsKeyPath("RadioA"), kKey);
-    EXPECT_EQ(PortSettingsKeyPath("Radio\\Deep"), "Software\\Varnok\\Radio\\Deep\\Settings");
-    EXPECT_EQ(PortSettingsKeyPath(""), "Software\\Varnok\\\\Settings");
+    const struct {
+        const char* radio;
+        const char* key;
+    } cases[] = {
+        {"RadioA", "Software\\Varnok\\RadioA\\Settings"},
+        {"Radio\\Deep", "Software\\Varnok\\Radio\\Deep\\Settings"},
+        {"", "Software\\Varnok\\\\Settings"},
+    };
+    for (const auto& c : cases) {
+        FakeRegistry registry;
+        PortState state;
+        EXPECT_EQ(StoreChosenPort(registry, c.radio, 6, state), 6);
+        EXPECT_NE(registry.Find(Hive::CurrentUser, c.key, "comport"), nullptr) << c.radio;
+    }
 }
 
 TEST(RememberedPort, StoringAChoiceWritesADword) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "fakes/fake_registry.h"
@@ -19,10 +20,13 @@ const std::string kCreated = "create hkcu\\software\\varnok\\radioa\\settings 0x
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// Every test ends with no key left open, whatever way its calls took.
+// Every test ends with no key left open once its store is gone, whatever way its calls took.
 class Settings : public testing::Test {
 protected:
-    void TearDown() override { EXPECT_EQ(registry.open_handles(), 0); }
+    void TearDown() override {
+        kept.reset();
+        EXPECT_EQ(registry.open_handles(), 0);
+    }
     void Put(const std::string& name, uint32_t type, Bytes data) {
         registry.Put(Hive::CurrentUser, kKey, name, type, std::move(data));
     }
@@ -31,7 +35,8 @@ protected:
     }
 
     fakes::FakeRegistry registry;
-    RegData store{registry};
+    std::optional<RegData> kept{std::in_place, registry};
+    RegData& store = *kept;
 };
 
 TEST(SettingsKey, RadioNameGoesInUnchanged) {
@@ -230,25 +235,80 @@ TEST_F(Settings, ReadersQueryOnlyAndWritersCreateWithFullAccess) {
     uint8_t buffer[4] = {};
     const struct {
         const char* name;
-        std::function<void()> call;
+        std::function<void(RegData&)> call;
         std::vector<std::string> log;
     } cases[] = {
-        {"GetString", [&] { store.GetString("RadioA", "Value", ""); }, {kOpened, "close"}},
-        {"GetDWord", [&] { store.GetDWord("RadioA", "Value", 0); }, {kOpened, "close"}},
-        {"GetBinary", [&] { store.GetBinary("RadioA", "Value", buffer, 4); }, {kOpened, "close"}},
-        {"SetString", [&] { store.SetString("RadioA", "Value", "y"); }, {kCreated, "close"}},
-        {"SetDWord", [&] { store.SetDWord("RadioA", "Value", 1); }, {kCreated, "close"}},
-        {"SetBinary", [&] { store.SetBinary("RadioA", "Value", buffer, 4); }, {kCreated, "close"}},
+        {"GetString", [&](RegData& s) { s.GetString("RadioA", "Value", ""); }, {kOpened, "close"}},
+        {"GetDWord", [&](RegData& s) { s.GetDWord("RadioA", "Value", 0); }, {kOpened, "close"}},
+        {"GetBinary", [&](RegData& s) { s.GetBinary("RadioA", "Value", buffer, 4); }, {kOpened, "close"}},
+        {"SetString", [&](RegData& s) { s.SetString("RadioA", "Value", "y"); }, {kCreated, "close"}},
+        {"SetDWord", [&](RegData& s) { s.SetDWord("RadioA", "Value", 1); }, {kCreated, "close"}},
+        {"SetBinary", [&](RegData& s) { s.SetBinary("RadioA", "Value", buffer, 4); }, {kCreated, "close"}},
         // A reader of a missing key has nothing to close.
         {"GetString of a missing key",
-         [&] { store.GetString("RadioB", "Value", ""); },
+         [&](RegData& s) { s.GetString("RadioB", "Value", ""); },
          {"open hkcu\\software\\varnok\\radiob\\settings 0x1"}},
     };
     for (const auto& c : cases) {
         registry.log.clear();
-        c.call();
+        {
+            RegData fresh{registry};  // its keys close when it goes
+            c.call(fresh);
+        }
         EXPECT_EQ(registry.log, c.log) << c.name;
     }
+}
+
+TEST_F(Settings, AKeptKeyIsOpenedOnceAndReadsWhatOthersWriteAtOnce) {
+    Put("Value", platform::kRegSz, Text("first"));
+    EXPECT_EQ(store.GetString("RadioA", "Value", ""), "first");
+    Put("Value", platform::kRegSz, Text("second"));  // another program's write
+    EXPECT_EQ(store.GetString("RadioA", "Value", ""), "second");
+    EXPECT_EQ(store.GetString("RadioA", "Absent", "none"), "none");
+    EXPECT_EQ(store.GetDWord("RadioA", "Absent", 4), 4u);
+    EXPECT_TRUE(registry.log.empty());  // the key opened by the first read served them all
+
+    // A write needs the key created with full access; the reads after it use that key.
+    EXPECT_TRUE(store.SetDWord("RadioA", "Count", 3));
+    EXPECT_EQ(store.GetDWord("RadioA", "Count", 0), 3u);
+    EXPECT_EQ(registry.log, (std::vector<std::string>{kCreated, "close"}));
+    EXPECT_EQ(registry.open_handles(), 1);
+}
+
+TEST_F(Settings, AKeyDeletedOrCreatedLaterIsFoundAsItIsNow) {
+    EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "none");  // no key yet
+    Put("Value", platform::kRegSz, Text("created"));
+    EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "created");
+
+    ASSERT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\RadioA"), platform::kSuccess);
+    EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "none");
+    Bytes block(2, 0xEE);
+    EXPECT_EQ(store.GetBinary("RadioA", "Value", block.data(), 2), 0);
+
+    Put("Value", platform::kRegSz, Text("again"));
+    EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "again");
+    // Deleted and made again between two reads: the second reads the new key.
+    ASSERT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\RadioA"), platform::kSuccess);
+    Put("Value", platform::kRegSz, Text("remade"));
+    EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "remade");
+
+    // A write into a kept key that was deleted creates the key anew.
+    EXPECT_TRUE(store.SetString("RadioA", "Value", "mine"));
+    ASSERT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\RadioA"), platform::kSuccess);
+    EXPECT_TRUE(store.SetString("RadioA", "Value", "after"));
+    EXPECT_EQ(registry.String(Hive::CurrentUser, kKey, "Value"), "after");
+    EXPECT_EQ(store.GetString("RadioA", "Value", "none"), "after");
+}
+
+TEST_F(Settings, OnlyTheRecentlyUsedRadiosKeepTheirKeys) {
+    for (int radio = 0; radio < 10; ++radio) {
+        const std::string name = "Radio" + std::to_string(radio);
+        EXPECT_TRUE(store.SetDWord(name, "Number", static_cast<uint32_t>(radio)));
+        EXPECT_LE(registry.open_handles(), static_cast<int>(RegData::kKeptKeys));
+    }
+    for (int radio = 0; radio < 10; ++radio)
+        EXPECT_EQ(store.GetDWord("Radio" + std::to_string(radio), "Number", 99), static_cast<uint32_t>(radio));
+    EXPECT_EQ(registry.open_handles(), static_cast<int>(RegData::kKeptKeys));
 }
 
 TEST_F(Settings, WritersCreateEveryMissingKeyAbove) {

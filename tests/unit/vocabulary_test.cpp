@@ -141,29 +141,39 @@ TEST(ValueTables, ValueTypesSelectTheirTablesAndNoOthers) {
 
 class DataMaps : public testing::Test {
 protected:
-    void SetUp() override { BuildMaps(state); }
-    DataState state;
+    const VocabularyMaps& maps = SharedMaps();
 };
 
 TEST_F(DataMaps, EveryMapHoldsEveryRowAndTheTwoAreInverses) {
     for (std::size_t t = 0; t < kTableCount; ++t) {
-        const ValueMaps& maps = state.maps[t];
+        const ValueMaps& table = maps[t];
         const std::size_t rows = Expected()[t].rows.size();
-        EXPECT_EQ(maps.text_to_code.size(), rows);
-        EXPECT_EQ(maps.code_to_text.size(), rows);
-        EXPECT_GE(maps.text_to_code.bucket_count(), rows);
-        EXPECT_GE(maps.code_to_text.bucket_count(), rows);
-        for (const auto& [text, code] : maps.text_to_code) EXPECT_EQ(maps.code_to_text.at(code), text);
+        EXPECT_EQ(table.text_to_code.size(), rows);
+        EXPECT_EQ(table.code_to_text.size(), rows);
+        EXPECT_GE(table.text_to_code.bucket_count(), rows);
+        EXPECT_GE(table.code_to_text.bucket_count(), rows);
+        for (const auto& [text, code] : table.text_to_code) EXPECT_EQ(table.code_to_text.at(code), text);
+        // The direct index holds the map's own texts, and nothing for the other codes.
+        for (int32_t code = 0; code < ValueMaps::kDirectCodes; ++code) {
+            const auto found = table.code_to_text.find(code);
+            EXPECT_EQ(table.by_code[code], found == table.code_to_text.end() ? nullptr : &found->second) << code;
+        }
     }
+}
+
+TEST_F(DataMaps, EveryObjectReadsTheSameMapsAndKeepsOnlyItsOwnState) {
+    EXPECT_EQ(&SharedMaps(), &maps);
+    const DataState state;
     EXPECT_EQ(state.decimal_separator, 0);
     EXPECT_EQ(state.counter, 0);
+    EXPECT_LE(sizeof(DataState), 4u);
 }
 
 TEST_F(DataMaps, EveryRowTranslatesBothWaysInItsOwnTable) {
     for (const ExpectedTable& table : Expected()) {
         for (const Row& row : table.rows) {
-            EXPECT_EQ(TranslateKey(state, row.text, table.value_type), row.code) << row.text;
-            EXPECT_EQ(TranslateValue(state, row.code, table.value_type), std::optional<std::string_view>(row.text));
+            EXPECT_EQ(TranslateKey(maps, row.text, table.value_type), row.code) << row.text;
+            EXPECT_EQ(TranslateValue(maps, row.code, table.value_type), std::optional<std::string_view>(row.text));
         }
     }
 }
@@ -198,7 +208,7 @@ TEST_F(DataMaps, TranslateKeyComparesExactlyWithinTheNamedTable) {
         {"1000 bytes", std::string(1000, 'x'), 13, -1},
         {"text and a zero", std::string("Low\0", 4), 11, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(TranslateKey(state, c.key, c.value_type), c.code) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(TranslateKey(maps, c.key, c.value_type), c.code) << c.label;
 }
 
 TEST_F(DataMaps, TranslateValueGivesEmptyTextForUnknownCodesAndNothingWithoutATable) {
@@ -213,7 +223,7 @@ TEST_F(DataMaps, TranslateValueGivesEmptyTextForUnknownCodesAndNothingWithoutATa
         {0, 6, std::nullopt}, {0, 12, std::nullopt}, {0, 14, std::nullopt}, {0, -1, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TranslateValue(state, c.code, c.value_type), c.text) << c.code << "/" << c.value_type;
+        EXPECT_EQ(TranslateValue(maps, c.code, c.value_type), c.text) << c.code << "/" << c.value_type;
 }
 
 TEST_F(DataMaps, StringListJoinsWithTheSeparatorRule) {
@@ -242,12 +252,11 @@ TEST_F(DataMaps, StringListJoinsWithTheSeparatorRule) {
         {"no table 14", {0, 1}, 14, ""},
         {"no table -1", {0, 1}, -1, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(GetStringList(state, c.codes, c.value_type), c.list) << c.label;
+    for (const auto& c : cases) EXPECT_EQ(GetStringList(maps, c.codes, c.value_type), c.list) << c.label;
 }
 
-TEST_F(DataMaps, EachStateHasItsOwnCounter) {
-    DataState other;
-    BuildMaps(other);
+TEST(DataStates, EachStateHasItsOwnCounter) {
+    DataState state, other;
     EXPECT_EQ(GetCounter(state), 0);
     SetCounter(state, -5);
     EXPECT_EQ(GetCounter(state), -5);
@@ -279,23 +288,16 @@ private:
 
 TEST(DataMapsMemory, TheTwentyMapsTakeOneBlock) {
     BudgetResource memory(1 << 20);
-    DataState state(&memory);
-    BuildMaps(state);
+    const VocabularyMaps maps(&memory);
     EXPECT_EQ(memory.requests, 1);
-    EXPECT_EQ(TranslateKey(state, "254.1 Hz", kCtcss), 49);
+    EXPECT_EQ(TranslateKey(maps, "254.1 Hz", kCtcss), 49);
 }
 
 TEST(DataMapsMemory, RunningOutWhileBuildingThrowsAndLeavesNothing) {
     // LeakSanitizer checks that nothing of the half-built maps stays behind.
-    for (std::size_t budget : {std::size_t{0}, std::size_t{100}, DataState::kArenaBytes - 1}) {
+    for (std::size_t budget : {std::size_t{0}, std::size_t{100}, VocabularyMaps::kArenaBytes - 1}) {
         BudgetResource memory(budget);
-        EXPECT_THROW(
-            {
-                DataState state(&memory);
-                BuildMaps(state);
-            },
-            std::bad_alloc)
-            << budget;
+        EXPECT_THROW({ const VocabularyMaps maps(&memory); }, std::bad_alloc) << budget;
     }
 }
 

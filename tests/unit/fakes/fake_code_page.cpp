@@ -70,6 +70,7 @@ std::size_t FakeCodePage::ToAnsi(std::u16string_view wide, std::span<char> out) 
 }
 
 std::size_t FakeCodePage::ToWide(std::string_view ansi, std::span<char16_t> out) {
+    ansi_texts.emplace_back(ansi);
     return Deliver(Decode(ansi), ansi, out);
 }
 

@@ -23,6 +23,7 @@ public:
     static bool Representable(char16_t unit);
 
     std::vector<std::u16string> wide_texts;  // every wide text handed over, as it was read
+    std::vector<std::string> ansi_texts;     // every ANSI text handed over
 };
 
 }  // namespace tarnix::fakes

@@ -60,6 +60,7 @@ long FakeRegistry::QueryValue(platform::KeyHandle key, const std::string& name, 
                               uint32_t* size) {
     auto handle = handles_.find(key);
     if (handle == handles_.end()) return 6;  // ERROR_INVALID_HANDLE
+    if (deleted_.count(key)) return platform::kKeyDeleted;
     auto& values = keys_[handle->second].values;
     auto found = values.find(name);
     if (found == values.end()) return platform::kFileNotFound;
@@ -78,6 +79,7 @@ long FakeRegistry::SetValue(platform::KeyHandle key, const std::string& name, ui
                             uint32_t size) {
     auto handle = handles_.find(key);
     if (handle == handles_.end()) return 6;
+    if (deleted_.count(key)) return platform::kKeyDeleted;
     if (Refused(refuse_write, handle->second)) return refusal;
     keys_[handle->second].values[name] = Value{type, std::vector<uint8_t>(data, data + size)};
     return platform::kSuccess;
@@ -86,24 +88,24 @@ long FakeRegistry::SetValue(platform::KeyHandle key, const std::string& name, ui
 long FakeRegistry::DeleteTree(Hive hive, const std::string& path) {
     std::string canonical = Canonical(hive, path);
     if (!keys_.count(canonical)) return platform::kFileNotFound;
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        if (it->first == canonical || it->first.rfind(canonical + "\\", 0) == 0)
-            it = keys_.erase(it);
-        else
-            ++it;
-    }
+    auto below = [&](const std::string& path) { return path == canonical || path.rfind(canonical + "\\", 0) == 0; };
+    std::erase_if(keys_, [&](const auto& key) { return below(key.first); });
+    for (const auto& [handle, path] : handles_)
+        if (below(path)) deleted_.insert(handle);
     return platform::kSuccess;
 }
 
 long FakeRegistry::DeleteValue(platform::KeyHandle key, const std::string& name) {
     auto handle = handles_.find(key);
     if (handle == handles_.end()) return 6;
+    if (deleted_.count(key)) return platform::kKeyDeleted;
     return keys_[handle->second].values.erase(name) ? platform::kSuccess : platform::kFileNotFound;
 }
 
 void FakeRegistry::CloseKey(platform::KeyHandle key) {
     log.push_back("close");
     handles_.erase(key);
+    deleted_.erase(key);
 }
 
 bool FakeRegistry::HasKey(Hive hive, const std::string& path) const { return keys_.count(Canonical(hive, path)) > 0; }

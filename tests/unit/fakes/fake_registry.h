@@ -42,6 +42,8 @@ public:
     long refusal = platform::kAccessDenied;
     std::set<std::string> refuse_write;  // values under these keys cannot be set
     int open_handles() const { return static_cast<int>(handles_.size()); }
+    // A handle of a deleted key stays open but answers kKeyDeleted, as in the registry; a key
+    // of the same path created afterwards is another key.
     // Every call, for tests of what was opened how: "open HKCU\path 0x1", "create ...", "close".
     std::vector<std::string> log;
 
@@ -50,6 +52,7 @@ private:
     bool Refused(const std::set<std::string>& refused, const std::string& canonical) const;
     std::map<std::string, Key> keys_;  // canonical path -> key
     std::map<platform::KeyHandle, std::string> handles_;
+    std::set<platform::KeyHandle> deleted_;  // open handles whose key was deleted
     platform::KeyHandle next_ = 1;
 };
 
