@@ -37,6 +37,17 @@ add_custom_command(
   COMMENT "Registry scripts and class table from resources/classes.txt")
 add_custom_target(tarnix_classes DEPENDS ${gen}/registry.rc ${gen}/class_table.inc)
 
+# The late-bound member table of frame/win32/dispatch.cpp, from the interfaces of tarnix.idl.
+set(dispatch_py ${CMAKE_SOURCE_DIR}/cmake/dispatch_table.py)
+add_custom_command(
+  OUTPUT ${gen}/dispatch_members.inc
+  COMMAND ${PYTHON3} ${dispatch_py} ${idl} ${gen}/dispatch_members.inc
+  DEPENDS ${idl} ${dispatch_py}
+  COMMENT "Dispatch member table from tarnix.idl")
+add_custom_target(tarnix_dispatch DEPENDS ${gen}/dispatch_members.inc)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/frame/win32/dispatch.cpp PROPERTIES
+  OBJECT_DEPENDS ${gen}/dispatch_members.inc)
+
 add_library(tarnix_guids STATIC ${gen}/tarnix_i.c)
 # What every Windows program of the tests and the demo shares (tests/runtime/host).
 file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/host/*.cpp)
@@ -55,7 +66,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/tarnix.rc PROPERTIES
   OBJECT_DEPENDS "${gen}/tarnix.tlb;${gen}/registry.rc;${rc_parts}")
 add_library(Tarnix SHARED ${TARNIX_WINDOWS_SOURCES} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc
                           ${CMAKE_SOURCE_DIR}/resources/tarnix.def)
-add_dependencies(Tarnix tarnix_idl tarnix_classes)
+add_dependencies(Tarnix tarnix_idl tarnix_classes tarnix_dispatch)
 set_target_properties(Tarnix PROPERTIES PREFIX "" OUTPUT_NAME Tarnix
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(Tarnix PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
