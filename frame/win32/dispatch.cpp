@@ -73,10 +73,11 @@ constexpr std::span<const Member> MembersOf(Described which) {
 // ---- Byte buffers --------------------------------------------------------------------------
 
 // A byte buffer's parameter is a plain pointer with a parameter that counts its bytes. The
-// type library hands the method the caller's own bytes only for VT_UI1|VT_BYREF; for any
-// other form it passes a byte of its own, and the count is held to that one byte. A byte
-// array (VT_ARRAY|VT_UI1, also by reference or in a referenced variant) goes in as its data,
-// with its own length as the bound.
+// type library hands the method the caller's own bytes only for VT_UI1|VT_BYREF, with the
+// caller's count; for any other form it passes a byte of its own, and the count is held to
+// that one byte, as it is for a script's variable holding a byte. A byte array (VT_ARRAY|
+// VT_UI1, also by reference or in a referenced variant) goes in as its data, with its own
+// length as the bound.
 struct ByteBuffer {
     Described which;
     const wchar_t* member;
@@ -321,6 +322,11 @@ private:
     std::array<bool, kMaxArguments> ours_{};
 };
 
+// The variant a script's variable refers to, or null for any other argument.
+const VARIANT* Referenced(const VARIANTARG& given) {
+    return V_VT(&given) == (VT_VARIANT | VT_BYREF) ? V_VARIANTREF(&given) : nullptr;
+}
+
 // The array of a byte-array argument, or null with *is_array false for any other form.
 SAFEARRAY* ByteArrayOf(const VARIANTARG& given, bool* is_array) {
     const VARIANTARG* held = &given;
@@ -385,6 +391,12 @@ HRESULT InvokeWithBoundedBuffer(const BoundedMember& bounded, ITypeInfo* info, I
             block.Replace(buffer, data);
         } else if (V_VT(&block.Given(buffer)) == (VT_UI1 | VT_BYREF)) {
             bound = LONG_MAX;  // the caller's own buffer, with the caller's count
+        } else if (const VARIANT* held = Referenced(block.Given(buffer)); held && V_VT(held) == VT_UI1) {
+            // A script's variable holding a byte, which the type library refuses: that one byte.
+            VARIANTARG byte;
+            V_VT(&byte) = VT_UI1 | VT_BYREF;
+            V_UI1REF(&byte) = const_cast<BYTE*>(&V_UI1(held));
+            block.Replace(buffer, byte);
         }
     }
     BoundCount(block, block.SlotOf(bounded.count), bounded.count_type, bound);
@@ -397,9 +409,6 @@ HRESULT InvokeWithBoundedBuffer(const BoundedMember& bounded, ITypeInfo* info, I
 // which the type library refuses for an in/out string or integer and for an array of 16-bit
 // integers. These become arguments of the declared type here, and an in/out value goes back
 // into the caller's variable, of the declared type, once the method has run.
-const VARIANT* Referenced(const VARIANTARG& given) {
-    return V_VT(&given) == (VT_VARIANT | VT_BYREF) ? V_VARIANTREF(&given) : nullptr;
-}
 
 SAFEARRAY* ArrayOf(const VARIANT& value, VARTYPE element) {
     if (V_VT(&value) == (VT_ARRAY | element)) return V_ARRAY(&value);
