@@ -463,14 +463,16 @@ struct ScriptArgument {
 bool ScriptArgumentOf(const Parameter& p, const VARIANTARG& given, ScriptArgument* out, VARIANTARG* ours) {
     const VARIANT* held = Referenced(given);
     if (InOutValue(p)) {
-        const VARTYPE type = static_cast<VARTYPE>(p.type & ~VT_BYREF);
+        // An int is a long here, and VT_I4 is what the runtime takes by reference for it and
+        // what a script host knows as a number (VT_INT is no type of a script).
+        const VARTYPE type = p.type == (VT_BSTR | VT_BYREF) ? VT_BSTR : VT_I4;
         if (FAILED(VariantChangeType(&out->value, const_cast<VARIANT*>(held), 0, type))) return false;
         out->held = const_cast<VARIANT*>(held);
-        V_VT(ours) = p.type;
+        V_VT(ours) = type | VT_BYREF;
         if (type == VT_BSTR)
             V_BSTRREF(ours) = &V_BSTR(&out->value);
         else
-            V_INTREF(ours) = &V_INT(&out->value);
+            V_I4REF(ours) = &V_I4(&out->value);
         return true;
     }
     const VARIANT& value = held ? *held : given;
