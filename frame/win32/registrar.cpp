@@ -35,6 +35,19 @@ std::wstring ModulePath(HINSTANCE instance) {
     }
 }
 
+// The path the registration names. One longer than MAX_PATH is named by its short form where
+// the file system has one: the runtime's type-library and class loaders read paths into
+// buffers of MAX_PATH characters.
+std::wstring RegisteredPath(HINSTANCE instance) {
+    std::wstring path = ModulePath(instance);
+    if (path.size() < MAX_PATH) return path;
+    std::wstring brief(path.size() + 1, L'\0');
+    const DWORD length = GetShortPathNameW(path.c_str(), brief.data(), static_cast<DWORD>(brief.size()));
+    if (length == 0 || length >= brief.size()) return path;
+    brief.resize(length);
+    return brief;
+}
+
 // The scripts are ANSI text, and an ANSI path may name no file at all: a folder named outside
 // the code page comes out best-fit (an omega becomes an O). The scripts get this mark for the
 // path instead, and the value is written in wide characters.
@@ -91,7 +104,7 @@ bool LoadScript(HINSTANCE instance, UINT id, std::string* text) {
 HRESULT RunScript(HINSTANCE instance, UINT id, bool registering, platform::Registry& registry) {
     std::string text;
     if (!LoadScript(instance, id, &text)) return HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
-    const std::wstring path = ModulePath(instance);
+    const std::wstring path = RegisteredPath(instance);
     if (path.empty()) return HRESULT_FROM_WIN32(GetLastError());
     auto script = ParseRegistryScript(text, {{"MODULE", kModuleMark}});
     WidePathRegistry wide(registry, path);
@@ -131,7 +144,7 @@ UserClassesAsRoot OverrideClassesRoot() {
 }
 
 HRESULT RegisterTypeLibrary(HINSTANCE instance, Scope scope) {
-    std::wstring path = ModulePath(instance);
+    std::wstring path = RegisteredPath(instance);
     if (path.empty()) return HRESULT_FROM_WIN32(GetLastError());
     ComPtr<ITypeLib> typelib;
     HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, typelib.put());
