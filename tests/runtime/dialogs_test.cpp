@@ -7,6 +7,7 @@
 // switched off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -105,8 +106,8 @@ bool OpenedCount(size_t count) {
 
 // ---- Reading and driving a live dialog -----------------------------------------------
 
-// The pixels a window shows in a rectangle of its client area, row by row.
-std::vector<COLORREF> Pixels(HWND window, const RECT& rect) {
+// The pixels a window shows in a rectangle of its client area, row by row, as they are now.
+std::vector<COLORREF> ReadPixels(HWND window, const RECT& rect) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     std::vector<COLORREF> out;
     if (width <= 0 || height <= 0) return out;
@@ -126,6 +127,23 @@ std::vector<COLORREF> Pixels(HWND window, const RECT& rect) {
     DeleteDC(memory);
     ReleaseDC(window, dc);
     return out;
+}
+
+// The pixels once the window has painted: what it has still to paint is painted first (the
+// window's thread answers before RedrawWindow returns), then the screen is read until two
+// reads agree. A picture of nothing but black is a window the display does not show yet.
+std::vector<COLORREF> Pixels(HWND window, const RECT& rect) {
+    std::vector<COLORREF> last;
+    for (int tries = 0; tries < 80; ++tries) {
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::vector<COLORREF> now = ReadPixels(window, rect);
+        const bool black = std::all_of(now.begin(), now.end(), [](COLORREF pixel) { return pixel == RGB(0, 0, 0); });
+        if (!now.empty() && !black && now == last) return now;
+        last = std::move(now);
+        Sleep(25);  // the display catches up
+    }
+    ADD_FAILURE() << "the window's picture never settled";
+    return last;
 }
 
 int CountColour(HWND window, COLORREF colour) {
