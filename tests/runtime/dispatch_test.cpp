@@ -804,7 +804,7 @@ public:
             for (int k = Below(shape.in + 1); k < shape.in; ++k) call.args.push_back(Value());
             if (static_cast<int>(call.args.size()) == shape.in) call.args.clear();
             call.flags = shape.in ? kMethod : kPut;
-            if (shape.buffer && HasByteArray(call)) *compare = false;  // the object takes what the runtime refuses
+            if (shape.buffer && HasByteBuffer(call)) *compare = false;  // the object takes what the runtime refuses
             return call;
         }
         if (shape.buffer) return Buffer(shape, call, compare);
@@ -841,10 +841,12 @@ private:
             return V_VT(&v) == (VT_VARIANT | VT_BYREF) || (V_VT(&v) & ~VT_BYREF) == (VT_ARRAY | VT_VARIANT);
         });
     }
-    static bool HasByteArray(const LateCall& call) {
+    // A byte array, or a script's variable holding one or a byte.
+    static bool HasByteBuffer(const LateCall& call) {
         return AnyArgument(call, [](const VARIANT& v) {
-            const VARIANT* held = V_VT(&v) == (VT_VARIANT | VT_BYREF) ? V_VARIANTREF(&v) : &v;
-            return (V_VT(held) & ~VT_BYREF) == (VT_ARRAY | VT_UI1);
+            const bool variable = V_VT(&v) == (VT_VARIANT | VT_BYREF);
+            const VARIANT* held = variable ? V_VARIANTREF(&v) : &v;
+            return (V_VT(held) & ~VT_BYREF) == (VT_ARRAY | VT_UI1) || (variable && V_VT(held) == VT_UI1);
         });
     }
 
@@ -1061,7 +1063,7 @@ unsigned FromEnvironment(const char* name, unsigned fallback) {
 
 TEST_F(OwnDispatch, RandomCallsAnswerAsTheTypeLibraryOnTwins) {
     const unsigned seed = FromEnvironment("TARNIX_DISPATCH_SEED", 19);
-    const unsigned calls = FromEnvironment("TARNIX_DISPATCH_CALLS", 3000);
+    const unsigned calls = FromEnvironment("TARNIX_DISPATCH_CALLS", 5000);
     std::printf("random late-bound calls: %u, seed %u\n", calls, seed);
     Ptr<IDispatch> twins[2][4];
     for (auto& pair : twins)
