@@ -151,7 +151,7 @@ HRESULT CreateObject(IUnknown* outer, REFIID riid, void** object) {
         created = new Object();
         return S_OK;
     });
-    if (FAILED(made)) return made == E_UNEXPECTED ? E_OUTOFMEMORY : made;
+    if (FAILED(made)) return E_OUTOFMEMORY;  // whatever the constructor threw
     created->Aggregate(outer);
     IUnknown* inner = created->inner();
     inner->AddRef();

@@ -29,15 +29,4 @@ HRESULT Boundary(Body&& body, const char* where = __builtin_FUNCTION()) noexcept
     }
 }
 
-// The same for a function whose result is not a status (a reference count): `failed` then.
-template <class Result, class Body>
-Result BoundaryOr(Result failed, Body&& body, const char* where = __builtin_FUNCTION()) noexcept {
-    try {
-        return std::forward<Body>(body)();
-    } catch (...) {
-        platform::Trace(where, "exception");
-        return failed;
-    }
-}
-
 }  // namespace tarnix::frame

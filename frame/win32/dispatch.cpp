@@ -287,11 +287,11 @@ bool Direct(const Member& member, WORD flags, const DISPPARAMS& params, VARIANTA
 class ArgumentBlock {
 public:
     explicit ArgumentBlock(const DISPPARAMS& params) : caller_(params), block_(params) {
-        std::memcpy(copy_.data(), params.rgvarg, params.cArgs * sizeof(VARIANTARG));
+        if (params.cArgs) std::memcpy(copy_.data(), params.rgvarg, params.cArgs * sizeof(VARIANTARG));
         block_.rgvarg = copy_.data();
     }
 
-    // The slot of a parameter, positional or named; null when the caller gave none.
+    // The slot of a parameter, positional or named; -1 when the caller gave none.
     int SlotOf(int parameter) const {
         const UINT positional = caller_.cArgs - caller_.cNamedArgs;
         if (parameter < 0) return -1;
@@ -324,19 +324,17 @@ private:
 
 // The variant a script's variable refers to, or null for any other argument.
 const VARIANT* Referenced(const VARIANTARG& given) {
-    return V_VT(&given) == (VT_VARIANT | VT_BYREF) ? V_VARIANTREF(&given) : nullptr;
+    return V_VT(&given) == (VT_VARIANT | VT_BYREF) && V_VARIANTREF(&given) ? V_VARIANTREF(&given) : nullptr;
 }
 
-// The array of a byte-array argument, or null with *is_array false for any other form.
-SAFEARRAY* ByteArrayOf(const VARIANTARG& given, bool* is_array) {
-    const VARIANTARG* held = &given;
-    if (V_VT(held) == (VT_VARIANT | VT_BYREF) && V_VARIANTREF(held)) held = V_VARIANTREF(held);
-    *is_array = true;
-    if (V_VT(held) == (VT_ARRAY | VT_UI1)) return V_ARRAY(held);
-    if (V_VT(held) == (VT_ARRAY | VT_UI1 | VT_BYREF)) return V_ARRAYREF(held) ? *V_ARRAYREF(held) : nullptr;
-    *is_array = false;
+// An array argument of these elements, by value or by reference; null for another form.
+SAFEARRAY* ArrayOf(const VARIANT& value, VARTYPE element) {
+    if (V_VT(&value) == (VT_ARRAY | element)) return V_ARRAY(&value);
+    if (V_VT(&value) == (VT_ARRAY | element | VT_BYREF)) return V_ARRAYREF(&value) ? *V_ARRAYREF(&value) : nullptr;
     return nullptr;
 }
+
+bool IsArrayOf(const VARIANT& value, VARTYPE element) { return (V_VT(&value) & ~VT_BYREF) == (VT_ARRAY | element); }
 
 // The bytes of an array of one-byte elements and how many there are; false when it has none
 // to give.
@@ -379,19 +377,19 @@ HRESULT InvokeWithBoundedBuffer(const BoundedMember& bounded, ITypeInfo* info, I
     const int buffer = block.SlotOf(bounded.buffer);
     LONG bound = 1;
     if (buffer >= 0) {
-        bool is_array = false;
-        SAFEARRAY* array = ByteArrayOf(block.Given(buffer), &is_array);
-        if (is_array) {
+        const VARIANT* held = Referenced(block.Given(buffer));
+        const VARIANT& value = held ? *held : block.Given(buffer);
+        if (IsArrayOf(value, VT_UI1)) {
             unsigned char* bytes = nullptr;
             bound = 0;
-            if (!OpenBytes(array, &array_data, &bytes, &bound)) bytes = nullptr, bound = 0;
+            if (!OpenBytes(ArrayOf(value, VT_UI1), &array_data, &bytes, &bound)) bytes = nullptr, bound = 0;
             VARIANTARG data;
             V_VT(&data) = VT_UI1 | VT_BYREF;
             V_UI1REF(&data) = bytes;
             block.Replace(buffer, data);
         } else if (V_VT(&block.Given(buffer)) == (VT_UI1 | VT_BYREF)) {
             bound = LONG_MAX;  // the caller's own buffer, with the caller's count
-        } else if (const VARIANT* held = Referenced(block.Given(buffer)); held && V_VT(held) == VT_UI1) {
+        } else if (held && V_VT(held) == VT_UI1) {
             // A script's variable holding a byte, which the type library refuses: that one byte.
             VARIANTARG byte;
             V_VT(&byte) = VT_UI1 | VT_BYREF;
@@ -407,16 +405,8 @@ HRESULT InvokeWithBoundedBuffer(const BoundedMember& bounded, ITypeInfo* info, I
 
 // A script passes its variables as VT_VARIANT|VT_BYREF and its arrays as arrays of VARIANT,
 // which the type library refuses for an in/out string or integer and for an array of 16-bit
-// integers. These become arguments of the declared type here, and an in/out value goes back
-// into the caller's variable, of the declared type, once the method has run.
-
-SAFEARRAY* ArrayOf(const VARIANT& value, VARTYPE element) {
-    if (V_VT(&value) == (VT_ARRAY | element)) return V_ARRAY(&value);
-    if (V_VT(&value) == (VT_ARRAY | element | VT_BYREF)) return V_ARRAYREF(&value) ? *V_ARRAYREF(&value) : nullptr;
-    return nullptr;
-}
-
-bool IsArrayOf(const VARIANT& value, VARTYPE element) { return (V_VT(&value) & ~VT_BYREF) == (VT_ARRAY | element); }
+// integers. These become arguments the type library takes here, and an in/out value goes back
+// into the caller's variable, as a string or a long, once the method has run.
 
 bool InOutValue(const Parameter& p) {
     return p.direction == kInOut &&

@@ -26,9 +26,10 @@ STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
     if (!port) return E_POINTER;
     return GuardedHolding([&] {
         LinkClassifier classifier(Link());
-        *port = serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), state_, [&](int32_t preselect) {
-            return serial::RunPortDialog(preselect, classifier, platform::SystemUserInterface());
-        });
+        *port =
+            serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), state_, [&](int32_t preselect) {
+                return serial::RunPortDialog(preselect, classifier, platform::SystemUserInterface());
+            });
         return S_OK;
     });
 }
