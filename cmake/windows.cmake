@@ -1,8 +1,15 @@
 # Windows build (mingw-w64): the type library, Tarnix.dll and the runtime test hosts.
-set(TARNIX_LIBID 8F22A8B7-B9CB-4B2E-BE68-379AEF3AC844)
 set(gen ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${gen})
 set(idl ${CMAKE_SOURCE_DIR}/resources/tarnix.idl)
+# The LIBID the finished type library must carry: the library block's own uuid.
+file(READ ${idl} idl_text)
+string(REGEX MATCH "uuid\\(([0-9A-Fa-f-]+)\\)[^]]*\\][ \t\r\n]*library" libid_match "${idl_text}")
+set(TARNIX_LIBID ${CMAKE_MATCH_1})
+if(NOT TARNIX_LIBID)
+  message(FATAL_ERROR "tarnix.idl declares no library uuid")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${idl})
 set(widl ${CMAKE_COMMAND} -E env WIDL_TIME_OVERRIDE=0 ${TARNIX_WIDL} ${TARNIX_WIDL_ARCH}
     -I/usr/include/wine/wine/windows -L${TARNIX_STDOLE_DIR})
 find_program(PYTHON3 python3 REQUIRED)

@@ -22,7 +22,7 @@ check_registered() {
       { fail "$1: keys of $c differ (expected < > actual)"; cat /tmp/tarnix-reg-diff.$$; }
   done
   local tlb
-  tlb=$(wine reg query "HKCR\\TypeLib\\{8F22A8B7-B9CB-4B2E-BE68-379AEF3AC844}\\1.0\\0\\$kind" $view 2>/dev/null | tr -d '\r')
+  tlb=$(wine reg query "HKCR\\TypeLib\\{$tarnix_libid}\\1.0\\0\\$kind" $view 2>/dev/null | tr -d '\r')
   printf '%s' "$tlb" | grep -qF "$winpath" || fail "$1: type library not registered for $kind"
 }
 
@@ -45,7 +45,7 @@ for entry in $tarnix_classes; do
   [ -z "$(actual "$c" "$id")" ] || fail "after unregistering: keys of $c remain"
 done
 wine reg query 'HKCR\CLSID' $view >/dev/null 2>&1 || fail "CLSID itself was deleted"
-wine reg query "HKCR\\TypeLib\\{8F22A8B7-B9CB-4B2E-BE68-379AEF3AC844}\\1.0\\0\\$kind" $view >/dev/null 2>&1 &&
+wine reg query "HKCR\\TypeLib\\{$tarnix_libid}\\1.0\\0\\$kind" $view >/dev/null 2>&1 &&
   fail "type library still registered for $kind"
 
 # From a folder named outside the ANSI code page, and from one whose path is longer than
