@@ -329,8 +329,7 @@ void SavePicture(HWND dialog, const char* name) {
     char folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableA("TARNIX_PICTURES", folder, sizeof folder)) return;
     ToForeground(dialog);  // an active caption, as a user sees it
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(200);
+    EXPECT_TRUE(host::WaitUntilPainted(dialog)) << name;
     EXPECT_TRUE(host::SaveWindowBitmap(dialog, std::string(folder) + "\\" + name + ".bmp")) << name;
 }
 

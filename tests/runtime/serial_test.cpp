@@ -96,10 +96,11 @@ private:
                 Sleep(10);
                 continue;
             }
-            Sleep(50);  // let it paint, as a person would look before clicking
+            Sleep(50);  // as a person would look before clicking
             SeenBox seen{caption, host::MessageBoxText(box), GetWindow(box, GW_OWNER),
                          GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr, HasIcon(box)};
-            if (!picture_.empty() && seen_.empty()) host::SaveWindowBitmap(box, picture_);
+            if (!picture_.empty() && seen_.empty() && host::WaitUntilPainted(box))
+                host::SaveWindowBitmap(box, picture_);
             const int button = seen_.size() < buttons_.size() ? buttons_[seen_.size()] : seen.yes_no ? IDNO : IDOK;
             seen_.push_back(seen);
             host::PressButton(box, button);
