@@ -1,6 +1,6 @@
 # Tarnix: make demo · make test · make build · make bench · make install · make fuzz
 # Every target first installs what the machine lacks (scripts/bootstrap).
-.PHONY: all bootstrap build test demo bench unit runtime install fuzz clean format
+.PHONY: all bootstrap build test demo bench unit runtime install fuzz clean format stress
 PRESETS := native native-asan fuzz win32 win64
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -36,6 +36,14 @@ runtime: build
 
 demo: build
 	scripts/demo
+
+# The seeded random late-bound comparison at length, for each DLL.
+STRESS_CALLS ?= 200000
+stress: build
+	@status=0; for d in win32 win64; do \
+	  TARNIX_BUILD=$(CURDIR)/build/$$d TARNIX_DISPATCH_CALLS=$(STRESS_CALLS) scripts/wine-run --registered \
+	    build/$$d/runtime_tests.exe --gtest_filter='OwnDispatch.Random*' || status=1; \
+	done; scripts/wine-stop; exit $$status
 
 bench: build
 	scripts/bench

@@ -1,8 +1,15 @@
 # Windows build (mingw-w64): the type library, Tarnix.dll and the runtime test hosts.
-set(TARNIX_LIBID 8F22A8B7-B9CB-4B2E-BE68-379AEF3AC844)
 set(gen ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${gen})
 set(idl ${CMAKE_SOURCE_DIR}/resources/tarnix.idl)
+# The LIBID the finished type library must carry: the library block's own uuid.
+file(READ ${idl} idl_text)
+string(REGEX MATCH "uuid\\(([0-9A-Fa-f-]+)\\)[^]]*\\][ \t\r\n]*library" libid_match "${idl_text}")
+set(TARNIX_LIBID ${CMAKE_MATCH_1})
+if(NOT TARNIX_LIBID)
+  message(FATAL_ERROR "tarnix.idl declares no library uuid")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${idl})
 set(widl ${CMAKE_COMMAND} -E env WIDL_TIME_OVERRIDE=0 ${TARNIX_WIDL} ${TARNIX_WIDL_ARCH}
     -I/usr/include/wine/wine/windows -L${TARNIX_STDOLE_DIR})
 find_program(PYTHON3 python3 REQUIRED)
@@ -37,6 +44,17 @@ add_custom_command(
   COMMENT "Registry scripts and class table from resources/classes.txt")
 add_custom_target(tarnix_classes DEPENDS ${gen}/registry.rc ${gen}/class_table.inc)
 
+# The late-bound member table of frame/win32/dispatch.cpp, from the interfaces of tarnix.idl.
+set(dispatch_py ${CMAKE_SOURCE_DIR}/cmake/dispatch_table.py)
+add_custom_command(
+  OUTPUT ${gen}/dispatch_members.inc
+  COMMAND ${PYTHON3} ${dispatch_py} ${idl} ${gen}/dispatch_members.inc
+  DEPENDS ${idl} ${dispatch_py}
+  COMMENT "Dispatch member table from tarnix.idl")
+add_custom_target(tarnix_dispatch DEPENDS ${gen}/dispatch_members.inc)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/frame/win32/dispatch.cpp PROPERTIES
+  OBJECT_DEPENDS ${gen}/dispatch_members.inc)
+
 add_library(tarnix_guids STATIC ${gen}/tarnix_i.c)
 # What every Windows program of the tests and the demo shares (tests/runtime/host).
 file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/host/*.cpp)
@@ -57,7 +75,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/tarnix.rc PROPERTIES
   OBJECT_DEPENDS "${gen}/tarnix.tlb;${gen}/registry.rc;${rc_parts};${class_inputs}")
 add_library(Tarnix SHARED ${TARNIX_WINDOWS_SOURCES} ${CMAKE_SOURCE_DIR}/resources/tarnix.rc
                           ${CMAKE_SOURCE_DIR}/resources/tarnix.def)
-add_dependencies(Tarnix tarnix_idl tarnix_classes)
+add_dependencies(Tarnix tarnix_idl tarnix_classes tarnix_dispatch)
 set_target_properties(Tarnix PROPERTIES PREFIX "" OUTPUT_NAME Tarnix
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(Tarnix PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
@@ -138,6 +156,7 @@ foreach(script IN LISTS runtime_scripts)
   add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}" RUN_SERIAL TRUE)
 endforeach()
+set_tests_properties(trace PROPERTIES TIMEOUT 300)
 # Deployment (registration-free, per user, installer) in a fresh prefix of this build's own:
 # made first, ended last; the tests between run in this order, each from nothing registered.
 set(deploy ${CMAKE_SOURCE_DIR}/tests/runtime/deploy)

@@ -4,6 +4,7 @@
 
 #include "dialogs/win32/window.h"
 #include "platform/win32/module_context.h"
+#include "platform/trace.h"
 
 namespace tarnix::dialogs {
 
@@ -89,6 +90,7 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     try {
         handled = self->ProcessMessage(message, wParam, lParam, &result);
     } catch (...) {
+        platform::Trace("Dialog", "message 0x%04x: exception; the dialog ends", message);
         // Nothing may unwind through the system's frames: the dialog ends, and DoModal throws.
         self->run_.Fail(window);
         handled = true;

@@ -1,6 +1,7 @@
 #include "dialogs/win32/window.h"
 
 #include "platform/win32/module_context.h"
+#include "platform/trace.h"
 
 namespace tarnix::dialogs {
 namespace {
@@ -57,6 +58,7 @@ LRESULT CALLBACK SubclassedWindow::Procedure(HWND window, UINT message, WPARAM w
     try {
         handled = self->ProcessMessage(message, wParam, lParam, &result);
     } catch (...) {
+        platform::Trace("SubclassedWindow", "message 0x%04x: exception", message);
         handled = false;  // nothing may unwind through the system's frames
     }
     return handled ? result : self->Default(message, wParam, lParam);

@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "frame/win32/boundary.h"
 #include "frame/win32/dispatch.h"
 #include "frame/win32/module.h"
 #include "platform/win32/module_context.h"
@@ -18,27 +19,16 @@ namespace tarnix::frame {
 // Runs a method body inside the module-state guard: the library's own file gives its
 // resources. Out of memory becomes E_OUTOFMEMORY; nothing else escapes either.
 template <class Body>
-HRESULT Guarded(Body&& body) noexcept {
+HRESULT Guarded(Body&& body, const char* where = __builtin_FUNCTION()) noexcept {
     platform::LibraryContextScope guard;
-    try {
-        return std::forward<Body>(body)();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return Boundary(std::forward<Body>(body), where);
 }
 
-// The same, without the module-state guard (Counter, GetDecimalSeparator).
+// The same without the module-state guard, for the methods that never reach a resource of
+// the library (Counter, GetDecimalSeparator): they stay as cheap as a plain call.
 template <class Body>
-HRESULT Unguarded(Body&& body) noexcept {
-    try {
-        return std::forward<Body>(body)();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+HRESULT Unguarded(Body&& body, const char* where = __builtin_FUNCTION()) noexcept {
+    return Boundary(std::forward<Body>(body), where);
 }
 
 // Objects live in one apartment, so their reference counts are plain integers.
@@ -75,12 +65,14 @@ private:
     struct Inner final : IUnknown {
         explicit Inner(ObjectCore* self) : self(self) {}
         STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-            if (!object) return E_POINTER;
-            *object = (self->aggregated() && IsEqualIID(riid, IID_IUnknown)) ? static_cast<IUnknown*>(this)
-                                                                             : self->Find(riid);
-            if (!*object) return E_NOINTERFACE;
-            static_cast<IUnknown*>(*object)->AddRef();
-            return S_OK;
+            return Boundary([&] {
+                if (!object) return E_POINTER;
+                *object = (self->aggregated() && IsEqualIID(riid, IID_IUnknown)) ? static_cast<IUnknown*>(this)
+                                                                                 : self->Find(riid);
+                if (!*object) return E_NOINTERFACE;
+                static_cast<IUnknown*>(*object)->AddRef();
+                return S_OK;
+            });
         }
         STDMETHODIMP_(ULONG) AddRef() override { return ++self->refs_; }
         STDMETHODIMP_(ULONG) Release() override {
@@ -113,25 +105,31 @@ public:
         return S_OK;
     }
     STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
-        if (!info) return E_POINTER;
-        *info = nullptr;
-        if (index != 0) return DISP_E_BADINDEX;
-        ITypeInfo* found = nullptr;
-        HRESULT hr = Module::Instance().TypeInfo(kDescribed, &found);
-        if (FAILED(hr)) return hr;
-        found->AddRef();
-        *info = found;
-        return S_OK;
+        return Boundary([&] {
+            if (!info) return E_POINTER;
+            *info = nullptr;
+            if (index != 0) return DISP_E_BADINDEX;
+            ITypeInfo* found = nullptr;
+            HRESULT hr = Module::Instance().TypeInfo(kDescribed, &found);
+            if (FAILED(hr)) return hr;
+            found->AddRef();
+            *info = found;
+            return S_OK;
+        });
     }
     STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-        return DispatchNames(kDescribed, names, count, ids);
+        return Boundary([&] {
+            if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+            return DispatchNames(kDescribed, names, count, ids);
+        });
     }
     STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* arg_error) override {
-        if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-        return DispatchInvoke(kDescribed, static_cast<Interface*>(this), id, flags, params, result, exception,
-                              arg_error);
+        return Boundary([&] {
+            if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+            return DispatchInvoke(kDescribed, static_cast<Interface*>(this), id, flags, params, result, exception,
+                                  arg_error);
+        });
     }
 
 protected:
@@ -149,11 +147,11 @@ template <class Object>
 HRESULT CreateObject(IUnknown* outer, REFIID riid, void** object) {
     *object = nullptr;
     Object* created = nullptr;
-    try {
+    const HRESULT made = Boundary([&] {
         created = new Object();
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+        return S_OK;
+    });
+    if (FAILED(made)) return E_OUTOFMEMORY;  // whatever the constructor threw
     created->Aggregate(outer);
     IUnknown* inner = created->inner();
     inner->AddRef();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/win32/handles.h"
+
 namespace tarnix::frame {
 
 // ANSI (CP_ACP) text of a BSTR, up to its first zero character; a null BSTR is empty text.
@@ -14,23 +16,5 @@ std::string ToAnsi(BSTR text);
 // A new BSTR of ANSI text, converted straight into it; throws std::bad_alloc when the
 // runtime has no memory.
 BSTR ToBstr(std::string_view text);
-
-// Owns a BSTR until it is handed out.
-class ScopedBstr {
-public:
-    explicit ScopedBstr(BSTR text = nullptr) : text_(text) {}
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    ~ScopedBstr() { SysFreeString(text_); }
-    BSTR get() const { return text_; }
-    BSTR release() {
-        BSTR out = text_;
-        text_ = nullptr;
-        return out;
-    }
-
-private:
-    BSTR text_;
-};
 
 }  // namespace tarnix::frame

@@ -1,32 +1,27 @@
 #include "frame/win32/class_factory.h"
 
+#include "frame/win32/boundary.h"
+#include "frame/win32/module.h"
+
 namespace tarnix::frame {
 
 STDMETHODIMP ClassFactory::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
         *object = static_cast<IClassFactory*>(this);
-        AddRef();
         return S_OK;
     }
     *object = nullptr;
     return E_NOINTERFACE;
 }
 
-// Factories can be handed to any thread by the runtime, so their count is atomic.
-STDMETHODIMP_(ULONG) ClassFactory::AddRef() { return InterlockedIncrement(&refs_); }
-
-STDMETHODIMP_(ULONG) ClassFactory::Release() {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-}
-
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-    return create_(outer, riid, object);
+    return Boundary([&] {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (outer && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+        return create_(outer, riid, object);
+    });
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {

@@ -1,23 +1,26 @@
-// One class factory per class; it creates objects plain or aggregated.
+// One class factory per row of the class table, as static as the table itself: its reference
+// count is constant, and it creates objects plain or aggregated.
 #pragma once
-#include "frame/win32/module.h"
+#include <windows.h>
+#include <ole2.h>
 
 namespace tarnix::frame {
 
+using CreateFunction = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
+
 class ClassFactory final : public IClassFactory {
 public:
-    explicit ClassFactory(CreateFunction create) : create_(create) {}
+    explicit constexpr ClassFactory(CreateFunction create) : create_(create) {}
 
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+    // The factory lives as long as the library: references change nothing.
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
     STDMETHODIMP LockServer(BOOL lock) override;
 
 private:
-    ~ClassFactory() = default;
     CreateFunction create_;
-    volatile LONG refs_ = 1;  // the class table's reference
 };
 
 }  // namespace tarnix::frame

@@ -9,7 +9,7 @@ namespace tarnix::frame {
 namespace {
 // The rows come from the class table, resources/classes.txt, which also gives the registry
 // scripts, the assembly manifest and the installer: class X is served by CX (CRegData by CCRegData).
-#define TARNIX_CLASS(name, script) {&CLSID_##name, script, &CreateObject<C##name>, nullptr},
+#define TARNIX_CLASS(name, script) {&CLSID_##name, script, ClassFactory(&CreateObject<C##name>)},
 ClassEntry g_classes[] = {
 #include "class_table.inc"
 };

@@ -81,7 +81,7 @@ STDMETHODIMP CData::IsFrequencyInList(BSTR bstrList, LONG f, LONG* ret) {
         if (!ret) return E_POINTER;
         *ret = -1;
         auto read = [this](std::string_view item) {
-            ScopedBstr text(ToBstr(item));
+            Bstr text(ToBstr(item));
             LONG value = 0;
             Check(static_cast<IData*>(this)->FrequencyStrToLong(text.get(), &value));
             return static_cast<int32_t>(value);

@@ -22,21 +22,6 @@ bool HoldsCodes(SAFEARRAY* array) {
     return type == VT_I2 || type == VT_UI2;
 }
 
-// Keeps an array locked while its elements are read.
-class ArrayLock {
-public:
-    explicit ArrayLock(SAFEARRAY* array) : array_(SUCCEEDED(SafeArrayLock(array)) ? array : nullptr) {}
-    ArrayLock(const ArrayLock&) = delete;
-    ArrayLock& operator=(const ArrayLock&) = delete;
-    ~ArrayLock() {
-        if (array_) SafeArrayUnlock(array_);
-    }
-    bool locked() const { return array_ != nullptr; }
-
-private:
-    SAFEARRAY* array_;
-};
-
 // The heading as the caller receives it: the ANSI text back in wide characters.
 std::u16string Widened(const std::string& text) { return AnsiToWide(platform::SystemCodePage(), text); }
 
@@ -91,9 +76,9 @@ STDMETHODIMP CData::GetStringList(SAFEARRAY** ai, int ValueType, BSTR* retString
         std::string list;
         SAFEARRAY* array = ai ? *ai : nullptr;
         if (HoldsCodes(array)) {
-            ArrayLock lock(array);
+            ArrayLock lock(SUCCEEDED(SafeArrayLock(array)) ? array : nullptr);
             const ULONG count = array->rgsabound[0].cElements;
-            if (lock.locked() && count > 0 && array->pvData) {
+            if (lock && count > 0 && array->pvData) {
                 std::span<const int16_t> codes(static_cast<const int16_t*>(array->pvData), count);
                 list = vocabulary::GetStringList(vocabulary::SharedMaps(), codes, ValueType);
             }

@@ -1,13 +1,21 @@
 #include "frame/win32/dispatch.h"
 
+#include <array>
 #include <climits>
+#include <cstring>
 #include <span>
-#include <vector>
+
+#include "frame/win32/handles.h"
+#include "platform/trace.h"
 
 namespace tarnix::frame {
 namespace {
 
 constexpr int kMaxParameters = 6;
+// More than any member takes, with room to spare for a wrong call the type library answers.
+// A block that claims more is refused before anything in it is read: its count cannot be
+// true of any caller, and the type library would read as far as it claims.
+constexpr UINT kMaxArguments = 32;
 
 // Where a method leaves its return value before it becomes the caller's VARIANT.
 union ReturnValue {
@@ -23,27 +31,141 @@ union ReturnValue {
 using Arguments = const VARIANTARG* const*;
 using Call = HRESULT (*)(IDispatch* self, Arguments in, ReturnValue* out);
 
+enum Direction : unsigned char { kNone, kIn, kOut, kInOut, kRetval };
+
+struct Parameter {
+    const wchar_t* name;  // as named arguments find it
+    VARTYPE type;         // the declared type; a pointer is VT_BYREF
+    Direction direction;
+};
+
 struct Member {
     const wchar_t* name;
     DISPID id;
     INVOKEKIND kind;
-    // Every parameter's name, the return value's included, as named arguments find them.
-    const wchar_t* parameters[kMaxParameters];
-    // The fast path: the in-parameters' types and the return value's VARIANT type
-    // (VT_EMPTY for none). Without a call the member always goes to the type library.
-    VARTYPE in[kMaxParameters];
+    Parameter parameters[kMaxParameters];
+    // The fast path: the return value's VARIANT type (VT_EMPTY for none) and the call
+    // through the vtable. Without a call the member always goes to the type library.
     VARTYPE returns;
     Call call;
-    // A byte buffer and the parameter that counts its bytes.
-    int buffer = -1;
-    int count = -1;
-    VARTYPE count_type = VT_EMPTY;
 };
 
 template <class Interface>
 Interface* As(IDispatch* self) {
     return static_cast<Interface*>(self);
 }
+
+#include "dispatch_members.inc"
+
+constexpr std::span<const Member> MembersOf(Described which) {
+    switch (which) {
+        case Described::Data:
+            return kIData;
+        case Described::SerialPort:
+            return kISerialPort;
+        case Described::RegData:
+            return kICRegData;
+        default:
+            return kIAddFrequencyRange;
+    }
+}
+
+// ---- Byte buffers --------------------------------------------------------------------------
+
+// A byte buffer's parameter is a plain pointer with a parameter that counts its bytes. The
+// type library hands the method the caller's own bytes only for VT_UI1|VT_BYREF, with the
+// caller's count; for any other form it passes a byte of its own, and the count is held to
+// that one byte, as it is for a script's variable holding a byte. A byte array (VT_ARRAY|
+// VT_UI1, also by reference or in a referenced variant) goes in as its data, with its own
+// length as the bound.
+struct ByteBuffer {
+    Described which;
+    const wchar_t* member;
+    const wchar_t* buffer;
+    const wchar_t* count;
+};
+
+constexpr ByteBuffer kByteBuffers[] = {
+    {Described::SerialPort, L"WriteCommBytes", L"lpvBuf", L"cbWrite"},
+    {Described::SerialPort, L"WriteCommBytesEx", L"lpvBuf", L"cbWrite"},
+    {Described::SerialPort, L"ReadComm", L"lpvBuf", L"cbRead"},
+    {Described::SerialPort, L"WriteComm", L"lpvBuf", L"cbWrite"},
+    {Described::RegData, L"GetBinary", L"ByteArray", L"ByteArraySize"},
+    {Described::RegData, L"SetBinary", L"ByteArray", L"ByteArraySize"},
+};
+
+struct BoundedMember {
+    Described which;
+    DISPID id;
+    int buffer;  // parameter indexes
+    int count;
+    VARTYPE count_type;
+};
+
+constexpr bool Same(const wchar_t* a, const wchar_t* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+constexpr int IndexOf(const Member& member, const wchar_t* name) {
+    for (int p = 0; p < kMaxParameters && member.parameters[p].name; ++p)
+        if (Same(member.parameters[p].name, name)) return p;
+    return -1;
+}
+
+// Resolved while compiling: an override that names a member or a parameter the interfaces
+// do not have, or a buffer that is not a byte pointer, stops the build.
+consteval std::array<BoundedMember, std::size(kByteBuffers)> ResolveByteBuffers() {
+    std::array<BoundedMember, std::size(kByteBuffers)> out{};
+    for (size_t i = 0; i < std::size(kByteBuffers); ++i) {
+        const ByteBuffer& b = kByteBuffers[i];
+        bool found = false;
+        for (const Member& member : MembersOf(b.which)) {
+            if (!Same(member.name, b.member)) continue;
+            const int buffer = IndexOf(member, b.buffer), count = IndexOf(member, b.count);
+            if (buffer < 0 || count < 0) throw "a byte buffer names a parameter the member does not have";
+            if (member.parameters[buffer].type != (VT_UI1 | VT_BYREF)) throw "a byte buffer is not a byte pointer";
+            out[i] = {b.which, member.id, buffer, count, member.parameters[count].type};
+            found = true;
+        }
+        if (!found) throw "a byte buffer names a member the interface does not have";
+    }
+    return out;
+}
+constexpr auto kBoundedMembers = ResolveByteBuffers();
+
+const BoundedMember* BoundedOf(Described which, DISPID id) {
+    for (const BoundedMember& bounded : kBoundedMembers)
+        if (bounded.which == which && bounded.id == id) return &bounded;
+    return nullptr;
+}
+
+// ---- Names -------------------------------------------------------------------------------
+
+// Letters, digits and underscores compare without regard to case; a name with any other
+// character is compared the way the runtime compares names, which folds and ignores more.
+bool SameName(const wchar_t* ours, const wchar_t* theirs) {
+    if (!theirs) return false;
+    for (const wchar_t *a = ours, *b = theirs;; ++a, ++b) {
+        wchar_t c = *b;
+        const bool plain =
+            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+        if (!plain && c != 0) return lstrcmpiW(ours, theirs) == 0;
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+        wchar_t d = *a;
+        if (d >= L'a' && d <= L'z') d = static_cast<wchar_t>(d - L'a' + L'A');
+        if (c != d) return false;
+        if (c == 0) return true;
+    }
+}
+
+int ParameterCount(const Member& member) {
+    int n = 0;
+    while (n < kMaxParameters && member.parameters[n].name) ++n;
+    return n;
+}
+
+// ---- The direct path ---------------------------------------------------------------------
 
 // An argument as the method's parameter takes it: of the declared type, or a narrower
 // integer that widens to it without loss (a script's small literals are 16-bit). The
@@ -81,340 +203,14 @@ bool Widened(VARTYPE declared, const VARIANTARG& given, VARIANTARG* out) {
         case VT_UI1:
             if (V_VT(&given) == VT_UI1) return V_UI1(out) = V_UI1(&given), true;
             return false;
-        case VT_BSTR:  // the caller's string, only read
-            if (V_VT(&given) == VT_BSTR) return V_BSTR(out) = V_BSTR(&given), true;
+        case VT_BSTR:
+            // The caller's string, only read. A null string goes the type library's way, which
+            // hands the method an empty one.
+            if (V_VT(&given) == VT_BSTR && V_BSTR(&given)) return V_BSTR(out) = V_BSTR(&given), true;
             return false;
         default:
             return false;
     }
-}
-
-// The member table of each interface, in the type library's order of members: a name
-// belongs to the first member that has it.
-const Member kData[] = {
-    {L"TranslateKey",
-     1,
-     INVOKE_FUNC,
-     {L"src", L"KeyString", L"ret"},
-     {VT_BSTR, VT_INT},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<IData>(s)->TranslateKey(V_BSTR(a[0]), V_INT(a[1]), &r->integer);
-     }},
-    {L"AboutBox",
-     2,
-     INVOKE_FUNC,
-     {L"version", L"copyright"},
-     {VT_BSTR, VT_BSTR},
-     VT_EMPTY,
-     [](IDispatch* s, Arguments a, ReturnValue*) { return As<IData>(s)->AboutBox(V_BSTR(a[0]), V_BSTR(a[1])); }},
-    {L"Counter",
-     3,
-     INVOKE_PROPERTYGET,
-     {L"pVal"},
-     {},
-     VT_I2,
-     [](IDispatch* s, Arguments, ReturnValue* r) { return As<IData>(s)->get_Counter(&r->i2); }},
-    {L"Counter", 3, INVOKE_PROPERTYPUT, {L"newVal"}, {}, VT_EMPTY, nullptr},
-    {L"TranslateValue", 4, INVOKE_FUNC, {L"value", L"ValueType", L"ret"}, {}, VT_EMPTY, nullptr},
-    {L"GetStringList", 5, INVOKE_FUNC, {L"ai", L"ValueType", L"retStringList"}, {}, VT_EMPTY, nullptr},
-    {L"GetDecimalSeparator",
-     6,
-     INVOKE_FUNC,
-     {L"ret"},
-     {},
-     VT_UI1,
-     [](IDispatch* s, Arguments, ReturnValue* r) { return As<IData>(s)->GetDecimalSeparator(&r->ui1); }},
-    {L"CalcOffsetFrequency", 7, INVOKE_FUNC, {L"RadioType", L"rf", L"shift", L"tf", L"outfreq"}, {}, VT_EMPTY, nullptr},
-    {L"GetHeader",
-     8,
-     INVOKE_FUNC,
-     {L"ColumnNdx", L"retStr"},
-     {VT_INT},
-     VT_BSTR,
-     [](IDispatch* s, Arguments a, ReturnValue* r) { return As<IData>(s)->GetHeader(V_INT(a[0]), &r->bstr); }},
-    {L"ConvertFrequencyToText",
-     9,
-     INVOKE_FUNC,
-     {L"f", L"places", L"cDecimal", L"ret"},
-     {VT_I4, VT_INT, VT_INT},
-     VT_BSTR,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<IData>(s)->ConvertFrequencyToText(V_I4(a[0]), V_INT(a[1]), V_INT(a[2]), &r->bstr);
-     }},
-    {L"FrequencyStrToLong",
-     10,
-     INVOKE_FUNC,
-     {L"freq", L"lfreq"},
-     {VT_BSTR},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) { return As<IData>(s)->FrequencyStrToLong(V_BSTR(a[0]), &r->i4); }},
-    {L"GetOffsetForFrequency",
-     11,
-     INVOKE_FUNC,
-     {L"freq", L"offset"},
-     {VT_I4},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) { return As<IData>(s)->GetOffsetForFrequency(V_I4(a[0]), &r->i4); }},
-    {L"GetARSOffset",
-     12,
-     INVOKE_FUNC,
-     {L"freq", L"offset"},
-     {VT_I4},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) { return As<IData>(s)->GetARSOffset(V_I4(a[0]), &r->i4); }},
-    {L"IsFrequencyInList",
-     13,
-     INVOKE_FUNC,
-     {L"bstrList", L"f", L"ret"},
-     {VT_BSTR, VT_I4},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<IData>(s)->IsFrequencyInList(V_BSTR(a[0]), V_I4(a[1]), &r->i4);
-     }},
-    {L"ConvertOffsetFrequencyToText",
-     14,
-     INVOKE_FUNC,
-     {L"of", L"places", L"ret"},
-     {VT_I4, VT_INT},
-     VT_BSTR,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<IData>(s)->ConvertOffsetFrequencyToText(V_I4(a[0]), V_INT(a[1]), &r->bstr);
-     }},
-    {L"CalcTxFrequency",
-     15,
-     INVOKE_FUNC,
-     {L"rf", L"of", L"shift", L"tf"},
-     {VT_I4, VT_I4, VT_INT},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<IData>(s)->CalcTxFrequency(V_I4(a[0]), V_I4(a[1]), V_INT(a[2]), &r->i4);
-     }},
-    {L"ShowBandBandEditor",
-     16,
-     INVOKE_FUNC,
-     {L"EditorType"},
-     {VT_INT},
-     VT_EMPTY,
-     [](IDispatch* s, Arguments a, ReturnValue*) { return As<IData>(s)->ShowBandBandEditor(V_INT(a[0])); }},
-};
-
-const Member kSerialPort[] = {
-    {L"SetupPort",
-     1,
-     INVOKE_FUNC,
-     {L"sRegistrySetting", L"port"},
-     {VT_BSTR},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<ISerialPort>(s)->SetupPort(V_BSTR(a[0]), &r->integer);
-     }},
-    {L"GetSelectedComPort",
-     2,
-     INVOKE_FUNC,
-     {L"sRegistrySetting", L"port"},
-     {VT_BSTR},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<ISerialPort>(s)->GetSelectedComPort(V_BSTR(a[0]), &r->integer);
-     }},
-    {L"WriteCommBytes",
-     3,
-     INVOKE_FUNC,
-     {L"lpvBuf", L"cbWrite", L"DelayMilliSec", L"ret"},
-     {},
-     VT_EMPTY,
-     nullptr,
-     0,
-     1,
-     VT_INT},
-    {L"WriteCommBytesEx",
-     4,
-     INVOKE_FUNC,
-     {L"lpvBuf", L"cbWrite", L"DelayMilliSec", L"ret"},
-     {},
-     VT_EMPTY,
-     nullptr,
-     0,
-     1,
-     VT_INT},
-    {L"FindComPorts",
-     5,
-     INVOKE_FUNC,
-     {L"port", L"retport"},
-     {VT_INT},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<ISerialPort>(s)->FindComPorts(V_INT(a[0]), &r->integer);
-     }},
-    {L"ClosePort",
-     6,
-     INVOKE_FUNC,
-     {},
-     {},
-     VT_EMPTY,
-     [](IDispatch* s, Arguments, ReturnValue*) { return As<ISerialPort>(s)->ClosePort(); }},
-    {L"GetCommError",
-     7,
-     INVOKE_FUNC,
-     {L"err"},
-     {},
-     VT_I4,
-     [](IDispatch* s, Arguments, ReturnValue* r) { return As<ISerialPort>(s)->GetCommError(&r->integer); }},
-    {L"GetPortNum",
-     8,
-     INVOKE_FUNC,
-     {L"port"},
-     {},
-     VT_I4,
-     [](IDispatch* s, Arguments, ReturnValue* r) { return As<ISerialPort>(s)->GetPortNum(&r->integer); }},
-    {L"SetPortNum",
-     9,
-     INVOKE_FUNC,
-     {L"port"},
-     {VT_INT},
-     VT_EMPTY,
-     [](IDispatch* s, Arguments a, ReturnValue*) { return As<ISerialPort>(s)->SetPortNum(V_INT(a[0])); }},
-    {L"OpenPort",
-     10,
-     INVOKE_FUNC,
-     {L"hWnd", L"BaudRate", L"Parity", L"ByteSize", L"StopBits", L"bOpen"},
-     {},
-     VT_EMPTY,
-     nullptr},
-    {L"Open", 11, INVOKE_FUNC, {L"hWnd", L"bOpen"}, {}, VT_EMPTY, nullptr},
-    {L"ReadComm", 12, INVOKE_FUNC, {L"lpvBuf", L"cbRead", L"ret"}, {}, VT_EMPTY, nullptr, 0, 1, VT_INT},
-    {L"WriteComm", 13, INVOKE_FUNC, {L"lpvBuf", L"cbWrite", L"ret"}, {}, VT_EMPTY, nullptr, 0, 1, VT_INT},
-    {L"PurgeComm",
-     14,
-     INVOKE_FUNC,
-     {},
-     {},
-     VT_EMPTY,
-     [](IDispatch* s, Arguments, ReturnValue*) { return As<ISerialPort>(s)->PurgeComm(); }},
-    {L"WriteCommByte",
-     15,
-     INVOKE_FUNC,
-     {L"b", L"ret"},
-     {VT_UI1},
-     VT_I4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<ISerialPort>(s)->WriteCommByte(V_UI1(a[0]), &r->integer);
-     }},
-    {L"ReadCommByte",
-     16,
-     INVOKE_FUNC,
-     {L"ret"},
-     {},
-     VT_UI1,
-     [](IDispatch* s, Arguments, ReturnValue* r) { return As<ISerialPort>(s)->ReadCommByte(&r->ui1); }},
-    {L"ValidateIsVarnokCable", 17, INVOKE_FUNC, {L"hWnd", L"bRet"}, {}, VT_EMPTY, nullptr},
-};
-
-const Member kRegData[] = {
-    {L"GetString",
-     1,
-     INVOKE_FUNC,
-     {L"Radio", L"Setting", L"Default", L"value"},
-     {VT_BSTR, VT_BSTR, VT_BSTR},
-     VT_BSTR,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<ICRegData>(s)->GetString(V_BSTR(a[0]), V_BSTR(a[1]), V_BSTR(a[2]), &r->bstr);
-     }},
-    {L"SetString",
-     2,
-     INVOKE_FUNC,
-     {L"Radio", L"Setting", L"value"},
-     {VT_BSTR, VT_BSTR, VT_BSTR},
-     VT_EMPTY,
-     [](IDispatch* s, Arguments a, ReturnValue*) {
-         return As<ICRegData>(s)->SetString(V_BSTR(a[0]), V_BSTR(a[1]), V_BSTR(a[2]));
-     }},
-    {L"GetDWord",
-     3,
-     INVOKE_FUNC,
-     {L"Radio", L"Setting", L"Default", L"value"},
-     {VT_BSTR, VT_BSTR, VT_UI4},
-     VT_UI4,
-     [](IDispatch* s, Arguments a, ReturnValue* r) {
-         return As<ICRegData>(s)->GetDWord(V_BSTR(a[0]), V_BSTR(a[1]), V_UI4(a[2]), &r->ui4);
-     }},
-    {L"SetDWord",
-     4,
-     INVOKE_FUNC,
-     {L"Radio", L"Setting", L"value"},
-     {VT_BSTR, VT_BSTR, VT_UI4},
-     VT_EMPTY,
-     [](IDispatch* s, Arguments a, ReturnValue*) {
-         return As<ICRegData>(s)->SetDWord(V_BSTR(a[0]), V_BSTR(a[1]), V_UI4(a[2]));
-     }},
-    {L"GetBinary",
-     5,
-     INVOKE_FUNC,
-     {L"Radio", L"Setting", L"ByteArray", L"ByteArraySize", L"value"},
-     {},
-     VT_EMPTY,
-     nullptr,
-     2,
-     3,
-     VT_I2},
-    {L"SetBinary",
-     6,
-     INVOKE_FUNC,
-     {L"Radio", L"Setting", L"ByteArray", L"ByteArraySize", L"value"},
-     {},
-     VT_EMPTY,
-     nullptr,
-     2,
-     3,
-     VT_I2},
-};
-
-// Its one parameter has no direction: left to the type library.
-const Member kAddFrequencyRange[] = {
-    {L"SetupFrequencyRangeToAdd", 1, INVOKE_FUNC, {L"hWnd"}, {}, VT_EMPTY, nullptr},
-};
-
-std::span<const Member> MembersOf(Described which) {
-    switch (which) {
-        case Described::Data:
-            return kData;
-        case Described::SerialPort:
-            return kSerialPort;
-        case Described::RegData:
-            return kRegData;
-        default:
-            return kAddFrequencyRange;
-    }
-}
-
-// Letters, digits and underscores compare without regard to case; a name with any other
-// character is compared the way the runtime compares names, which folds and ignores more.
-bool SameName(const wchar_t* ours, const wchar_t* theirs) {
-    if (!theirs) return false;
-    for (const wchar_t *a = ours, *b = theirs;; ++a, ++b) {
-        wchar_t c = *b;
-        const bool plain =
-            (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
-        if (!plain && c != 0) return lstrcmpiW(ours, theirs) == 0;
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-        wchar_t d = *a;
-        if (d >= L'a' && d <= L'z') d = static_cast<wchar_t>(d - L'a' + L'A');
-        if (c != d) return false;
-        if (c == 0) return true;
-    }
-}
-
-int ParameterCount(const Member& member) {
-    int n = 0;
-    while (n < kMaxParameters && member.parameters[n]) ++n;
-    return n;
-}
-
-int InCount(const Member& member) {
-    int n = 0;
-    while (n < kMaxParameters && member.in[n] != VT_EMPTY) ++n;
-    return n;
 }
 
 // The member an Invoke of this identifier and these flags reaches: the first of the
@@ -425,15 +221,25 @@ const Member* Selected(std::span<const Member> members, DISPID id, WORD flags) {
     return nullptr;
 }
 
-// The argument of a parameter, positional or named; null when the caller gave none.
-VARIANTARG* ArgumentOf(const DISPPARAMS& params, int parameter) {
-    if (!params.rgvarg || params.cNamedArgs > params.cArgs || (params.cNamedArgs && !params.rgdispidNamedArgs))
-        return nullptr;
-    const UINT positional = params.cArgs - params.cNamedArgs;
-    if (static_cast<UINT>(parameter) < positional) return &params.rgvarg[params.cArgs - 1 - parameter];
-    for (UINT k = 0; k < params.cNamedArgs; ++k)
-        if (params.rgdispidNamedArgs[k] == parameter) return &params.rgvarg[k];
-    return nullptr;
+void SetResult(VARTYPE type, const ReturnValue& value, VARIANT* result) {
+    V_VT(result) = type;
+    switch (type) {
+        case VT_BSTR:
+            V_BSTR(result) = value.bstr;
+            break;
+        case VT_I2:
+            V_I2(result) = value.i2;
+            break;
+        case VT_UI1:
+            V_UI1(result) = value.ui1;
+            break;
+        case VT_UI4:
+            V_UI4(result) = value.ui4;
+            break;
+        default:
+            V_I4(result) = value.i4;
+            break;
+    }
 }
 
 HRESULT InvokeDirectly(const Member& member, IDispatch* self, const VARIANTARG* in, VARIANT* result,
@@ -442,126 +248,281 @@ HRESULT InvokeDirectly(const Member& member, IDispatch* self, const VARIANTARG* 
     for (int k = 0; k < kMaxParameters; ++k) arguments[k] = &in[k];
     ReturnValue value{};
     const HRESULT hr = member.call(self, arguments, &value);
-    if (member.returns != VT_EMPTY) {
-        if (result) {
-            V_VT(result) = member.returns;
-            switch (member.returns) {
-                case VT_BSTR:
-                    V_BSTR(result) = value.bstr;
-                    break;
-                case VT_I2:
-                    V_I2(result) = value.i2;
-                    break;
-                case VT_UI1:
-                    V_UI1(result) = value.ui1;
-                    break;
-                case VT_UI4:
-                    V_UI4(result) = value.ui4;
-                    break;
-                default:
-                    V_I4(result) = value.i4;
-                    break;
-            }
-        } else if (member.returns == VT_BSTR) {
-            SysFreeString(value.bstr);
-        }
-    }
-    // A failed method is an exception to a late-bound caller, as the type library reports it.
+    // A failed method is an exception to a late-bound caller, as the type library reports it,
+    // and the caller's result stays as it was.
     if (FAILED(hr)) {
+        if (member.returns == VT_BSTR) SysFreeString(value.bstr);
         if (exception) exception->scode = hr;
         return DISP_E_EXCEPTION;
+    }
+    if (member.returns != VT_EMPTY) {
+        if (result)
+            SetResult(member.returns, value, result);
+        else if (member.returns == VT_BSTR)
+            SysFreeString(value.bstr);
     }
     return S_OK;
 }
 
 // Whether the call can go straight to the method: flags that name no more than a call or a
-// read, no named arguments, and every argument given as the parameter takes it (in[]).
-bool Direct(const Member& member, WORD flags, const DISPPARAMS* params, VARIANTARG* in) {
-    if (!member.call || !params || params->cNamedArgs != 0 || (params->cArgs && !params->rgvarg)) return false;
+// read, no named arguments, and every argument given as the parameter takes it.
+bool Direct(const Member& member, WORD flags, const DISPPARAMS& params, VARIANTARG* in) {
+    if (!member.call || params.cNamedArgs != 0) return false;
     if (flags & ~(DISPATCH_METHOD | DISPATCH_PROPERTYGET)) return false;
-    const int count = InCount(member);
-    if (params->cArgs != static_cast<UINT>(count)) return false;
+    int count = 0;
+    while (count < kMaxParameters && member.parameters[count].name && member.parameters[count].direction != kRetval)
+        ++count;
+    if (params.cArgs != static_cast<UINT>(count)) return false;
     for (int k = 0; k < count; ++k)
-        if (!Widened(member.in[k], params->rgvarg[params->cArgs - 1 - k], &in[k])) return false;
+        if (!Widened(member.parameters[k].type, params.rgvarg[params.cArgs - 1 - k], &in[k])) return false;
     return true;
 }
 
-// Keeps an array's data in place while a call reads or fills it.
-class ArrayData {
+// ---- Calls through the type library with arguments of our own ----------------------------
+
+// A copy of the caller's argument block for the type library: some slots are replaced by
+// arguments of our own, and after the call whatever the runtime wrote into any other slot
+// (an in/out argument given by value is converted where it lies) goes back to the caller, who
+// owns it from then on. The copy is shallow: the caller's strings and arrays stay the caller's.
+class ArgumentBlock {
 public:
-    ArrayData() = default;
-    ArrayData(const ArrayData&) = delete;
-    ArrayData& operator=(const ArrayData&) = delete;
-    ~ArrayData() {
-        if (array_) SafeArrayUnaccessData(array_);
+    explicit ArgumentBlock(const DISPPARAMS& params) : caller_(params), block_(params) {
+        if (params.cArgs) std::memcpy(copy_.data(), params.rgvarg, params.cArgs * sizeof(VARIANTARG));
+        block_.rgvarg = copy_.data();
     }
-    // The bytes of an array of one-byte elements, and how many there are.
-    bool Open(SAFEARRAY* array, unsigned char** data, LONG* count) {
-        if (!array || SafeArrayGetElemsize(array) != 1) return false;
-        void* bytes = nullptr;
-        if (FAILED(SafeArrayAccessData(array, &bytes))) return false;
-        array_ = array;
-        unsigned long long elements = 1;
-        for (USHORT d = 0; d < array->cDims; ++d) {
-            elements *= array->rgsabound[d].cElements;
-            if (elements > LONG_MAX) elements = LONG_MAX;
-        }
-        *data = static_cast<unsigned char*>(bytes);
-        *count = array->cDims ? static_cast<LONG>(elements) : 0;
-        return true;
+
+    // The slot of a parameter, positional or named; -1 when the caller gave none.
+    int SlotOf(int parameter) const {
+        const UINT positional = caller_.cArgs - caller_.cNamedArgs;
+        if (parameter < 0) return -1;
+        if (static_cast<UINT>(parameter) < positional) return static_cast<int>(caller_.cArgs - 1 - parameter);
+        for (UINT k = 0; k < caller_.cNamedArgs; ++k)
+            if (caller_.rgdispidNamedArgs[k] == parameter) return static_cast<int>(k);
+        return -1;
+    }
+    const VARIANTARG& Given(int slot) const { return caller_.rgvarg[slot]; }
+    void Replace(int slot, const VARIANTARG& ours) {
+        copy_[slot] = ours;
+        ours_[slot] = true;
+    }
+
+    HRESULT Invoke(ITypeInfo* info, IDispatch* self, DISPID id, WORD flags, VARIANT* result, EXCEPINFO* exception,
+                   UINT* arg_error) {
+        const HRESULT hr = info->Invoke(self, id, flags, &block_, result, exception, arg_error);
+        for (UINT k = 0; k < caller_.cArgs; ++k)
+            if (!ours_[k] && std::memcmp(&copy_[k], &caller_.rgvarg[k], sizeof(VARIANTARG)) != 0)
+                caller_.rgvarg[k] = copy_[k];
+        return hr;
     }
 
 private:
-    SAFEARRAY* array_ = nullptr;
+    const DISPPARAMS& caller_;
+    DISPPARAMS block_;
+    std::array<VARIANTARG, kMaxArguments> copy_;
+    std::array<bool, kMaxArguments> ours_{};
 };
 
-// A byte buffer's parameter is a plain pointer, so the type library hands the method the
-// caller's one byte (VT_UI1|VT_BYREF) or a byte of its own for any value it can turn into
-// one: the count is held to 1. A byte array (VT_ARRAY|VT_UI1, also by reference or in a
-// referenced variant) goes in as its data, with its own length as the bound.
-HRESULT InvokeWithBoundedBuffer(const Member& member, ITypeInfo* info, IDispatch* self, DISPID id, WORD flags,
+// The variant a script's variable refers to, or null for any other argument.
+const VARIANT* Referenced(const VARIANTARG& given) {
+    return V_VT(&given) == (VT_VARIANT | VT_BYREF) && V_VARIANTREF(&given) ? V_VARIANTREF(&given) : nullptr;
+}
+
+// An array argument of these elements, by value or by reference; null for another form.
+SAFEARRAY* ArrayOf(const VARIANT& value, VARTYPE element) {
+    if (V_VT(&value) == (VT_ARRAY | element)) return V_ARRAY(&value);
+    if (V_VT(&value) == (VT_ARRAY | element | VT_BYREF)) return V_ARRAYREF(&value) ? *V_ARRAYREF(&value) : nullptr;
+    return nullptr;
+}
+
+bool IsArrayOf(const VARIANT& value, VARTYPE element) { return (V_VT(&value) & ~VT_BYREF) == (VT_ARRAY | element); }
+
+// The bytes of an array of one-byte elements and how many there are; false when it has none
+// to give.
+bool OpenBytes(SAFEARRAY* array, ArrayData* data, unsigned char** bytes, LONG* count) {
+    if (!array || SafeArrayGetElemsize(array) != 1) return false;
+    void* start = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &start))) return false;
+    data->reset(array);
+    unsigned long long elements = 1;
+    for (USHORT d = 0; d < array->cDims; ++d) {
+        elements *= array->rgsabound[d].cElements;
+        if (elements > LONG_MAX) elements = LONG_MAX;
+    }
+    *bytes = static_cast<unsigned char*>(start);
+    *count = array->cDims ? static_cast<LONG>(elements) : 0;
+    return true;
+}
+
+// The count argument held to the bound; a count the type library would refuse is left for it
+// to refuse.
+void BoundCount(ArgumentBlock& block, int slot, VARTYPE declared, LONG bound) {
+    if (slot < 0) return;
+    VARIANT value;
+    VariantInit(&value);
+    const VARTYPE type = declared == VT_I2 ? VT_I2 : VT_I4;
+    if (FAILED(VariantChangeType(&value, const_cast<VARIANTARG*>(&block.Given(slot)), 0, type))) return;
+    const LONG given = type == VT_I2 ? V_I2(&value) : V_I4(&value);
+    if (given <= bound) return;
+    if (type == VT_I2)
+        V_I2(&value) = static_cast<SHORT>(bound);
+    else
+        V_I4(&value) = bound;
+    block.Replace(slot, value);
+}
+
+HRESULT InvokeWithBoundedBuffer(const BoundedMember& bounded, ITypeInfo* info, IDispatch* self, DISPID id, WORD flags,
                                 const DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
-    std::vector<VARIANTARG> arguments(params.rgvarg, params.rgvarg + params.cArgs);  // the caller's, not copied deeply
-    DISPPARAMS bounded = params;
-    bounded.rgvarg = arguments.data();
+    ArgumentBlock block(params);
     ArrayData array_data;
+    const int buffer = block.SlotOf(bounded.buffer);
     LONG bound = 1;
-    if (VARIANTARG* buffer = ArgumentOf(bounded, member.buffer)) {
-        const VARIANTARG* held = buffer;
-        if (V_VT(held) == (VT_VARIANT | VT_BYREF) && V_VARIANTREF(held)) held = V_VARIANTREF(held);
-        SAFEARRAY* array = nullptr;
-        bool is_array = true;
-        if (V_VT(held) == (VT_ARRAY | VT_UI1))
-            array = V_ARRAY(held);
-        else if (V_VT(held) == (VT_ARRAY | VT_UI1 | VT_BYREF))
-            array = V_ARRAYREF(held) ? *V_ARRAYREF(held) : nullptr;
-        else
-            is_array = false;
-        if (is_array) {
-            unsigned char* data = nullptr;
+    if (buffer >= 0) {
+        const VARIANT* held = Referenced(block.Given(buffer));
+        const VARIANT& value = held ? *held : block.Given(buffer);
+        if (IsArrayOf(value, VT_UI1)) {
+            unsigned char* bytes = nullptr;
             bound = 0;
-            if (!array_data.Open(array, &data, &bound)) data = nullptr, bound = 0;
-            V_VT(buffer) = VT_UI1 | VT_BYREF;
-            V_UI1REF(buffer) = data;
+            if (!OpenBytes(ArrayOf(value, VT_UI1), &array_data, &bytes, &bound)) bytes = nullptr, bound = 0;
+            VARIANTARG data;
+            V_VT(&data) = VT_UI1 | VT_BYREF;
+            V_UI1REF(&data) = bytes;
+            block.Replace(buffer, data);
+        } else if (V_VT(&block.Given(buffer)) == (VT_UI1 | VT_BYREF)) {
+            bound = LONG_MAX;  // the caller's own buffer, with the caller's count
+        } else if (held && V_VT(held) == VT_UI1) {
+            // A script's variable holding a byte, which the type library refuses: that one byte.
+            VARIANTARG byte;
+            V_VT(&byte) = VT_UI1 | VT_BYREF;
+            V_UI1REF(&byte) = const_cast<BYTE*>(&V_UI1(held));
+            block.Replace(buffer, byte);
         }
     }
-    if (VARIANTARG* count = ArgumentOf(bounded, member.count)) {
-        // A count the type library would refuse is left for it to refuse.
-        VARIANT value;
-        VariantInit(&value);
-        const VARTYPE type = member.count_type == VT_I2 ? VT_I2 : VT_I4;
-        if (SUCCEEDED(VariantChangeType(&value, count, 0, type))) {
-            const LONG given = type == VT_I2 ? V_I2(&value) : V_I4(&value);
-            if (given > bound) {
-                V_VT(count) = type;
-                if (type == VT_I2)
-                    V_I2(count) = static_cast<SHORT>(bound);
-                else
-                    V_I4(count) = bound;
-            }
+    BoundCount(block, block.SlotOf(bounded.count), bounded.count_type, bound);
+    return block.Invoke(info, self, id, flags, result, exception, arg_error);
+}
+
+// ---- Script hosts' forms -----------------------------------------------------------------
+
+// A script passes its variables as VT_VARIANT|VT_BYREF and its arrays as arrays of VARIANT,
+// which the type library refuses for an in/out string or integer and for an array of 16-bit
+// integers. These become arguments the type library takes here, and an in/out value goes back
+// into the caller's variable, as a string or a long, once the method has run.
+
+bool InOutValue(const Parameter& p) {
+    return p.direction == kInOut &&
+           (p.type == (VT_BSTR | VT_BYREF) || p.type == (VT_INT | VT_BYREF) || p.type == (VT_I4 | VT_BYREF));
+}
+
+bool IsScriptForm(const Parameter& p, const VARIANTARG& given) {
+    const VARIANT* held = Referenced(given);
+    if (InOutValue(p)) return held != nullptr;
+    if (p.type != (VT_ARRAY | VT_I2 | VT_BYREF)) return false;
+    const VARIANT& value = held ? *held : given;
+    return IsArrayOf(value, VT_VARIANT) || (held && IsArrayOf(value, VT_I2));
+}
+
+// An array of 16-bit integers of a one-dimensional array of VARIANT, with its bounds; false
+// when an element is not a number that fits.
+bool ShortsOf(SAFEARRAY* variants, SafeArray* out) {
+    if (!variants || SafeArrayGetDim(variants) != 1) return true;  // no codes: the method's empty text
+    SAFEARRAYBOUND bound = variants->rgsabound[0];
+    out->reset(SafeArrayCreate(VT_I2, 1, &bound));
+    if (!*out) return false;
+    for (ULONG k = 0; k < bound.cElements; ++k) {
+        LONG index = bound.lLbound + static_cast<LONG>(k);
+        VARIANT element, code;
+        VariantInit(&element);
+        VariantInit(&code);
+        if (FAILED(SafeArrayGetElement(variants, &index, &element))) return false;
+        const HRESULT hr = VariantChangeType(&code, &element, 0, VT_I2);
+        VariantClear(&element);
+        if (FAILED(hr) || FAILED(SafeArrayPutElement(out->get(), &index, &V_I2(&code)))) return false;
+    }
+    return true;
+}
+
+struct ScriptArgument {
+    VARIANT value;      // the in/out value of the declared type
+    VARIANT* held;      // the caller's variable it goes back to
+    SafeArray codes;    // an array made of the caller's VARIANTs
+    SAFEARRAY* passed;  // the array handed on by reference
+};
+
+// The argument of the declared type in place of a script's form; false with the type
+// library's answer when the value cannot be had.
+bool ScriptArgumentOf(const Parameter& p, const VARIANTARG& given, ScriptArgument* out, VARIANTARG* ours) {
+    const VARIANT* held = Referenced(given);
+    if (InOutValue(p)) {
+        // An int is a long here, and VT_I4 is what the runtime takes by reference for it and
+        // what a script host knows as a number (VT_INT is no type of a script).
+        const VARTYPE type = p.type == (VT_BSTR | VT_BYREF) ? VT_BSTR : VT_I4;
+        if (FAILED(VariantChangeType(&out->value, const_cast<VARIANT*>(held), 0, type))) return false;
+        out->held = const_cast<VARIANT*>(held);
+        V_VT(ours) = type | VT_BYREF;
+        if (type == VT_BSTR)
+            V_BSTRREF(ours) = &V_BSTR(&out->value);
+        else
+            V_I4REF(ours) = &V_I4(&out->value);
+        return true;
+    }
+    const VARIANT& value = held ? *held : given;
+    out->passed = ArrayOf(value, VT_I2);
+    if (IsArrayOf(value, VT_VARIANT)) {
+        if (!ShortsOf(ArrayOf(value, VT_VARIANT), &out->codes)) return false;
+        out->passed = out->codes.get();
+    }
+    V_VT(ours) = VT_ARRAY | VT_I2 | VT_BYREF;
+    V_ARRAYREF(ours) = &out->passed;
+    return true;
+}
+
+bool HasScriptForms(const Member& member, const ArgumentBlock& block) {
+    for (int p = 0; p < ParameterCount(member); ++p) {
+        const int slot = block.SlotOf(p);
+        if (slot >= 0 && IsScriptForm(member.parameters[p], block.Given(slot))) return true;
+    }
+    return false;
+}
+
+HRESULT InvokeWithScriptForms(const Member& member, ITypeInfo* info, IDispatch* self, DISPID id, WORD flags,
+                              ArgumentBlock& block, VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
+    std::array<ScriptArgument, kMaxParameters> converted{};
+    for (ScriptArgument& c : converted) VariantInit(&c.value);
+    HRESULT hr = S_OK;
+    for (int p = 0; p < ParameterCount(member) && hr == S_OK; ++p) {
+        const int slot = block.SlotOf(p);
+        if (slot < 0 || !IsScriptForm(member.parameters[p], block.Given(slot))) continue;
+        VARIANTARG ours;
+        if (!ScriptArgumentOf(member.parameters[p], block.Given(slot), &converted[p], &ours)) {
+            if (arg_error) *arg_error = static_cast<UINT>(slot);
+            hr = DISP_E_TYPEMISMATCH;
+        } else {
+            block.Replace(slot, ours);
         }
     }
-    return info->Invoke(self, id, flags, &bounded, result, exception, arg_error);
+    if (hr == S_OK) hr = block.Invoke(info, self, id, flags, result, exception, arg_error);
+    // The method ran (it may also have failed): its in/out values are the caller's now.
+    const bool ran = hr == S_OK || hr == DISP_E_EXCEPTION;
+    for (ScriptArgument& c : converted) {
+        if (ran && c.held) {
+            VariantClear(c.held);
+            *c.held = c.value;
+        } else {
+            VariantClear(&c.value);
+        }
+    }
+    return hr;
+}
+
+// ---- Refusals ----------------------------------------------------------------------------
+
+// Why a parameter block cannot be read as it claims, or null when it can.
+const char* Hostile(const DISPPARAMS& params) {
+    if (params.cArgs > kMaxArguments) return "more arguments than any member takes";
+    if (params.cArgs && !params.rgvarg) return "arguments without an array";
+    if (params.cNamedArgs > params.cArgs) return "more named arguments than arguments";
+    if (params.cNamedArgs && !params.rgdispidNamedArgs) return "named arguments without their identifiers";
+    return nullptr;
 }
 
 }  // namespace
@@ -570,8 +531,12 @@ HRESULT DispatchNames(Described which, LPOLESTR* names, UINT count, DISPID* ids)
     ITypeInfo* info = nullptr;
     HRESULT hr = Module::Instance().TypeInfo(which, &info);  // late binding needs the registered library
     if (FAILED(hr)) return hr;
-    if (count == 0) return S_OK;
     if (!names || !ids) return E_INVALIDARG;
+    if (count == 0) {
+        // The runtime looks at the first name all the same; its identifier is not the caller's.
+        DISPID ignored = DISPID_UNKNOWN;
+        return info->GetIDsOfNames(names, 1, &ignored) == S_OK ? S_OK : DISP_E_UNKNOWNNAME;
+    }
     for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
     if (!names[0]) return DISP_E_UNKNOWNNAME;
     for (const Member& member : MembersOf(which)) {
@@ -582,7 +547,7 @@ HRESULT DispatchNames(Described which, LPOLESTR* names, UINT count, DISPID* ids)
         hr = S_OK;
         for (UINT i = 1; i < count; ++i) {
             int p = 0;
-            while (p < parameters && !SameName(member.parameters[p], names[i])) ++p;
+            while (p < parameters && !SameName(member.parameters[p].name, names[i])) ++p;
             if (p < parameters)
                 ids[i] = p;
             else
@@ -600,11 +565,19 @@ HRESULT DispatchInvoke(Described which, IDispatch* self, DISPID id, WORD flags, 
     ITypeInfo* info = nullptr;
     HRESULT hr = Module::Instance().TypeInfo(which, &info);
     if (FAILED(hr)) return hr;
+    if (!params) return E_INVALIDARG;
+    if (const char* why = Hostile(*params)) {
+        platform::Trace("IDispatch::Invoke", "refused a parameter block: %s", why);
+        return params->cArgs > kMaxArguments ? DISP_E_BADPARAMCOUNT : E_INVALIDARG;
+    }
     if (const Member* member = Selected(MembersOf(which), id, flags)) {
         VARIANTARG in[kMaxParameters] = {};
-        if (Direct(*member, flags, params, in)) return InvokeDirectly(*member, self, in, result, exception);
-        if (member->buffer >= 0 && params && (params->rgvarg || params->cArgs == 0))
-            return InvokeWithBoundedBuffer(*member, info, self, id, flags, *params, result, exception, arg_error);
+        if (Direct(*member, flags, *params, in)) return InvokeDirectly(*member, self, in, result, exception);
+        if (const BoundedMember* bounded = BoundedOf(which, id))
+            return InvokeWithBoundedBuffer(*bounded, info, self, id, flags, *params, result, exception, arg_error);
+        ArgumentBlock block(*params);
+        if (HasScriptForms(*member, block))
+            return InvokeWithScriptForms(*member, info, self, id, flags, block, result, exception, arg_error);
     }
     return info->Invoke(self, id, flags, params, result, exception, arg_error);
 }

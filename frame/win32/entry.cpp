@@ -3,10 +3,12 @@
 #include <ole2.h>
 #include <oleauto.h>
 
+#include "frame/win32/boundary.h"
 #include "frame/win32/module.h"
 #include "frame/win32/registrar.h"
 #include "platform/win32/module_context.h"
 
+using tarnix::frame::Boundary;
 using tarnix::frame::Module;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
@@ -37,19 +39,23 @@ extern "C" HRESULT WINAPI DllCanUnloadNow() {
 }
 
 extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
-    return Module::Instance().GetClassObject(clsid, riid, object);
+    return Boundary([&] { return Module::Instance().GetClassObject(clsid, riid, object); });
 }
 
-extern "C" HRESULT WINAPI DllRegisterServer() { return tarnix::frame::RegisterServer(tarnix::frame::Scope::Machine); }
+extern "C" HRESULT WINAPI DllRegisterServer() {
+    return Boundary([] { return tarnix::frame::RegisterServer(tarnix::frame::Scope::Machine); });
+}
 
 extern "C" HRESULT WINAPI DllUnregisterServer() {
-    return tarnix::frame::UnregisterServer(tarnix::frame::Scope::Machine);
+    return Boundary([] { return tarnix::frame::UnregisterServer(tarnix::frame::Scope::Machine); });
 }
 
 // regsvr32 /n /i:user registers for the current user only, /u /n /i:user takes that away again;
 // with an empty command line it does what DllRegisterServer and DllUnregisterServer do.
 extern "C" HRESULT WINAPI DllInstall(BOOL install, LPCWSTR command_line) {
-    tarnix::frame::Scope scope;
-    if (!tarnix::frame::ScopeOfCommandLine(command_line, &scope)) return E_INVALIDARG;
-    return install ? tarnix::frame::RegisterServer(scope) : tarnix::frame::UnregisterServer(scope);
+    return Boundary([&] {
+        tarnix::frame::Scope scope;
+        if (!tarnix::frame::ScopeOfCommandLine(command_line, &scope)) return E_INVALIDARG;
+        return install ? tarnix::frame::RegisterServer(scope) : tarnix::frame::UnregisterServer(scope);
+    });
 }

@@ -5,6 +5,7 @@
 #include "platform/win32/modal_dialog.h"
 #include "resources/resource.h"
 #include "serial/remembered_port.h"
+#include "platform/trace.h"
 
 namespace tarnix::serial {
 namespace {
@@ -104,6 +105,7 @@ INT_PTR CALLBACK PortDialogProc(HWND window, UINT message, WPARAM wparam, LPARAM
                 return TRUE;
         }
     } catch (...) {
+        platform::Trace("PortDialog", "message 0x%04x: exception; the dialog ends", message);
         dialog->run.Fail(window);  // the dialog ends; RunPortDialog throws it again
         return TRUE;
     }

@@ -114,8 +114,8 @@ bool NothingOpened(HWND dialog) {
 
 // ---- Reading and driving a live dialog -----------------------------------------------
 
-// The pixels a window shows in a rectangle of its client area, row by row.
-std::vector<COLORREF> Pixels(HWND window, const RECT& rect) {
+// The pixels a window shows in a rectangle of its client area, row by row, as they are now.
+std::vector<COLORREF> ReadPixels(HWND window, const RECT& rect) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     std::vector<COLORREF> out;
     if (width <= 0 || height <= 0) return out;
@@ -135,6 +135,23 @@ std::vector<COLORREF> Pixels(HWND window, const RECT& rect) {
     DeleteDC(memory);
     ReleaseDC(window, dc);
     return out;
+}
+
+// The pixels once the window has painted: what it has still to paint is painted first (the
+// window's thread answers before RedrawWindow returns), then the screen is read until two
+// reads agree. A picture of nothing but black is a window the display does not show yet.
+std::vector<COLORREF> Pixels(HWND window, const RECT& rect) {
+    std::vector<COLORREF> last;
+    for (int tries = 0; tries < 80; ++tries) {
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::vector<COLORREF> now = ReadPixels(window, rect);
+        const bool black = std::all_of(now.begin(), now.end(), [](COLORREF pixel) { return pixel == RGB(0, 0, 0); });
+        if (!now.empty() && !black && now == last) return now;
+        last = std::move(now);
+        Sleep(25);  // the display catches up
+    }
+    ADD_FAILURE() << "the window's picture never settled";
+    return last;
 }
 
 int CountColour(HWND window, COLORREF colour) {
@@ -320,8 +337,7 @@ void SavePicture(HWND dialog, const char* name) {
     char folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableA("TARNIX_PICTURES", folder, sizeof folder)) return;
     ToForeground(dialog);  // an active caption, as a user sees it
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(200);
+    EXPECT_TRUE(host::WaitUntilPainted(dialog)) << name;
     EXPECT_TRUE(host::SaveWindowBitmap(dialog, std::string(folder) + "\\" + name + ".bmp")) << name;
 }
 

@@ -4,11 +4,14 @@
 // Then the byte buffers, which the object bounds where the type library alone would not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,28 +21,32 @@ using host::Ptr;
 
 namespace {
 
-// Storage of one call's arguments: strings, by-reference targets and arrays.
+// Storage of one call's by-reference targets: strings, variables and arrays. A by-value
+// argument belongs to its slot, as a caller's does: after the call the caller clears the slot,
+// whatever the call left in it. A variable owns what it holds.
 class Arena {
 public:
     Arena() = default;
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
     ~Arena() {
+        for (VARIANT& variant : variants_) VariantClear(&variant);
         for (BSTR text : strings_) SysFreeString(text);
         for (SAFEARRAY* array : arrays_) SafeArrayDestroy(array);
     }
-    BSTR String(const wchar_t* text) { return strings_.emplace_back(SysAllocString(text)); }
     BSTR* StringSlot(const wchar_t* text) { return &strings_.emplace_back(SysAllocString(text)); }
     VARIANT* Variant(VARIANT value) { return &variants_.emplace_back(value); }
     LONG* Long(LONG value) { return &longs_.emplace_back(value); }
     SAFEARRAY* Array(VARTYPE type, ULONG count) { return arrays_.emplace_back(SafeArrayCreateVector(type, 0, count)); }
     SAFEARRAY** ArraySlot(SAFEARRAY* array) { return &arrays_.emplace_back(array); }
+    BYTE* Bytes(size_t count) { return bytes_.emplace_back(count, 0xA5).data(); }
 
 private:
     std::deque<BSTR> strings_;
     std::deque<VARIANT> variants_;
     std::deque<LONG> longs_;
     std::deque<SAFEARRAY*> arrays_;
+    std::deque<std::vector<BYTE>> bytes_;
 };
 
 using Arg = std::function<VARIANT(Arena&)>;
@@ -93,9 +100,9 @@ Arg R8(double value) {
     };
 }
 Arg Str(const wchar_t* text) {
-    return [=](Arena& arena) {
+    return [=](Arena&) {
         VARIANT v = Make(VT_BSTR);
-        V_BSTR(&v) = arena.String(text);
+        V_BSTR(&v) = SysAllocString(text);
         return v;
     };
 }
@@ -133,8 +140,8 @@ Arg I4Ref(LONG value) {
     };
 }
 Arg Codes() {
-    return [](Arena& arena) {
-        SAFEARRAY* array = arena.Array(VT_I2, 3);
+    return [](Arena&) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_I2, 0, 3);
         for (short i = 0; i < 3; ++i) static_cast<short*>(array->pvData)[i] = i;
         VARIANT v = Make(VT_ARRAY | VT_I2);
         V_ARRAY(&v) = array;
@@ -163,25 +170,46 @@ struct Outcome {
     VARTYPE type;
     std::string value;
     UINT arg_error;
-    SCODE scode;
+    std::string exception;  // every field of the EXCEPINFO
+    std::string arguments;  // every argument after the call
+    ULONG references;       // the object's count after the call
     bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     char text[96];
-    std::snprintf(text, sizeof text, "hr %08lx, vt %u, arg error %x, scode %08lx, value ", o.hr, o.type, o.arg_error,
-                  o.scode);
-    return out << text << "[" << o.value << "]";
+    std::snprintf(text, sizeof text, "hr %08lx, vt %u, arg error %x, references %lu, value ", o.hr, o.type, o.arg_error,
+                  o.references);
+    return out << text << "[" << o.value << "], exception [" << o.exception << "], arguments [" << o.arguments << "]";
 }
 
-std::string Shown(VARIANT* value) {
-    if (V_VT(value) == VT_EMPTY) return "";
+std::string Text(BSTR text) { return text ? host::Bstr(text).ansi() : "(null)"; }
+
+// A value as text, its type first; a null string is not an empty one.
+std::string Shown(const VARIANT* value) {
+    const VARTYPE type = V_VT(value);
+    std::string out = std::to_string(type) + ":";
+    if (type == VT_EMPTY) return out;
+    if (type == VT_BSTR) return out + Text(V_BSTR(value));
+    if (type == (VT_BSTR | VT_BYREF)) return out + Text(*V_BSTRREF(value));
+    if (type == (VT_VARIANT | VT_BYREF)) return out + "{" + Shown(V_VARIANTREF(value)) + "}";
+    if (type & VT_ARRAY) {
+        SAFEARRAY* array = (type & VT_BYREF) ? *V_ARRAYREF(value) : V_ARRAY(value);
+        return out + (array ? std::to_string(array->rgsabound[0].cElements) + " elements" : "(null)");
+    }
     VARIANT text;
     VariantInit(&text);
-    if (FAILED(VariantChangeType(&text, value, 0, VT_BSTR))) return "?";
-    host::Bstr owned;
-    *owned.out() = V_BSTR(&text);
-    return owned.ansi();
+    if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(value), 0, VT_BSTR))) return out + "?";
+    const std::string shown = out + Text(V_BSTR(&text));
+    VariantClear(&text);
+    return shown;
+}
+
+std::string Shown(const EXCEPINFO& e) {
+    char text[96];
+    std::snprintf(text, sizeof text, "code %u, context %lu, scode %08lx, deferred %d, ", e.wCode, e.dwHelpContext,
+                  e.scode, e.pfnDeferredFillIn != nullptr);
+    return text + Text(e.bstrSource) + "|" + Text(e.bstrDescription) + "|" + Text(e.bstrHelpFile);
 }
 
 const CLSID* const kClasses[] = {&CLSID_Data, &CLSID_SerialPort, &CLSID_CRegData, &CLSID_AddFrequencyRange};
@@ -201,7 +229,8 @@ protected:
     }
 
     // One call, through the object's IDispatch or through the type library's own Invoke.
-    static Outcome Run(const LateCall& call, bool own) {
+    static Outcome Run(const LateCall& call, bool own) { return Run(call, own, objects[call.object].get()); }
+    static Outcome Run(const LateCall& call, bool own, IDispatch* object) {
         Arena arena;
         std::vector<VARIANT> args;
         std::vector<DISPID> names;
@@ -216,7 +245,6 @@ protected:
         V_I4(&result) = 777;  // what the call leaves alone shows
         EXCEPINFO exception = {};
         UINT arg_error = 0xDEAD;
-        IDispatch* object = objects[call.object].get();
         HRESULT hr;
         if (own) {
             hr = object->Invoke(call.id, IID_NULL, 0, call.flags, &params, &result, &exception, &arg_error);
@@ -225,8 +253,18 @@ protected:
             EXPECT_EQ(object->GetTypeInfo(0, 0, info.out()), S_OK);
             hr = info->Invoke(object, call.id, call.flags, &params, &result, &exception, &arg_error);
         }
-        Outcome outcome{hr, V_VT(&result), Shown(&result), arg_error, exception.scode};
+        std::string after;
+        for (const VARIANT& arg : args) after += Shown(&arg) + " ";
+        object->AddRef();
+        const ULONG references = object->Release();
+        Outcome outcome{hr, V_VT(&result), Shown(&result), arg_error, Shown(exception), after, references};
         VariantClear(&result);
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        // What the call left in a by-value slot is the caller's to clear.
+        for (VARIANT& arg : args)
+            if (!(V_VT(&arg) & VT_BYREF)) VariantClear(&arg);
         return outcome;
     }
     static void Compare(const std::vector<LateCall>& calls) {
@@ -430,6 +468,9 @@ TEST_F(OwnDispatch, RegDataAndAddFrequencyRangeAnswerAsTheTypeLibrary) {
         {"SetBinary size overflow", kRegData, 6, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I4(70000)}},
         {"GetBinary one byte", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I2(1)}},
         {"GetBinary too few", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference}},
+        // The runtime converts an in/out argument given by value where it lies, freeing the string.
+        {"GetBinary text for the buffer", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), Str(L"x"), I2(1)}},
+        {"GetBinary number for the buffer", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), I4(7), I2(1)}},
         {"GetBinary too many", kRegData, 5, kMethod, {Str(kRadio), Str(L"Byte"), byte_reference, I2(1), I2(1)}},
         {"SetupFrequencyRangeToAdd too few", kAddFrequencyRange, 1, kMethod, {}},
         {"SetupFrequencyRangeToAdd bad text", kAddFrequencyRange, 1, kMethod, {Str(L"abc")}},
@@ -489,10 +530,62 @@ TEST_F(OwnDispatch, NamesAsTheTypeLibraryFindsThem) {
     DISPID id = 0;
     LPOLESTR name = const_cast<LPOLESTR>(L"GetHeader");
     EXPECT_EQ(objects[kData]->GetIDsOfNames(IID_IData, &name, 1, 0, &id), DISP_E_UNKNOWNINTERFACE);
+    // No names asked: the runtime still looks at the first, and writes no identifier.
+    for (const wchar_t* first : {L"GetHeader", L"NoSuchMethod"}) {
+        SCOPED_TRACE(host::Bstr(first).ansi());
+        LPOLESTR names[] = {const_cast<LPOLESTR>(first)};
+        DISPID own = 0x5555, library = 0x5555;
+        Ptr<ITypeInfo> info;
+        ASSERT_EQ(objects[kData]->GetTypeInfo(0, 0, info.out()), S_OK);
+        EXPECT_EQ(objects[kData]->GetIDsOfNames(IID_NULL, names, 0, 0, &own), info->GetIDsOfNames(names, 0, &library));
+        EXPECT_EQ(own, library);
+    }
 }
 
-// The byte buffers of CRegData, late-bound: a byte by reference counts as one byte, a byte
-// array as its own length, whatever size the caller names. Early-bound callers are trusted.
+// A parameter block whose counts cannot be true of the arrays it points at: refused before
+// anything in it is read, with the caller's result left alone. None of these reach a method.
+TEST_F(OwnDispatch, ParameterBlocksThatCannotBeTrueAreRefused) {
+    VARIANT args[3];
+    for (VARIANT& arg : args) arg = Make(VT_I4), V_I4(&arg) = 1;
+    DISPID named[] = {0, 1, 2};
+    const struct {
+        const char* label;
+        Object object;
+        DISPID id;
+        DISPPARAMS params;
+    } cases[] = {
+        {"WriteComm claiming 2^31-1 arguments", kSerialPort, 13, {args, nullptr, 0x7fffffff, 0}},
+        {"GetBinary claiming 2^24 arguments", kRegData, 5, {args, nullptr, 0x01000000, 0}},
+        {"GetHeader claiming 2^32-1 arguments", kData, 8, {args, nullptr, 0xffffffff, 0}},
+        {"no member, 2^31-1 arguments", kData, 99, {args, nullptr, 0x7fffffff, 0}},
+        {"arguments without their array", kData, 8, {nullptr, nullptr, 1, 0}},
+        {"GetBinary arguments without their array", kRegData, 5, {nullptr, nullptr, 4, 0}},
+        {"named arguments without their identifiers", kData, 1, {args, nullptr, 2, 1}},
+        {"more named arguments than arguments", kData, 1, {args, named, 2, 3}},
+        {"huge named count", kRegData, 6, {args, named, 3, 0x7fffffff}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DISPPARAMS params = c.params;
+        VARIANT result = Make(VT_I4);
+        V_I4(&result) = 777;
+        EXCEPINFO exception = {};
+        UINT arg_error = 0xDEAD;
+        const HRESULT hr =
+            objects[c.object]->Invoke(c.id, IID_NULL, 0, kMethod, &params, &result, &exception, &arg_error);
+        EXPECT_TRUE(hr == E_INVALIDARG || hr == DISP_E_BADPARAMCOUNT) << std::hex << hr;
+        EXPECT_EQ(V_VT(&result), VT_I4);
+        EXPECT_EQ(V_I4(&result), 777);
+        EXPECT_EQ(exception.scode, 0);
+    }
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(objects[kData]->Invoke(8, IID_NULL, 0, kMethod, nullptr, &result, nullptr, nullptr), E_INVALIDARG);
+}
+
+// The byte buffers of CRegData, late-bound: a byte array counts as its own length, a single
+// byte of the caller's variable or by value as one byte, whatever size the caller names; a
+// byte by reference and early-bound callers are trusted with their count.
 class LateBoundBytes : public OwnDispatch {
 protected:
     static VARIANT Array(Arena& arena, std::vector<BYTE> bytes) {
@@ -518,7 +611,15 @@ protected:
         VariantInit(&result);
         EXPECT_EQ(objects[kRegData]->Invoke(id, IID_NULL, 0, kMethod, &params, &result, nullptr, nullptr), S_OK);
         EXPECT_EQ(V_VT(&result), VT_I2);
+        VariantClear(&args[2]);
+        VariantClear(&args[3]);
         return V_I2(&result);
+    }
+    // A script's variable holding a value the caller keeps.
+    static VARIANT RefTo(VARIANT* held) {
+        VARIANT v = Make(VT_VARIANT | VT_BYREF);
+        V_VARIANTREF(&v) = held;
+        return v;
     }
     // The stored value as an early-bound caller reads it, with a buffer of exactly its size.
     static std::vector<BYTE> Stored(const wchar_t* setting, SHORT size) {
@@ -550,39 +651,48 @@ TEST_F(LateBoundBytes, AByteArrayIsBoundByItsLength) {
     EXPECT_EQ(Binary(L"GetBinary", L"Block", by_reference, 8, arena), 1);
     EXPECT_EQ(Bytes(held), (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 7, 8}));
     VARIANT small = Array(arena, std::vector<BYTE>(4, 0xEE));
-    EXPECT_EQ(Binary(L"GetBinary", L"Block", Variable([&](Arena&) { return small; })(arena), 16, arena), 0);
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", RefTo(&small), 16, arena), 0);
     EXPECT_EQ(Bytes(small), (std::vector<BYTE>{0, 0xEE, 0xEE, 0xEE}));  // too small: the value is not read
 
-    EXPECT_EQ(Binary(L"SetBinary", L"Short", Variable([&](Arena& a) {
-                         return Array(a, {9, 8, 7});
-                     })(arena),
-                     30, arena),
-              1);
+    VARIANT three = Array(arena, {9, 8, 7});
+    EXPECT_EQ(Binary(L"SetBinary", L"Short", RefTo(&three), 30, arena), 1);
     EXPECT_EQ(Stored(L"Short", 3), (std::vector<BYTE>{9, 8, 7}));
     EXPECT_EQ(Binary(L"SetBinary", L"Empty", Array(arena, {}), 5, arena), 0);
     EXPECT_EQ(Binary(L"SetBinary", L"Short", Array(arena, {1, 2}), 1, arena), 1);  // the caller's smaller size holds
     EXPECT_EQ(Stored(L"Short", 1), std::vector<BYTE>{1});
 }
 
-TEST_F(LateBoundBytes, AByteByReferenceIsOneByte) {
+// A byte by reference is the address of the caller's own buffer (a host passes the first
+// element of its array so): it goes on with the caller's count, as the type library passes it.
+// Any other single byte is one the caller cannot have more of, and counts as one.
+TEST_F(LateBoundBytes, AByteByReferenceIsTheCallersBuffer) {
     Arena arena;
     EXPECT_EQ(Binary(L"SetBinary", L"Block", Array(arena, {1, 2, 3, 4, 5, 6, 7, 8}), 8, arena), 1);
-    // The caller's variable is one byte: nothing past it is written, so the eight bytes do not fit.
-    BYTE guarded[16];
-    std::memset(guarded, 0xEE, sizeof guarded);
-    VARIANT one = Make(VT_UI1 | VT_BYREF);
-    V_UI1REF(&one) = guarded;
-    EXPECT_EQ(Binary(L"GetBinary", L"Block", one, 16, arena), 0);
-    EXPECT_EQ(guarded[0], 0);
-    for (int i = 1; i < 16; ++i) EXPECT_EQ(guarded[i], 0xEE) << i;
+    BYTE buffer[16];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    VARIANT first = Make(VT_UI1 | VT_BYREF);
+    V_UI1REF(&first) = buffer;
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", first, 16, arena), 1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(buffer[i], i + 1) << i;
+    for (int i = 8; i < 16; ++i) EXPECT_EQ(buffer[i], 0xEE) << i;
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", first, 7, arena), 0);  // the caller's count still holds
 
-    guarded[0] = 0x42;
-    EXPECT_EQ(Binary(L"SetBinary", L"One", one, 16, arena), 1);
-    EXPECT_EQ(Stored(L"One", 1), std::vector<BYTE>{0x42});
-    guarded[0] = 0;
-    EXPECT_EQ(Binary(L"GetBinary", L"One", one, 16, arena), 1);
-    EXPECT_EQ(guarded[0], 0x42);
-    for (int i = 1; i < 16; ++i) EXPECT_EQ(guarded[i], 0xEE) << i;
+    const BYTE three[] = {0x42, 0x43, 0x44};
+    std::memcpy(buffer, three, sizeof three);
+    EXPECT_EQ(Binary(L"SetBinary", L"Three", first, 3, arena), 1);
+    EXPECT_EQ(Stored(L"Three", 3), std::vector<BYTE>(three, three + 3));
+
+    // A script's variable holding a byte, which the type library refuses: one byte, whatever
+    // the count, and a value read goes back into the variable.
+    VARIANT held = Make(VT_UI1);
+    V_UI1(&held) = 0x51;
+    EXPECT_EQ(Binary(L"SetBinary", L"Held", RefTo(&held), 16, arena), 1);
+    EXPECT_EQ(Stored(L"Held", 1), std::vector<BYTE>{0x51});
+    EXPECT_EQ(Binary(L"GetBinary", L"Block", RefTo(&held), 16, arena), 0);  // eight bytes do not fit in one
+    EXPECT_EQ(V_VT(&held), VT_UI1);
+    V_UI1(&held) = 0;
+    EXPECT_EQ(Binary(L"GetBinary", L"Held", RefTo(&held), 16, arena), 1);
+    EXPECT_EQ(V_UI1(&held), 0x51);
 
     // A byte by value: the one byte the type library makes of it.
     EXPECT_EQ(Binary(L"SetBinary", L"Value", Ui1(0x33)(arena), 16, arena), 1);
@@ -609,6 +719,372 @@ TEST_F(LateBoundBytes, ByNameAndEarlyBound) {
     EXPECT_EQ(settings->SetBinary(radio.get(), name.get(), block, 16, &done), S_OK);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(Stored(L"Early", 16), std::vector<BYTE>(block, block + 16));
+}
+
+// ---- Seeded random calls -----------------------------------------------------------------
+//
+// Random late-bound calls on twin objects, one through the object's IDispatch and one through
+// the type library: every status, result, argument error, EXCEPINFO field, argument after the
+// call and reference count the same. TARNIX_DISPATCH_CALLS and TARNIX_DISPATCH_SEED change
+// how many and which; a failure names its call's number and the seed, and
+// TARNIX_DISPATCH_VERBOSE=1 lists every call as it starts (for one that never returns).
+
+// What the generator knows of a member: its in-parameters, and whether it may run at all (a
+// dialog, a message box or a port probe must not): one that may not is only called with too
+// few arguments, or as a property put, which the type library refuses before the method.
+struct Shape {
+    Object object;
+    DISPID id;
+    int in;
+    bool runs = true;
+    bool buffer = false;    // has a byte buffer; GetBinary's and SetBinary's, parameter 2, is counted by 3
+    bool scripted = false;  // takes a script's variables and VARIANT arrays where the runtime does not
+};
+const Shape kShapes[] = {
+    {kData, 1, 2},
+    {kData, 2, 2, false},
+    {kData, 3, 0},
+    {kData, 4, 3, true, false, true},
+    {kData, 5, 2, true, false, true},
+    {kData, 6, 0},
+    {kData, 7, 4, true, false, true},
+    {kData, 8, 1},
+    {kData, 9, 3},
+    {kData, 10, 1},
+    {kData, 11, 1},
+    {kData, 12, 1},
+    {kData, 13, 2},
+    {kData, 14, 2},
+    {kData, 15, 3},
+    {kData, 16, 1, false},
+    {kSerialPort, 1, 1, false},
+    {kSerialPort, 2, 1, false},
+    {kSerialPort, 3, 3, false, true},
+    {kSerialPort, 4, 3, false, true},
+    {kSerialPort, 5, 1, false},
+    {kSerialPort, 6, 0},
+    {kSerialPort, 7, 0},
+    {kSerialPort, 8, 0},
+    {kSerialPort, 9, 1},
+    {kSerialPort, 10, 5, false},
+    {kSerialPort, 11, 1, false},
+    {kSerialPort, 12, 2, false, true},
+    {kSerialPort, 13, 2, false, true},
+    {kSerialPort, 14, 0},
+    {kSerialPort, 15, 1, false},
+    {kSerialPort, 16, 0, false},
+    {kSerialPort, 17, 1, false},
+    {kRegData, 1, 3},
+    {kRegData, 2, 3},
+    {kRegData, 3, 3},
+    {kRegData, 4, 3},
+    {kRegData, 5, 4, true, true},
+    {kRegData, 6, 4, true, true},
+    {kAddFrequencyRange, 1, 1, false},
+};
+
+class RandomCalls {
+public:
+    explicit RandomCalls(unsigned seed) : random_(seed) {}
+
+    // One call, and whether the two paths must agree on it.
+    LateCall Next(bool* compare) {
+        const Shape& shape = kShapes[Below(std::size(kShapes))];
+        LateCall call{"random", shape.object, shape.id, Flags(), {}};
+        *compare = true;
+        if (Below(20) == 0) {  // perhaps no member; a plain one if any, as its arguments are not its own
+            call.id = static_cast<DISPID>(Between(-8, 40));
+            for (const Shape& other : kShapes)
+                if (other.object == call.object && other.id == call.id &&
+                    (!other.runs || other.buffer || other.scripted))
+                    call.id = 99;
+        }
+        if (!shape.runs) {
+            // Too few arguments: the type library passes extra ones over and runs the method.
+            for (int k = Below(shape.in + 1); k < shape.in; ++k) call.args.push_back(Value());
+            if (static_cast<int>(call.args.size()) == shape.in) call.args.clear();
+            call.flags = shape.in ? kMethod : kPut;
+            if (shape.buffer && HasByteBuffer(call)) *compare = false;  // the object takes what the runtime refuses
+            return call;
+        }
+        if (shape.buffer) return Buffer(shape, call, compare);
+        int count = shape.in;
+        if (Below(6) == 0) count = std::max(0, count + static_cast<int>(Between(-2, 2)));
+        for (int k = 0; k < count; ++k) call.args.push_back(k == 0 && shape.object == kRegData ? Str(kRadio) : Value());
+        if (shape.id == 3 && shape.object == kData && (call.flags & kPut)) {
+            call.args.clear();
+            call.named.push_back({DISPID_PROPERTYPUT, Value()});
+        } else if (!call.args.empty() && Below(5) == 0) {
+            Name(call);
+        }
+        if (shape.scripted && HasScriptForm(call)) *compare = false;  // where the runtime refuses
+        return call;
+    }
+
+private:
+    // Whether an argument, positional or named, passes the test.
+    template <class Test>
+    static bool AnyArgument(const LateCall& call, Test test) {
+        std::vector<Arg> all = call.args;
+        for (const Named& named : call.named) all.push_back(named.value);
+        bool found = false;
+        for (const Arg& arg : all) {
+            Arena arena;
+            VARIANT v = arg(arena);
+            found |= test(v);
+            if (!(V_VT(&v) & VT_BYREF)) VariantClear(&v);
+        }
+        return found;
+    }
+    static bool HasScriptForm(const LateCall& call) {
+        return AnyArgument(call, [](const VARIANT& v) {
+            return V_VT(&v) == (VT_VARIANT | VT_BYREF) || (V_VT(&v) & ~VT_BYREF) == (VT_ARRAY | VT_VARIANT);
+        });
+    }
+    // A byte array, or a script's variable holding one or a byte.
+    static bool HasByteBuffer(const LateCall& call) {
+        return AnyArgument(call, [](const VARIANT& v) {
+            const bool variable = V_VT(&v) == (VT_VARIANT | VT_BYREF);
+            const VARIANT* held = variable ? V_VARIANTREF(&v) : &v;
+            return (V_VT(held) & ~VT_BYREF) == (VT_ARRAY | VT_UI1) || (variable && V_VT(held) == VT_UI1);
+        });
+    }
+
+    unsigned Below(size_t n) { return static_cast<unsigned>(random_() % n); }
+    long Between(long low, long high) { return low + static_cast<long>(random_() % (high - low + 1)); }
+
+    WORD Flags() {
+        const WORD common[] = {kMethod, kMethod, kMethod, kMethodOrGet, kGet, kPut, DISPATCH_PROPERTYPUTREF, 0};
+        return Below(10) == 0 ? static_cast<WORD>(Below(16)) : common[Below(std::size(common))];
+    }
+
+    LONG Number() {
+        const LONG numbers[] = {0,  1,   2,   3,   5,     11,    12,        15,     56,      57,
+                                -1, 255, 256, 300, 32767, 40000, 146520000, 600000, INT_MIN, INT_MAX};
+        return numbers[Below(std::size(numbers))];
+    }
+    const wchar_t* Text() {
+        const wchar_t* texts[] = {L"",          L"146.52",         L"Low", L"Mid-H", L"11",  L"x",
+                                  L"146520000", L"146.52\t147.00", L"-5",  L"1e3",   nullptr};
+        return texts[Below(std::size(texts))];
+    }
+
+    // A scalar of any type a caller can pass by value.
+    Arg Scalar() {
+        const LONG n = Number();
+        switch (Below(20)) {
+            case 0:
+                return Of(VT_EMPTY);
+            case 1:
+                return Of(VT_NULL);
+            case 2:
+                return I2(static_cast<SHORT>(n));
+            case 3:
+                return I4(n);
+            case 4:
+                return Int(n);
+            case 5:
+                return Ui1(static_cast<BYTE>(n));
+            case 6:
+                return Ui4(static_cast<ULONG>(n));
+            case 7:
+                return R8(n + (Below(2) ? 0.5 : 0.0));
+            case 8:
+                return Missing();
+            case 9: {
+                const wchar_t* text = Text();
+                return text ? Str(text) : Of(VT_BSTR);
+            }
+            case 10:
+                return Typed(VT_BOOL, n ? VARIANT_TRUE : VARIANT_FALSE);
+            case 11:
+                return Typed(VT_I1, n);
+            case 12:
+                return Typed(VT_UI2, n);
+            case 13:
+                return Typed(VT_UINT, n);
+            case 14:
+                return Typed(VT_ERROR, n);
+            case 15:
+                return Typed(VT_R4, n);
+            case 16:
+                return Typed(VT_CY, n);
+            case 17:
+                return Typed(VT_DATE, n);
+            case 18:
+                return Typed(VT_I8, n);
+            default:
+                return Of(VT_DISPATCH);  // a null object
+        }
+    }
+    static Arg Typed(VARTYPE type, LONG n) {
+        return [=](Arena&) {
+            VARIANT v = Make(type);
+            switch (type) {
+                case VT_BOOL:
+                    V_BOOL(&v) = static_cast<VARIANT_BOOL>(n);
+                    break;
+                case VT_I1:
+                    V_I1(&v) = static_cast<CHAR>(n);
+                    break;
+                case VT_UI2:
+                    V_UI2(&v) = static_cast<USHORT>(n);
+                    break;
+                case VT_UINT:
+                    V_UINT(&v) = static_cast<UINT>(n);
+                    break;
+                case VT_ERROR:
+                    V_ERROR(&v) = n;
+                    break;
+                case VT_R4:
+                    V_R4(&v) = static_cast<float>(n);
+                    break;
+                case VT_CY:
+                    V_CY(&v).int64 = static_cast<LONGLONG>(n) * 10000;
+                    break;
+                case VT_DATE:
+                    V_DATE(&v) = n;
+                    break;
+                default:
+                    V_I8(&v) = n;
+                    break;
+            }
+            return v;
+        };
+    }
+
+    // Any value: a scalar, one by reference, a variable, or an array.
+    Arg Value() {
+        switch (Below(12)) {
+            case 0:
+                return Variable(Scalar());
+            case 1:
+                return I4Ref(Number());
+            case 2: {
+                const wchar_t* text = Text();
+                return StrRef(text ? text : L"");
+            }
+            case 3:
+                return Array(VT_I2, Below(5));
+            case 4:
+                return Array(VT_VARIANT, Below(5));
+            case 5:
+                return Below(2) ? Array(VT_UI1, Below(5)) : Array(VT_BSTR, Below(3));
+            case 6:
+                return Variable(Array(Below(2) ? VT_I2 : VT_VARIANT, Below(4)));
+            default:
+                return Scalar();
+        }
+    }
+    Arg Array(VARTYPE type, unsigned count) {
+        const LONG first = Number();
+        return [=](Arena&) {
+            SAFEARRAY* array = SafeArrayCreateVector(type, 0, count);
+            for (LONG k = 0; k < static_cast<LONG>(count); ++k) {
+                VARIANT element = Make(VT_I4);
+                V_I4(&element) = first + k;
+                VARIANT converted;
+                VariantInit(&converted);
+                if (type == VT_VARIANT) {
+                    SafeArrayPutElement(array, &k, &element);
+                } else if (SUCCEEDED(VariantChangeType(&converted, &element, 0, type))) {
+                    SafeArrayPutElement(array, &k,
+                                        type == VT_BSTR ? static_cast<void*>(V_BSTR(&converted))
+                                                        : static_cast<void*>(&V_I4(&converted)));
+                }
+                VariantClear(&converted);
+            }
+            VARIANT v = Make(VT_ARRAY | type);
+            V_ARRAY(&v) = array;
+            return v;
+        };
+    }
+
+    // Some positional arguments become named ones, perhaps with a name the member lacks.
+    void Name(LateCall& call) {
+        const int total = static_cast<int>(call.args.size());
+        const int named = 1 + static_cast<int>(Below(total));
+        for (int k = 0; k < named; ++k) {
+            const int parameter = total - 1 - k;
+            const DISPID id = Below(8) == 0 ? static_cast<DISPID>(Between(-3, 9)) : parameter;
+            call.named.push_back({id, call.args[parameter]});
+        }
+        call.args.resize(total - named);
+    }
+
+    // A byte buffer, in a form the type library can take without running past it (the
+    // caller's own 64 bytes with a count that fits, or any byte with a count of at most 1),
+    // or in one it cannot (a byte array, a larger count): those only go through the object.
+    LateCall Buffer(const Shape& shape, LateCall call, bool* compare) {
+        call.flags = kMethod;
+        call.args = {Str(kRadio), Scalar()};
+        const LONG count = Between(-2, 64);
+        switch (Below(4)) {
+            case 0: {
+                call.args.push_back([](Arena& arena) {
+                    VARIANT v = Make(VT_UI1 | VT_BYREF);
+                    V_UI1REF(&v) = arena.Bytes(64);
+                    return v;
+                });
+                call.args.push_back(Below(2) ? I2(static_cast<SHORT>(count)) : I4(count));
+                break;
+            }
+            case 1:
+                if (Below(3)) {
+                    call.args.push_back(Scalar());
+                } else {
+                    call.args.push_back(Variable(Ui1(7)));
+                    *compare = false;  // a script's byte, which the runtime refuses
+                }
+                call.args.push_back(I2(static_cast<SHORT>(Between(-1, 1))));
+                break;
+            case 2:
+                call.args.push_back(Below(2) ? Array(VT_UI1, Below(70)) : Variable(Array(VT_UI1, Below(70))));
+                call.args.push_back(I4(count));
+                *compare = false;  // the object bounds what the type library would not
+                break;
+            default:
+                call.args.push_back(Scalar());
+                call.args.push_back(I4(count + 2));
+                *compare = false;
+                break;
+        }
+        (void)shape;
+        return call;
+    }
+
+    std::mt19937 random_;
+};
+
+unsigned FromEnvironment(const char* name, unsigned fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+TEST_F(OwnDispatch, RandomCallsAnswerAsTheTypeLibraryOnTwins) {
+    const unsigned seed = FromEnvironment("TARNIX_DISPATCH_SEED", 19);
+    const unsigned calls = FromEnvironment("TARNIX_DISPATCH_CALLS", 5000);
+    std::printf("random late-bound calls: %u, seed %u\n", calls, seed);
+    Ptr<IDispatch> twins[2][4];
+    for (auto& pair : twins)
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(pair[i] = host::Create<IDispatch>(*kClasses[i], IID_IDispatch));
+    RandomCalls random(seed);
+    int differences = 0;
+    for (unsigned n = 0; n < calls && differences < 10; ++n) {
+        bool compare = true;
+        const LateCall call = random.Next(&compare);
+        SCOPED_TRACE(testing::Message() << "call " << n << " of seed " << seed << ": object " << call.object << ", id "
+                                        << call.id << ", flags " << call.flags << ", " << call.args.size()
+                                        << " positional, " << call.named.size() << " named");
+        if (std::getenv("TARNIX_DISPATCH_VERBOSE"))
+            std::fprintf(stderr, "call %u: object %d id %ld flags %u args %zu named %zu\n", n, call.object, call.id,
+                         call.flags, call.args.size(), call.named.size());
+        const Outcome own = Run(call, true, twins[0][call.object].get());
+        if (!compare) continue;
+        const Outcome library = Run(call, false, twins[1][call.object].get());
+        EXPECT_EQ(own, library);
+        if (!(own == library)) ++differences;
+    }
 }
 
 }  // namespace

@@ -154,8 +154,7 @@ std::string BuildFile(const std::string& name) {
 
 // Saves the dialog once it has painted itself.
 void Picture(HWND dialog, const std::string& name) {
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(300);
+    EXPECT_TRUE(host::WaitUntilPainted(dialog)) << name;
     host::SaveWindowBitmap(dialog, BuildFile(name));
 }
 
@@ -649,8 +648,7 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
             click.cursor_back = !WaitCursorShows();
             click.after = Read(dialog);
         }
-        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Sleep(300);
+        EXPECT_TRUE(host::WaitUntilPainted(dialog));
         host::SaveWindowBitmap(dialog, picture);
         Choose(dialog, "Com 12  Varnok Cable");
         host::PressButton(dialog, IDOK);

@@ -96,10 +96,11 @@ private:
                 Sleep(10);
                 continue;
             }
-            Sleep(50);  // let it paint, as a person would look before clicking
+            Sleep(50);  // as a person would look before clicking
             SeenBox seen{caption, host::MessageBoxText(box), GetWindow(box, GW_OWNER),
                          GetDlgItem(box, IDYES) != nullptr && GetDlgItem(box, IDNO) != nullptr, HasIcon(box)};
-            if (!picture_.empty() && seen_.empty()) host::SaveWindowBitmap(box, picture_);
+            if (!picture_.empty() && seen_.empty() && host::WaitUntilPainted(box))
+                host::SaveWindowBitmap(box, picture_);
             const int button = seen_.size() < buttons_.size() ? buttons_[seen_.size()] : seen.yes_no ? IDNO : IDOK;
             seen_.push_back(seen);
             host::PressButton(box, button);
@@ -463,8 +464,8 @@ TEST_F(SerialLink, LateBoundCallsWithoutWindowHandles) {
     EXPECT_EQ(result.lVal, 3);
 }
 
-// Late-bound, the buffer is held to what the caller gave: a byte array's own length, or one
-// byte for a byte by reference, whatever count comes with it.
+// Late-bound, a byte array's buffer is held to its own length, whatever count comes with it;
+// a byte by reference is the caller's own buffer, passed on with the caller's count.
 TEST_F(SerialLink, LateBoundBuffersAreBoundByWhatTheCallerGave) {
     BoxWatcher boxes;
     ASSERT_EQ(Open(kEcho), 1);
@@ -493,17 +494,17 @@ TEST_F(SerialLink, LateBoundBuffersAreBoundByWhatTheCallerGave) {
         v.parray = array;
         return v;
     };
-    unsigned char one = 'x';
+    unsigned char own[8] = {'x', 'y', 'z'};
     VARIANT by_reference;
     VariantInit(&by_reference);
     by_reference.vt = VT_UI1 | VT_BYREF;
-    by_reference.pbVal = &one;
+    by_reference.pbVal = own;
 
     VARIANT hello = bytes("hello");
     EXPECT_EQ(call(L"WriteComm", {hello, number(100)}), 5);
     EXPECT_EQ(ReadAll(5), "hello");
-    EXPECT_EQ(call(L"WriteComm", {by_reference, number(10)}), 1);
-    EXPECT_EQ(ReadAll(1), "x");
+    EXPECT_EQ(call(L"WriteComm", {by_reference, number(3)}), 3);
+    EXPECT_EQ(ReadAll(3), "xyz");
     VARIANT ab = bytes("ab");
     EXPECT_EQ(call(L"WriteCommBytes", {ab, number(50), number(0)}), 2);
     EXPECT_EQ(call(L"WriteCommBytesEx", {ab, number(1), number(0)}), 1);  // a smaller count holds
@@ -514,9 +515,9 @@ TEST_F(SerialLink, LateBoundBuffersAreBoundByWhatTheCallerGave) {
     VARIANT into = bytes("...");
     EXPECT_EQ(call(L"ReadComm", {into, number(100)}), 3);
     EXPECT_EQ(std::string(static_cast<char*>(into.parray->pvData), 3), "abc");
-    EXPECT_EQ(call(L"ReadComm", {by_reference, number(100)}), 1);
-    EXPECT_EQ(one, 'd');
-    EXPECT_EQ(ReadAll(100), "ef");  // and nothing that was not written
+    EXPECT_EQ(call(L"ReadComm", {by_reference, number(2)}), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(own), 3), "dez");
+    EXPECT_EQ(ReadAll(100), "f");  // and nothing that was not written
     for (VARIANT* array : {&hello, &ab, &into}) VariantClear(array);
     EXPECT_TRUE(boxes.Finish().empty());
 }

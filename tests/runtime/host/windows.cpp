@@ -1,5 +1,6 @@
 #include "host/windows.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace host {
@@ -73,11 +74,14 @@ std::vector<HWND> Children(HWND dialog) {
     return out;
 }
 
-bool SaveWindowBitmap(HWND window, const std::string& path) {
+namespace {
+
+// What the screen shows of a window, bottom row first, 24 bits a pixel; empty for no window.
+std::vector<unsigned char> ScreenOf(HWND window, BITMAPINFOHEADER* info) {
     RECT rect{};
     GetWindowRect(window, &rect);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0) return {};
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -85,18 +89,42 @@ bool SaveWindowBitmap(HWND window, const std::string& path) {
     BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
     SelectObject(memory, old);
 
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
+    *info = BITMAPINFOHEADER{};
+    info->biSize = sizeof *info;
+    info->biWidth = width;
+    info->biHeight = height;
+    info->biPlanes = 1;
+    info->biBitCount = 24;
     const int stride = (width * 3 + 3) & ~3;
     std::vector<unsigned char> pixels(static_cast<size_t>(stride) * height);
-    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+}  // namespace
+
+bool WaitUntilPainted(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    BITMAPINFOHEADER info{};
+    std::vector<unsigned char> last;
+    for (int tries = 0; tries < 80; ++tries) {
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::vector<unsigned char> now = ScreenOf(window, &info);
+        const bool black = std::all_of(now.begin(), now.end(), [](unsigned char c) { return c == 0; });
+        if (!now.empty() && !black && now == last) return true;
+        last = std::move(now);
+        Sleep(25);  // the display catches up
+    }
+    return false;
+}
+
+bool SaveWindowBitmap(HWND window, const std::string& path) {
+    BITMAPINFOHEADER info{};
+    const std::vector<unsigned char> pixels = ScreenOf(window, &info);
+    if (pixels.empty()) return false;
 
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;

@@ -24,6 +24,9 @@ void PressButton(HWND dialog, int id);
 std::vector<HWND> Children(HWND dialog);
 // Saves what the window shows as a 24-bit BMP (the .sh test converts it to PNG).
 bool SaveWindowBitmap(HWND window, const std::string& path);
+// Paints the window and waits, up to 2 seconds, until the screen shows the same picture of it
+// twice (and one that is not all black); false if it never settles.
+bool WaitUntilPainted(HWND window);
 
 // Runs `answer` on a thread once a window with the caption shows. Join() waits for it and
 // tells whether the window was found. Start it before the call that shows the window.

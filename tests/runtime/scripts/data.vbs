@@ -40,27 +40,50 @@ Check "IsFrequencyInList", data.IsFrequencyInList("146.520" & vbTab & "147.000",
 Check "GetARSOffset", data.GetARSOffset(146940000), 1
 Check "CalcTxFrequency", data.CalcTxFrequency(146940000, 600000, 1), 146340000
 
-' Script variables travel by reference as variants: the in-and-out string of TranslateValue,
-' the array of GetStringList and the shift of CalcOffsetFrequency are refused, not misread.
-Dim codes(2), shift
-codes(0) = 0 : codes(1) = 1 : codes(2) = 2
+' Script variables travel by reference as variants and arrays as arrays of variants: the
+' in-and-out string of TranslateValue, the codes of GetStringList and the shift of
+' CalcOffsetFrequency take them, and the in-and-out values come back into the variables.
+Dim codes(2), shift, fixed, lower(1)
 text = "old"
-On Error Resume Next
 data.TranslateValue 2, 11, text
-Check "TranslateValue refused", Err.Number <> 0, True
-Check "string left alone", text, "old"
+Check "TranslateValue into a variable", text, "High"
+Check "TranslateValue gives a string", TypeName(text), "String"
+text = 12
+data.TranslateValue 12, 9, text
+Check "TranslateValue into a number variable", text, "8.33 kHz"
+text = "kept"
+data.TranslateValue 2, 12, text
+Check "TranslateValue without a table", text, "kept"
+text = Empty
+data.TranslateValue 255, 3, text
+Check "TranslateValue into an empty variable", text, " "
+
+codes(0) = 0 : codes(1) = 1 : codes(2) = 2
+Check "GetStringList of a variable", data.GetStringList(codes, 11), "Low" & vbTab & "Medium" & vbTab & "High"
+Check "GetStringList of an expression", data.GetStringList(Array(6, "5"), 11), "Mid-H" & vbTab & "Mid-L"
+Check "GetStringList of no codes", data.GetStringList(Array(), 11), ""
+Check "GetStringList leaves the codes", codes(2), 2
+
+shift = 99
+Check "CalcOffsetFrequency", data.CalcOffsetFrequency(0, 146940000, shift, 146340000), 600000
+Check "CalcOffsetFrequency shift", shift, 1
+shift = "0"
+Check "CalcOffsetFrequency down", data.CalcOffsetFrequency(1, 1296000000, shift, 1296000000), 25000000
+Check "CalcOffsetFrequency shift down", shift, -1
+Check "CalcOffsetFrequency shift is a number", shift + 1, 0
+
+' What cannot become the declared type is refused, and the variable stays.
+On Error Resume Next
+text = Null
+data.TranslateValue 2, 11, text
+Check "TranslateValue of Null refused", Err.Number <> 0, True
 Err.Clear
-Dim list
-list = "untouched"
-list = data.GetStringList(codes, 11)
-Check "GetStringList refused", Err.Number <> 0, True
-Check "GetStringList gave nothing", list, "untouched"
-Err.Clear
-shift = 0
-code = data.CalcOffsetFrequency(0, 146940000, shift, 146340000)
-Check "CalcOffsetFrequency refused", Err.Number <> 0, True
+lower(0) = "x" : lower(1) = 1
+text = data.GetStringList(lower, 11)
+Check "GetStringList of text refused", Err.Number <> 0, True
 Err.Clear
 On Error GoTo 0
+Check "Null left alone", IsNull(text), True
 
 If failures = 0 Then WScript.Echo "OK"
 WScript.Quit failures

@@ -116,8 +116,10 @@ Err.Clear: got = settings.GetDWord(radio, "Absent", "x"): Expect Err.Number, "se
 ' A byte stands for a buffer of one byte, whatever size the script names.
 Err.Clear: got = settings.SetBinary(radio, "Byte", CByte(66), 16): Expect Err.Number, "settings.SetBinary(radio, ""Byte"", CByte(66), 16)", 1
 Err.Clear: got = settings.SetBinary(radio, "Byte", CByte(66), "x"): Expect Err.Number, "settings.SetBinary(radio, ""Byte"", CByte(66), ""x"")", "error 13"
+' A variable holding a byte is that one byte, and the byte read comes back into it.
 small = CByte(0)
-Err.Clear: got = settings.GetBinary(radio, "Byte", small, 16): Expect Err.Number, "settings.GetBinary(radio, ""Byte"", small, 16)", "error 13"
+Err.Clear: got = settings.GetBinary(radio, "Byte", small, 16): Expect Err.Number, "settings.GetBinary(radio, ""Byte"", small, 16)", 1
+Err.Clear: got = small: Expect Err.Number, "small after GetBinary", 66
 Err.Clear: range.SetupFrequencyRangeToAdd "abc": Expect Err.Number, "range.SetupFrequencyRangeToAdd ""abc""", "error 13"
 Err.Clear: range.SetupFrequencyRangeToAdd: Expect Err.Number, "range.SetupFrequencyRangeToAdd", "error 450"
 
