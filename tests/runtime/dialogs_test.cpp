@@ -671,33 +671,7 @@ std::vector<COLORREF> Outline(HWND dialog, const RECT& r) {
     return out;
 }
 
-// The outline once the dialog has painted: its pixels read black until it has.
-std::vector<COLORREF> PaintedOutline(HWND dialog, const RECT& r) {
-    std::vector<COLORREF> out;
-    WaitFor(
-        [&] {
-            out = Outline(dialog, r);
-            return std::any_of(out.begin(), out.end(), [](COLORREF c) { return c != 0; });
-        },
-        2000);
-    return out;
-}
-
 void FocusOn(HWND dialog, HWND control) { SendMessageA(dialog, WM_NEXTDLGCTL, WPARAM(control), TRUE); }
-
-// The outline once the dialog has painted: drawn now, then read until two reads agree. A
-// window not yet on the screen reads all black, which a dialog's background never is.
-std::vector<COLORREF> PaintedOutline(HWND dialog, const RECT& r) {
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    std::vector<COLORREF> last = Outline(dialog, r);
-    WaitFor([&] {
-        std::vector<COLORREF> now = Outline(dialog, r);
-        const bool settled = now == last && std::any_of(now.begin(), now.end(), [](COLORREF c) { return c != 0; });
-        last = std::move(now);
-        return settled;
-    });
-    return last;
-}
 
 TEST_F(LinkLabel, SpaceOpensAndTheFocusRectangleComesAndGoes) {
     WithDialog(
@@ -708,7 +682,7 @@ TEST_F(LinkLabel, SpaceOpensAndTheFocusRectangleComesAndGoes) {
             // A centred label: the rectangle lies 1 pixel outside the control.
             RECT around = PlaceOf(web);
             InflateRect(&around, 1, 1);
-            const auto before = PaintedOutline(about, around);
+            const auto before = Outline(about, around);
             FocusOn(about, web);
             ASSERT_EQ(Focus(about), web);
             EXPECT_NE(Outline(about, around), before) << "no focus rectangle";
@@ -744,7 +718,7 @@ TEST_F(LinkLabel, LeftAlignedLabelsFocusRectangleHugsItsText) {
             RECT whole = place;
             InflateRect(&whole, 1, 1);
             const RECT farRight{whole.right - 1, whole.top, whole.right, whole.bottom};
-            const auto hugBefore = PaintedOutline(about, hug), farBefore = Pixels(about, farRight);
+            const auto hugBefore = Outline(about, hug), farBefore = Pixels(about, farRight);
             FocusOn(about, mail);
             EXPECT_NE(Outline(about, hug), hugBefore) << "no rectangle around the text";
             EXPECT_EQ(Pixels(about, farRight), farBefore) << "the rectangle went round the whole control";
