@@ -261,7 +261,7 @@ TARNIX_API tarnix_return tarnix_settings_name_at(const char* radio, size_t index
         if (tarnix_return bad = RadioFile(radio, &file)) return bad;
         int error = 0;
         const platform::FileContents contents = platform::ReadKeyFile(file, &error);
-        const auto* values = std::get_if<std::vector<settings::StoredValue>>(&contents);
+        const auto* values = std::get_if<std::vector<platform::StoredValue>>(&contents);
         if (!values || index >= values->size())
             return Fail(TARNIX_ERR_NOT_FOUND,
                         "The radio \"" + std::string(radio) + "\" has no setting " + std::to_string(index) + ".");
@@ -274,13 +274,13 @@ TARNIX_API tarnix_return tarnix_settings_delete(const char* radio, const char* n
         std::string file;
         if (tarnix_return bad = CheckNames(radio, name, &file)) return bad;
         CallStore store;
-        platform::ScopedKey key(store.registry);
+        platform::ScopedKey key(store.noting);
         if (key.Open(platform::Hive::CurrentUser, settings::SettingsKeyPath(settings::kRoot, radio),
                      platform::kKeyAllAccess) != platform::kSuccess)
             return NotStored(radio, name);
-        const long deleted = store.registry.DeleteValue(key.get(), name);
+        const long deleted = store.noting.DeleteValue(key.get(), name);
         if (deleted == platform::kFileNotFound) return NotStored(radio, name);
-        return deleted == platform::kSuccess ? TARNIX_OK : NotWritten(file);
+        return deleted == platform::kSuccess ? TARNIX_OK : store.NotWritten(file);
     });
 }
 
