@@ -50,6 +50,9 @@ public:
     long InputQueued(DeviceHandle device, uint32_t* bytes) override;
     long Close(DeviceHandle device) override;
 
+    // One poll over the devices' descriptors. A line that hung up is ready: its read fails at once.
+    long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
+
 private:
     struct Line;
     std::shared_ptr<Line> Find(DeviceHandle device);

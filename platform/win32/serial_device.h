@@ -20,6 +20,12 @@ public:
     long ClearCommError(DeviceHandle device, uint32_t* errors) override;
     long InputQueued(DeviceHandle device, uint32_t* bytes) override;
     long Close(DeviceHandle device) override;
+
+    // Overlapped: a read of one byte is kept under way on each device waited on, and
+    // WaitForMultipleObjects waits on their events. Reads of such a device hand that byte
+    // out with what else has arrived, at once; its read time-outs are the waiting's own.
+    long OpenWaitable(const std::string& name, DeviceHandle* device) override;
+    long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
 };
 
 SerialDevices& SystemSerialDevices();

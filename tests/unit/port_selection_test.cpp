@@ -199,8 +199,8 @@ struct AvailableList : testing::Test {
 };
 
 TEST_F(AvailableList, ListsUsablePortsAndSelectsTheFirstCable) {
-    classifier.classes = {{2, kUsablePort},    {4, kCablePort},   {7, kUsablePort},  {9, kCablePort},
-                          {12, kUnusablePort}, {20, kUsablePort}, {98, kUsablePort}, {99, kCablePort}};
+    classifier.classes = {{2, kClassUsable},    {4, kClassCable},   {7, kClassUsable},  {9, kClassCable},
+                          {12, kClassUnusable}, {20, kClassUsable}, {98, kClassUsable}, {99, kClassCable}};
     dialog.OnInitDialog(list);
     Click(true);
 
@@ -228,7 +228,7 @@ TEST_F(AvailableList, ListsUsablePortsAndSelectsTheFirstCable) {
 }
 
 TEST_F(AvailableList, WithoutACableNoneIsSelected) {
-    for (auto classes : {std::map<int32_t, int>{}, std::map<int32_t, int>{{1, kUsablePort}, {5, kUsablePort}},
+    for (auto classes : {std::map<int32_t, int>{}, std::map<int32_t, int>{{1, kClassUsable}, {5, kClassUsable}},
                          std::map<int32_t, int>{{1, 0}, {2, 5}, {3, -1}}}) {  // odd classes list nothing
         classifier.classes = classes;
         Click(true);
@@ -240,11 +240,11 @@ TEST_F(AvailableList, WithoutACableNoneIsSelected) {
 }
 
 TEST_F(AvailableList, EveryCheckedClickTestsAgainAndAnUncheckedOneRestoresTheFullList) {
-    classifier.classes = {{6, kCablePort}};
+    classifier.classes = {{6, kClassCable}};
     dialog.OnInitDialog(list);
     Click(true);
     EXPECT_EQ(list.entries, (std::vector<std::string>{"None", "Com 6  Varnok Cable"}));
-    classifier.classes = {{6, kUsablePort}, {8, kCablePort}};
+    classifier.classes = {{6, kClassUsable}, {8, kClassCable}};
     Click(true);
     EXPECT_EQ(list.entries, (std::vector<std::string>{"None", "Com 6", "Com 8  Varnok Cable"}));
     EXPECT_EQ(list.SelectedText(), "Com 8  Varnok Cable");

@@ -76,7 +76,7 @@ public:
             tested.push_back(port);
             if (ui_ && ui_->cursor != FakePortUi::kWait) tested_without_wait_cursor.push_back(port);
             auto known = classes.find(port);
-            found.push_back(known == classes.end() ? serial::kUnusablePort : known->second);
+            found.push_back(known == classes.end() ? serial::kClassUnusable : known->second);
         }
         return found;
     }
