@@ -227,6 +227,29 @@ TEST_F(AvailableList, ListsUsablePortsAndSelectsTheFirstCable) {
     EXPECT_EQ(dialog.OnOk(list), 9);
 }
 
+// A box shown while the ports are tested runs a message loop, which can bring another
+// click: it is ignored, and the list comes out as one test makes it.
+TEST_F(AvailableList, AClickWhileTheTestRunsIsIgnored) {
+    classifier.classes = {{2, kClassUsable}, {4, kClassCable}};
+    dialog.OnInitDialog(list);
+    int inner = 0;
+    classifier.during = [&] {
+        EXPECT_TRUE(dialog.Testing());
+        if (inner++ == 0) Click(true);
+    };
+    Click(true);
+    EXPECT_EQ(classifier.calls.size(), 1u);
+    EXPECT_EQ(list.resets, 1);
+    EXPECT_EQ(list.entries, (std::vector<std::string>{"None", "Com 2", "Com 4  Varnok Cable"}));
+    EXPECT_EQ(list.SelectedText(), "Com 4  Varnok Cable");
+    EXPECT_EQ(dialog.show_available, 0);
+    EXPECT_FALSE(dialog.Testing());
+
+    // Once it is over, a click tests again.
+    Click(true);
+    EXPECT_EQ(classifier.calls.size(), 2u);
+}
+
 TEST_F(AvailableList, WithoutACableNoneIsSelected) {
     for (auto classes : {std::map<int32_t, int>{}, std::map<int32_t, int>{{1, kClassUsable}, {5, kClassUsable}},
                          std::map<int32_t, int>{{1, 0}, {2, 5}, {3, -1}}}) {  // odd classes list nothing

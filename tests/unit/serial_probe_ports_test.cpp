@@ -282,13 +282,17 @@ TEST(SerialProbePorts, EveryPortAsItsOwnProbeFindsIt) {
                 const int n = c.candidates[i];
                 EXPECT_EQ(findings[i].port, n);
                 EXPECT_EQ(ClassOf(findings[i].outcome), ClassOf(one_by_one[i])) << "COM" << n;
-                if (whole) EXPECT_EQ(findings[i].outcome, one_by_one[i]) << "COM" << n;
+                if (whole) {
+                    EXPECT_EQ(findings[i].outcome, one_by_one[i]) << "COM" << n;
+                }
                 const FakeSerialDevices::Port* mine = q.devices.Find(n);
                 const FakeSerialDevices::Port* theirs = r.devices.Find(n);
                 for (const Expected& e : c.expected) {
                     if (e.port != n) continue;
                     EXPECT_EQ(ClassOf(findings[i].outcome), ClassOf(e.outcome)) << "COM" << n;
-                    if (whole) EXPECT_EQ(findings[i].outcome, e.outcome) << "COM" << n;
+                    if (whole) {
+                        EXPECT_EQ(findings[i].outcome, e.outcome) << "COM" << n;
+                    }
                     // Only the findings are timed as alone; the classes may keep an answer that came sooner.
                     if (!whole || !e.ends || !mine || HadBox(*mine)) continue;
                     // Its wait ran on its own clock, from its own write, as alone (to the
@@ -319,7 +323,9 @@ TEST(SerialProbePorts, EveryPortAsItsOwnProbeFindsIt) {
             // Every handle of the probe is closed again; the object's own stays open.
             EXPECT_EQ(q.devices.open_handles(), c.own_port ? 1 : 0);
             EXPECT_EQ(q.devices.stale_calls, 0);
-            if (c.handle_limit) EXPECT_LE(q.devices.most_open, c.handle_limit);
+            if (c.handle_limit) {
+                EXPECT_LE(q.devices.most_open, c.handle_limit);
+            }
             if (c.own_port) {
                 EXPECT_EQ(q.devices.Find(c.own_port)->opens, 1);
                 EXPECT_TRUE(q.devices.Find(c.own_port)->written.empty());
@@ -408,6 +414,101 @@ TEST(SerialProbePorts, FindingsSayWhatThePortDid) {
     EXPECT_EQ(found[4].outcome, kProbeAnswered);
     EXPECT_EQ(found[5].outcome, kProbeAbsent);  // no name to try
     EXPECT_EQ(found[5].port, 20);
+}
+
+}  // namespace
+}  // namespace tarnix::serial
+
+namespace tarnix::serial {
+namespace {
+
+struct ScanCase {
+    const char* name;
+    std::vector<PortSetup> ports;
+    int found;                     // the lowest port of class 1, alone
+    std::vector<int> untouched{};  // above it: sent nothing
+    int handle_limit = 0;
+    int own_port = 0;
+};
+
+const ScanCase kScans[] = {
+    {.name = "a slow talker and a failing port above the cable",
+     .ports = {{.number = 2},
+               {.number = 5, .peer = fakes::EchoPeer(), .lines = 0x30},
+               {.number = 7, .talks = 4000},
+               {.number = 8, .lines = 0x30, .write_error = 21}},
+     .found = 5,
+     .untouched = {7, 8}},
+    {.name = "a null-modem link below the cable",
+     .ports = {{.number = 3, .data_to = {4}, .lines_to = {4}},
+               {.number = 4, .data_to = {3}, .lines_to = {3}},
+               {.number = 6, .peer = fakes::EchoPeer(), .lines = 0x30},
+               {.number = 9, .peer = fakes::EchoPeer(), .lines = 0x30}},
+     .found = 6,
+     .untouched = {9}},
+    {.name = "the lines without the echo below the cable, and a failing port below it",
+     .ports = {{.number = 1, .write_error = 1167},
+               {.number = 2, .lines = 0x30},
+               {.number = 4, .peer = fakes::EchoPeer()},
+               {.number = 5, .peer = fakes::ReplyPeer(Bytes("AT\r\n")), .lines = 0x30}},
+     .found = 5},
+    {.name = "no cable anywhere",
+     .ports = {{.number = 1, .peer = fakes::EchoPeer()},
+               {.number = 2, .peer = fakes::ReplyPeer(Bytes("at\r\n\r\nOK")), .lines = 0x30},
+               {.number = 3, .write_error = 21}},
+     .found = 0},
+    {.name = "handles run out before the cable",
+     .ports = {{.number = 1},
+               {.number = 2},
+               {.number = 3},
+               {.number = 4, .lines = 0x30},
+               {.number = 6, .peer = fakes::EchoPeer(), .lines = 0x30}},
+     .found = 6,
+     .handle_limit = 2},
+    {.name = "the object's own port is the cable's: the next one is found",
+     .ports = {{.number = 3, .peer = fakes::EchoPeer(), .lines = 0x30},
+               {.number = 4, .peer = fakes::EchoPeer(), .lines = 0x30}},
+     .found = 4,
+     .own_port = 3},
+};
+
+TEST(SerialScan, TheLowestCableAsProbesOneAfterTheOtherFindItAndNothingAbove) {
+    for (const ScanCase& s : kScans) {
+        SCOPED_TRACE(s.name);
+        const Case world_case{
+            .name = s.name, .ports = s.ports, .candidates = {}, .expected = {}, .own_port = s.own_port};
+        World together(world_case);
+        fakes::FakeSerialPort& q = together.p;
+        q.devices.handle_limit = s.handle_limit;
+        const uint64_t start = q.clock.now;
+        const int found = ScanForCable(q.devices, q.ui, q.clock, q.state, ComPortCandidates(1, kLastScannedPort));
+        const uint64_t took = q.clock.now - start;
+
+        // The spec of the scan: FindComPorts of 1, 2, ... until the first of class 1.
+        World alone(world_case);
+        fakes::FakeSerialPort& r = alone.p;
+        r.devices.handle_limit = s.handle_limit;
+        int expected = 0;
+        for (int n = 1; n <= kLastScannedPort && expected == 0; ++n)
+            if (ClassifyPort(r.devices, r.ui, r.clock, r.state, n) == kClassCable) expected = n;
+
+        EXPECT_EQ(found, s.found);
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(q.ui.boxes, r.ui.boxes);  // the boxes of the ports below it, each once
+        for (int n : s.untouched) EXPECT_TRUE(q.devices.Find(n)->written.empty()) << "COM" << n;
+        // One probe for each port that showed both lines, up to the cable.
+        int probes = 0;
+        for (const PortSetup& port : s.ports)
+            if (port.number <= (found ? found : kLastScannedPort) && port.number != s.own_port &&
+                (port.lines || !port.lines_to.empty()))
+                ++probes;
+        EXPECT_LE(took, probes * (kQuietMilliseconds + 20)) << probes;
+        EXPECT_EQ(q.devices.open_handles(), s.own_port ? 1 : 0);
+        EXPECT_EQ(q.devices.stale_calls, 0);
+        if (s.handle_limit) {
+            EXPECT_LE(q.devices.most_open, s.handle_limit);
+        }
+    }
 }
 
 }  // namespace
