@@ -51,7 +51,7 @@ TEST(PosixProbeTest, EveryOutcome) {
     for (const Case& c : cases) candidates.push_back(serial::ComPortCandidate(c.port));
     const auto start = std::chrono::steady_clock::now();
     const std::vector<serial::ProbeFinding> findings =
-        serial::ProbePorts(devices, ui, clock, serial::PortState{}, candidates);
+        serial::ProbePorts(devices, ui, clock, serial::PortState{}, candidates, serial::Exactness::kClass);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unsetenv("TARNIX_CABLE_PTYS");
     ASSERT_EQ(findings.size(), std::size(cases));
@@ -65,8 +65,9 @@ TEST(PosixProbeTest, EveryOutcome) {
     EXPECT_EQ(findings[5].open_error, kAccessDenied);
     EXPECT_EQ(findings[6].open_error, kFileNotFound);
     EXPECT_TRUE(ui.messages.empty());
-    // All at once: the 3 seconds of quiet once, not once per port.
-    EXPECT_LT(seconds, 8.0);
+    // Together: the 3 seconds of quiet once for all, then once more for each answer that a
+    // joined port could also have given (the cable's and the modem's), not once per port.
+    EXPECT_LT(seconds, 13.0);
 }
 
 }  // namespace
