@@ -94,7 +94,8 @@ double ProcessorMilliseconds(const std::vector<std::string>& args) {
     const Ran ran = Run(args);
     getrusage(RUSAGE_CHILDREN, &after);
     // No cable among them: the tool says so with 1.
-    if (ran.status != 0 && ran.status != 1) std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
+    if (ran.status != 0 && ran.status != 1)
+        std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
     auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     return ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
 }
@@ -134,7 +135,6 @@ int main(int argc, char** argv) {
     // Every finding as alone: the three ports that answered (which a joined port could also
     // have made them do) are asked again, one after another.
     Report("tarnix ports over 5 ports / one probe (1 + 3 asked again)", ratio, "x", "<= 4.2", ratio <= 4.2);
-
 
     // Echo throughput on the same echo pair, the C API and plain read/write taking turns, so
     // that each pair of turns sees the same peer and the same load: the median of 15 pairs.
