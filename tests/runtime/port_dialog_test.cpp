@@ -669,8 +669,9 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
         EXPECT_EQ(click.after.check, BST_UNCHECKED);
         EXPECT_TRUE(click.wait_cursor);
         EXPECT_TRUE(click.cursor_back);
-        // Three ports open, tested together: about one probe.
-        EXPECT_LT(click.took, 2 * one_probe);
+        // Three ports open, tested together, then each cable's answer (which a joined port
+        // could also give) again alone: about three probes, where one after another takes more.
+        EXPECT_LT(click.took, 3.5 * one_probe);
     }
     EXPECT_EQ(out.port, 12);
     ASSERT_TRUE(Comport(radio.name()));
