@@ -670,7 +670,7 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
         EXPECT_TRUE(click.wait_cursor);
         EXPECT_TRUE(click.cursor_back);
         // Three ports open, tested together, then each cable's answer (which a joined port
-        // could also give) again alone: about three probes, where one after another takes more.
+        // could also give) again alone: about three probes.
         EXPECT_LT(click.took, 3.5 * one_probe);
     }
     EXPECT_EQ(out.port, 12);
