@@ -484,7 +484,8 @@ TEST(SerialScan, TheLowestCableAsProbesOneAfterTheOtherFindItAndNothingAbove) {
         const int found = ScanForCable(q.devices, q.ui, q.clock, q.state, ComPortCandidates(1, kLastScannedPort));
         const uint64_t took = q.clock.now - start;
 
-        // The spec of the scan: FindComPorts of 1, 2, ... until the first of class 1.
+        // The scan as one probe after the other gives it: FindComPorts of 1, 2, ... until the
+        // first of class 1.
         World alone(world_case);
         fakes::FakeSerialPort& r = alone.p;
         r.devices.handle_limit = s.handle_limit;
