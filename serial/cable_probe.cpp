@@ -173,6 +173,17 @@ uint64_t EndWaits(Prober& p, std::vector<LivePort>& live) {
     return nearest;
 }
 
+// Where the platform cannot wait on the ports: a look at each, and with `wait` a moment's
+// rest when none had anything.
+void Poll(Prober& p, const std::vector<LivePort*>& ports, bool wait) {
+    const uint64_t before = p.clock.NowMilliseconds();
+    int counted = 0;
+    for (const LivePort* port : ports) counted -= port->count;
+    for (LivePort* port : ports) Take(p, *port, false);
+    for (const LivePort* port : ports) counted += port->count;
+    if (wait && counted == 0 && p.clock.NowMilliseconds() == before) p.clock.Sleep(kPollMilliseconds);
+}
+
 // One look at the ports that are reading: with `wait`, it first waits, without spending
 // the processor, for input on any of them or for the nearest end of a quiet wait.
 void Serve(Prober& p, std::vector<LivePort>& live, bool wait) {
@@ -192,18 +203,11 @@ void Serve(Prober& p, std::vector<LivePort>& live, bool wait) {
         return;
     }
     std::vector<uint8_t> ready(handles.size(), 0);
-    const long waited = p.devices.WaitForInput(handles, timeout, ready);
-    if (waited == platform::kSuccess) {
+    if (p.devices.WaitForInput(handles, timeout, ready) == platform::kSuccess) {
         for (size_t i = 0; i < ports.size(); ++i)
             if (ready[i]) Take(p, *ports[i], true);
     } else {
-        // A platform that cannot wait on them: look at each, and rest a moment when none had anything.
-        const uint64_t before = p.clock.NowMilliseconds();
-        int counted = 0;
-        for (LivePort* port : ports) counted -= port->count;
-        for (LivePort* port : ports) Take(p, *port, false);
-        for (LivePort* port : ports) counted += port->count;
-        if (wait && counted == 0 && p.clock.NowMilliseconds() == before) p.clock.Sleep(kPollMilliseconds);
+        Poll(p, ports, wait);
     }
     EndWaits(p, live);
 }

@@ -257,15 +257,18 @@ bool HadBox(const FakeSerialDevices::Port& port) { return port.write_error != 0;
 // probe of every port, one after the other.
 TEST(SerialProbePorts, EveryPortAsItsOwnProbeFindsIt) {
     for (const Case& c : kCases) {
-        for (const Exactness exactness : {Exactness::kFinding, Exactness::kClass}) {
+        for (const auto& [exactness, cannot_wait] :
+             {std::pair{Exactness::kFinding, false}, {Exactness::kClass, false}, {Exactness::kFinding, true}}) {
             const bool whole = exactness == Exactness::kFinding;
-            SCOPED_TRACE(std::string(c.name) + (whole ? ", findings" : ", classes"));
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", findings" : ", classes") +
+                         (cannot_wait ? ", looking at each port in turn" : ""));
             std::vector<ProbeCandidate> candidates;
             for (int n : c.candidates) candidates.push_back(ComPortCandidate(n));
 
             World together(c);
             fakes::FakeSerialPort& q = together.p;
             q.devices.handle_limit = c.handle_limit;
+            q.devices.cannot_wait = cannot_wait;
             SlowUser user(q.ui, q.clock, c.box_milliseconds);
             const std::vector<ProbeFinding> findings =
                 ProbePorts(q.devices, user, q.clock, q.state, candidates, exactness);
@@ -293,8 +296,9 @@ TEST(SerialProbePorts, EveryPortAsItsOwnProbeFindsIt) {
                     if (whole) {
                         EXPECT_EQ(findings[i].outcome, e.outcome) << "COM" << n;
                     }
-                    // Only the findings are timed as alone; the classes may keep an answer that came sooner.
-                    if (!whole || !e.ends || !mine || HadBox(*mine)) continue;
+                    // Only the findings are timed as alone; the classes may keep an answer that came
+                    // sooner, and looking at each port in turn sees a port's end only at its next look.
+                    if (!whole || cannot_wait || !e.ends || !mine || HadBox(*mine)) continue;
                     // Its wait ran on its own clock, from its own write, as alone (to the
                     // millisecond: a wait that ends while a box is up was last looked at
                     // the millisecond before).

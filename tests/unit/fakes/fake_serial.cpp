@@ -231,6 +231,10 @@ long FakeSerialDevices::Close(platform::DeviceHandle device) {
 long FakeSerialDevices::WaitForInput(std::span<const platform::DeviceHandle> devices, uint32_t milliseconds,
                                      std::span<uint8_t> ready) {
     ++waits;
+    if (cannot_wait) {
+        std::fill(ready.begin(), ready.end(), uint8_t{0});
+        return platform::kNotSupported;
+    }
     std::vector<Port*> ports;
     uint64_t first = clock_.now + milliseconds;
     for (platform::DeviceHandle device : devices) {

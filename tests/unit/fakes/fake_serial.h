@@ -97,6 +97,8 @@ public:
 
     // Opens fail with 4 (ERROR_TOO_MANY_OPEN_FILES) while this many handles are open; 0 for no limit.
     int handle_limit = 0;
+    // WaitForInput gives 50 (ERROR_NOT_SUPPORTED), as a platform that cannot wait on many devices.
+    bool cannot_wait = false;
     int waits = 0;      // WaitForInput calls
     int most_open = 0;  // the most handles open at once
 
