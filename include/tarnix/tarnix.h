@@ -460,8 +460,9 @@ TARNIX_API enum tarnix_return tarnix_port_class(const struct tarnix_port* own, i
 
 /* The scan: the lowest port of the table where the cable is, in *number. The ports are opened
    together to read their lines; those that show both are probed alone, lowest first, until
-   one is the cable. Ports above it are sent nothing. TARNIX_ERR_NO_CABLE, with *number 0 and the message "No Varnok cable has been
-   found connected to the computer serial ports.", when it is on none. */
+   one is the cable. Ports above it are sent nothing. TARNIX_ERR_NO_CABLE, with *number 0 and
+   the message "No Varnok cable has been found connected to the computer serial ports.", when
+   it is on none. */
 TARNIX_API enum tarnix_return tarnix_scan(const struct tarnix_port* own, int32_t* number);
 
 /* The cable check of the object's open port (the Windows library's ValidateIsVarnokCable).
