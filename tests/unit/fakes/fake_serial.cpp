@@ -89,6 +89,7 @@ long FakeSerialDevices::SetupComm(platform::DeviceHandle device, uint32_t input_
 long FakeSerialDevices::GetCommState(platform::DeviceHandle device, platform::CommState* state) {
     Port* port = Lookup(device, "getstate");
     if (!port) return platform::kInvalidHandle;
+    if (port->get_state_error) return port->get_state_error;
     *state = port->state;
     return 0;
 }

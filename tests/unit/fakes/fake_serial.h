@@ -27,6 +27,7 @@ public:
         bool exclusive = true;
         uint32_t modem_status = 0;
         long modem_status_error = 0;
+        long get_state_error = 0;
         long set_state_error = 0;
         long set_mask_error = 0;
         long read_error = 0;
