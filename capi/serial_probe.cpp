@@ -155,15 +155,16 @@ TARNIX_API tarnix_return tarnix_scan(const tarnix_port* own, int32_t* number) {
     return Guarded([&] {
         if (number) *number = 0;
         if (!number) return Fail(TARNIX_ERR_ARG, "No place for the number.");
+        const platform::PortTable table = capi::CurrentPortTable().table;
         std::vector<serial::ProbeCandidate> candidates;
-        const platform::LoadedPortTable current = capi::CurrentPortTable();
-        for (const platform::PortEntry& entry : current.table.entries())
+        for (const platform::PortEntry& entry : table.entries())
             candidates.push_back(serial::ComPortCandidate(entry.number));
-        for (const serial::ProbeFinding& found : Probe(own, candidates))
-            if (serial::ClassOf(found.outcome) == serial::kClassCable) {
-                *number = found.port;
-                return TARNIX_OK;
-            }
+        platform::PosixSerialDevices devices(table);
+        platform::RecordedMessages ui;
+        const serial::PortState none;
+        *number =
+            serial::ScanForCable(devices, ui, platform::SystemClock(), own ? own->object.state : none, candidates);
+        if (*number != 0) return TARNIX_OK;
         return Fail(TARNIX_ERR_NO_CABLE, serial::kNoCableFoundText, 0, serial::kValidateCaption);
     });
 }

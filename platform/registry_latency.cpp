@@ -72,8 +72,10 @@ void RegistryLatency::Lower(int port, LatencyHold& hold) {
     if (WriteLatency(registry_, parameters.get(), kLowLatency) == kSuccess) hold.lowered = true;
 }
 
+// Only what this object lowered, and once: a value written back again later would undo
+// what the user or another program has set since.
 void RegistryLatency::Restore(LatencyHold& hold) {
-    if (hold.location.empty() || hold.saved == 0) return;
+    if (!hold.lowered || hold.location.empty() || hold.saved == 0) return;
     hold.lowered = false;
     ScopedKey parameters(registry_);
     if (parameters.Create(Hive::LocalMachine, hold.location, kKeyAllAccess) != kSuccess) return;

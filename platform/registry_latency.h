@@ -21,7 +21,7 @@ public:
     // and lower it. The hold's location becomes that converter's key even when its port
     // is another.
     void Lower(int port, LatencyHold& hold) override;
-    // Writes the remembered latency back on every call, for as long as one is remembered.
+    // Writes the remembered latency back when this hold lowered it and has not put it back yet.
     void Restore(LatencyHold& hold) override;
 
 private:

@@ -12,6 +12,7 @@ constexpr long kAccessDenied = 5;        // ERROR_ACCESS_DENIED
 constexpr long kInvalidHandle = 6;       // ERROR_INVALID_HANDLE
 constexpr long kNotEnoughMemory = 8;     // ERROR_NOT_ENOUGH_MEMORY
 constexpr long kWriteProtect = 19;       // ERROR_WRITE_PROTECT
+constexpr long kOutOfMemory = 14;        // ERROR_OUTOFMEMORY
 constexpr long kNotReady = 21;           // ERROR_NOT_READY
 constexpr long kGenFailure = 31;         // ERROR_GEN_FAILURE
 constexpr long kNotSupported = 50;       // ERROR_NOT_SUPPORTED

@@ -1,7 +1,9 @@
 // Serial devices as the logic sees them: the Win32 communications calls it makes, each
 // giving 0 on success or the system error code of its failure.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/result.h"
@@ -121,6 +123,25 @@ public:
     // fits at once; negative: no limit); *moved is what went.
     virtual long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
                               uint32_t* moved) = 0;
+    // Waiting on several devices at once, so that a probe of many ports spends no processor
+    // time while they are quiet.
+
+    // As Open, for a device that WaitForInput may wait on. Its reads give what has arrived,
+    // at once: the waiting is WaitForInput's.
+    virtual long OpenWaitable(const std::string& name, DeviceHandle* device) { return Open(name, device); }
+    // Blocks until one of `devices` (at most kMostWaited, opened by OpenWaitable) has input
+    // to read, or a read of it would fail at once, or until `milliseconds` have passed.
+    // ready[i] becomes 1 for each such device and 0 for the others. A platform that cannot
+    // wait so gives kNotSupported, and its callers poll.
+    virtual long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) {
+        (void)devices;
+        (void)milliseconds;
+        std::fill(ready.begin(), ready.end(), uint8_t{0});
+        return kNotSupported;
+    }
 };
+
+// The most devices one WaitForInput takes (Windows waits on at most 64 objects).
+inline constexpr size_t kMostWaited = 32;
 
 }  // namespace tarnix::platform

@@ -1,6 +1,7 @@
 // The user-interface calls of the logic: modal message boxes and the wait cursor.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarnix::platform {
@@ -23,6 +24,14 @@ public:
     // MessageBoxA: modal; returns the button pressed.
     virtual int ShowMessage(WindowHandle owner, const std::string& text, const std::string& caption,
                             uint32_t style) = 0;
+    // As ShowMessage, calling `meanwhile` every few milliseconds while the box is up, so that
+    // what must not wait for the user (reading other ports) goes on. Where boxes do not wait
+    // for anyone, it is ShowMessage.
+    virtual int ShowMessageMeanwhile(WindowHandle owner, const std::string& text, const std::string& caption,
+                                     uint32_t style, const std::function<void()>& meanwhile) {
+        (void)meanwhile;
+        return ShowMessage(owner, text, caption, style);
+    }
     // Shows the system wait cursor and returns the cursor it replaced.
     virtual CursorHandle ShowWaitCursor() = 0;
     virtual void RestoreCursor(CursorHandle previous) = 0;

@@ -15,18 +15,17 @@ std::vector<int> PortLink::ClassifyPorts(int first, int last) {
     const std::vector<ProbeCandidate> candidates = ComPortCandidates(first, last);
     std::vector<int> classes;
     classes.reserve(candidates.size());
-    for (const ProbeFinding& finding : ProbePorts(platform_.devices, platform_.ui, platform_.clock, state_, candidates))
+    for (const ProbeFinding& finding :
+         ProbePorts(platform_.devices, platform_.ui, platform_.clock, state_, candidates, Exactness::kClass))
         classes.push_back(ClassOf(finding.outcome));
     return classes;
 }
 
-// All ports are probed at once, so the ones above the cable's get the probe bytes too.
+// Ends with the lowest port of class 1; the ports above it get no probe bytes.
 int PortLink::ScanForCable() {
     platform::ScopedWaitCursor wait(platform_.ui);
-    const std::vector<int> classes = ClassifyPorts(1, kLastScannedPort);
-    for (size_t i = 0; i < classes.size(); ++i)
-        if (classes[i] == kClassCable) return static_cast<int>(i) + 1;
-    return 0;
+    const std::vector<ProbeCandidate> candidates = ComPortCandidates(1, kLastScannedPort);
+    return serial::ScanForCable(platform_.devices, platform_.ui, platform_.clock, state_, candidates);
 }
 
 CableOutcome PortLink::ValidateIsVarnokCable(platform::WindowHandle owner) {

@@ -21,8 +21,12 @@ enum ProbeOutcome : int {
     kProbeLinesOnly = 7,    // nothing came back, but CTS and DSR were on
 };
 
-// Port classes: 1 the cable is there, 2 a usable port without it, 3 not usable.
+// Port classes, as FindComPorts gives them: 1 the cable is there, 2 a usable port without
+// it, 3 not usable (held elsewhere, absent, or a device that answers).
 enum PortClass : int { kClassCable = 1, kClassUsable = 2, kClassUnusable = 3 };
+
+// The scan and the port dialog's available list go up to this port.
+inline constexpr int kLastScannedPort = 98;
 
 inline constexpr uint64_t kQuietMilliseconds = 3000;  // the wait after the last byte
 inline constexpr int kReceiveBuffer = 20;             // of which at most 19 are filled
@@ -68,16 +72,33 @@ struct ProbeFinding {
     std::string received;     // what came back, at most 19 bytes
 };
 
-// Probes the candidates at once, on the caller's thread, by the rules of ProbePort: every
-// port is opened, configured, asked for its lines and sent the probe bytes; boxes for
-// failed writes follow, in the candidates' order; then one loop reads them all, each port
-// until it has 19 bytes or has been quiet for 3000 ms after its own last byte (after its
-// own write while none came, or after the last box where boxes were shown). Every handle
-// is closed before it returns. A port refused because one of the other candidates reached
-// the same device is probed again once the others are closed, as a probe one after the
-// other would have found it. The findings are in the candidates' order.
+// What of a port's finding must be as a probe of that port alone would have found it.
+enum class Exactness {
+    kClass,    // its class: enough for the port dialog
+    kFinding,  // all of it: outcome, lines and bytes
+};
+
+// Probes the candidates together, on the caller's thread, and gives each the finding (or
+// at least the class) that a probe of that port alone gives, whatever joins the ports to
+// each other. Up to kMostWaited ports are open at once: each is opened, configured, asked
+// for its lines, emptied of what waits to be read, and sent the probe bytes; each then
+// waits on its own clock, 3000 ms after its own last byte (after its own write, or after
+// its own box where the write failed, while none came). Ports whose answer another open
+// port could have caused (bytes or lines that a joined port could give; a refusal that
+// one of the other handles could cause) are probed again alone, one after another; their
+// boxes are not shown twice. Every handle is closed before it returns. The findings are
+// in the candidates' order.
 std::vector<ProbeFinding> ProbePorts(platform::SerialDevices& devices, platform::UserInterface& ui,
                                      platform::Clock& clock, const PortState& own,
-                                     std::span<const ProbeCandidate> candidates);
+                                     std::span<const ProbeCandidate> candidates,
+                                     Exactness exactness = Exactness::kFinding);
+
+// The lowest candidate whose class alone is 1, or 0: the port scan. Only ports that show
+// both lines while opened together can be the cable; they are probed alone, lowest first,
+// and the scan ends with the first of them that is. The other ports below it get the probe
+// bytes, as a probe would send them (and their boxes where a write fails); the ports above
+// it get none.
+int ScanForCable(platform::SerialDevices& devices, platform::UserInterface& ui, platform::Clock& clock,
+                 const PortState& own, std::span<const ProbeCandidate> candidates);
 
 }  // namespace tarnix::serial

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui.h"
+#include "serial/port_names.h"
 
 namespace tarnix::serial {
 
@@ -13,9 +14,8 @@ inline constexpr const char* kValidateCaption = "Validate Comm Port";
 
 // The system's text for the code: no owner, caption "Error", information icon.
 void ShowSystemError(platform::UserInterface& ui, long code);
-
-// "COM%d" below 10, "\\.\COM%d" from 10 on (the plain name reaches only the first nine).
-std::string DeviceName(int port);
+// The same box, while `meanwhile` goes on being called.
+void ShowSystemErrorMeanwhile(platform::UserInterface& ui, long code, const std::function<void()>& meanwhile);
 
 // The text of the open-failure box for a failed open of the port.
 std::string OpenFailureText(int port, long error);

@@ -1,5 +1,6 @@
 #include "serial/port_link.h"
 
+#include "platform/trace.h"
 #include "serial/line_settings.h"
 #include "serial/line_timeouts.h"
 #include "serial/messages.h"
@@ -44,19 +45,30 @@ OpenOutcome PortLink::Opened(platform::WindowHandle owner) {
     }
     state_.handle = handle;
     state_.open_port_number = port;
-    devices.SetupComm(handle, kInputQueue, kOutputQueue);
+    error = devices.SetupComm(handle, kInputQueue, kOutputQueue);
+    if (error != platform::kSuccess) platform::Trace("Open", "SetupComm refused (%ld)", error);
     state_.open = true;
 
     platform::CommState line;
-    devices.GetCommState(handle, &line);
-    ApplyLine(line, {state_.baud_rate, state_.byte_size, state_.parity, state_.stop_bits, state_.parity != 0});
     OpenOutcome outcome{OpenOutcome::kOpened};
-    outcome.line_error = devices.SetCommState(handle, line);
-    if (outcome.line_error != platform::kSuccess) ShowSystemError(platform_.ui, outcome.line_error);
+    error = devices.GetCommState(handle, &line);
+    if (error == platform::kSuccess) {
+        ApplyLine(line, {state_.baud_rate, state_.byte_size, state_.parity, state_.stop_bits, state_.parity != 0});
+        error = devices.SetCommState(handle, line);
+    }
+    // Writing back a state that was not read would set zeroed limits and characters.
+    outcome.line_error = error;
+    if (error != platform::kSuccess) {
+        platform::Trace("Open", "the line settings were refused (%ld)", error);
+        ShowSystemError(platform_.ui, error);
+    }
 
     SetQuickReadTimeouts(devices, handle);
     outcome.mask_refused = devices.SetCommMask(handle, platform::kEvRxChar) != platform::kSuccess;
-    if (outcome.mask_refused) platform_.ui.ShowMessage(0, "ERROR", "Comm Error", platform::kMbOk);
+    if (outcome.mask_refused) {
+        platform::Trace("Open", "SetCommMask refused");
+        platform_.ui.ShowMessage(0, "ERROR", "Comm Error", platform::kMbOk);
+    }
     return outcome;
 }
 
@@ -66,11 +78,13 @@ void PortLink::ClosePort() {
     state_.open = false;
     platform::SerialDevices& devices = platform_.devices;
     platform::CommState line;
-    if (devices.GetCommState(state_.handle, &line) == platform::kSuccess) {
+    long error = devices.GetCommState(state_.handle, &line);
+    if (error == platform::kSuccess) {
         line.dtr_control = platform::kDtrControlDisable;
         line.rts_control = platform::kRtsControlDisable;
-        devices.SetCommState(state_.handle, line);
+        error = devices.SetCommState(state_.handle, line);
     }
+    if (error != platform::kSuccess) platform::Trace("ClosePort", "DTR and RTS could not be dropped (%ld)", error);
     devices.Close(state_.handle);
     state_.handle = 0;
     state_.open_port_number = 0;
@@ -138,7 +152,9 @@ uint8_t PortLink::ReadCommByte() {
 }
 
 void PortLink::PurgeComm() {
-    if (state_.open) platform_.devices.Purge(state_.handle, platform::kPurgeTxClear | platform::kPurgeRxClear);
+    if (!state_.open) return;
+    const long error = platform_.devices.Purge(state_.handle, platform::kPurgeTxClear | platform::kPurgeRxClear);
+    if (error != platform::kSuccess) platform::Trace("PurgeComm", "refused (%ld)", error);
 }
 
 int PortLink::GetCommError() {

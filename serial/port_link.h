@@ -12,7 +12,6 @@ namespace tarnix::serial {
 // Line configuration of an open port.
 inline constexpr uint32_t kInputQueue = 8192;
 inline constexpr uint32_t kOutputQueue = 2048;
-inline constexpr int kLastScannedPort = 98;
 
 inline constexpr const char* kNoPortOpenText = "No comport is open";
 inline constexpr const char* kNoCableFoundText =

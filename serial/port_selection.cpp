@@ -29,14 +29,14 @@ void PortSelection::FillAvailableList(PortListControl& list, PortClassifier& cla
     port_table.fill(0);
     int select = AddEntry(list, 0, false);
     bool cable_found = false;
-    const std::vector<int> classes = classifier.Classify(1, kLastProbedPort);
-    for (int32_t port = 1; port <= kLastProbedPort; ++port) {
+    const std::vector<int> classes = classifier.Classify(1, kLastScannedPort);
+    for (int32_t port = 1; port <= kLastScannedPort; ++port) {
         // A classifier that gave fewer classes has not found the rest usable.
         const size_t at = static_cast<size_t>(port - 1);
-        const int kind = at < classes.size() ? classes[at] : kUnusablePort;
-        if (kind != kCablePort && kind != kUsablePort) continue;
-        const int index = AddEntry(list, port, kind == kCablePort);
-        if (kind == kCablePort && !cable_found && index >= 0) {
+        const int kind = at < classes.size() ? classes[at] : kClassUnusable;
+        if (kind != kClassCable && kind != kClassUsable) continue;
+        const int index = AddEntry(list, port, kind == kClassCable);
+        if (kind == kClassCable && !cable_found && index >= 0) {
             select = index;
             cable_found = true;
         }
@@ -48,10 +48,17 @@ void PortSelection::OnInitDialog(PortListControl& list) { FillFullList(list); }
 
 void PortSelection::OnShowAvailableClicked(PortListControl& list, PortClassifier& classifier,
                                            platform::UserInterface& ui) {
+    // A box that a test shows runs a message loop, which may bring another click.
+    if (testing_) return;
     list.Reset();
     if (show_available) {
         // Testing the ports takes seconds.
         platform::ScopedWaitCursor wait(ui);
+        testing_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{testing_};
         FillAvailableList(list, classifier);
     } else {
         FillFullList(list);

@@ -9,23 +9,18 @@
 
 #include "platform/registry.h"
 #include "platform/ui.h"
+#include "serial/cable_probe.h"
 #include "serial/port_state.h"
 
 namespace tarnix::serial {
 
-// Classes of a tested port, as FindComPorts gives them.
-constexpr int kCablePort = 1;     // the programming cable answers here
-constexpr int kUsablePort = 2;    // a port without the cable
-constexpr int kUnusablePort = 3;  // held elsewhere, absent, or a device that answers
-
 constexpr int32_t kLastFullListPort = 19;
-constexpr int32_t kLastProbedPort = 98;
 
 // Tests ports together; in the library the object's own probe of many ports at once.
 class PortClassifier {
 public:
     virtual ~PortClassifier() = default;
-    // The classes of ports first to last, in port order.
+    // The classes of ports first to last (of cable_probe.h), in port order.
     virtual std::vector<int> Classify(int32_t first, int32_t last) = 0;
 };
 
@@ -51,7 +46,10 @@ public:
     void OnInitDialog(PortListControl& list);
     // Check box 204 clicked, show_available already read from the control. Rebuilds the list;
     // show_available is 0 afterwards, to be written back so that the box shows unchecked.
+    // A click while the ports are being tested (from a box's message loop) is ignored.
     void OnShowAvailableClicked(PortListControl& list, PortClassifier& classifier, platform::UserInterface& ui);
+    // The ports are being tested: the check box is not to be read or written meanwhile.
+    bool Testing() const { return testing_; }
     // OK: the chosen port, which also becomes selected_port.
     int32_t OnOk(PortListControl& list);
 
@@ -66,6 +64,8 @@ private:
     void FillAvailableList(PortListControl& list, PortClassifier& classifier);
     // Adds an entry and records its port; the index the control gives is checked against the table.
     int AddEntry(PortListControl& list, int32_t port, bool cable);
+
+    bool testing_ = false;
 };
 
 // Runs the dialog modally with a port to preselect; the chosen port or kPortChoiceCancelled.

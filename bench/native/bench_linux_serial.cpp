@@ -3,6 +3,7 @@
 // plain read/write on the same pair, and the quick reads.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -86,6 +87,19 @@ double Seconds(const std::vector<std::string>& args) {
     return Milliseconds(Clock::now() - start) / 1000.0;
 }
 
+// The processor time (user and system) of a program run to its end.
+double ProcessorMilliseconds(const std::vector<std::string>& args) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const Ran ran = Run(args);
+    getrusage(RUSAGE_CHILDREN, &after);
+    // No cable among them: the tool says so with 1.
+    if (ran.status != 0 && ran.status != 1)
+        std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +132,9 @@ int main(int argc, char** argv) {
     const double ratio = Median(all) / Median(one);
     std::printf("tarnix ports over 5 ptys: %.3f s; tarnix probe of one: %.3f s (medians of 3)\n", Median(all),
                 Median(one));
-    Report("tarnix ports over 5 ports / one probe", ratio, "x", "<= 1.2", ratio <= 1.2);
+    // Every finding as alone: the three ports that answered (which a joined port could also
+    // have made them do) are asked again, one after another.
+    Report("tarnix ports over 5 ports / one probe (1 + 3 asked again)", ratio, "x", "<= 4.2", ratio <= 4.2);
 
     // Echo throughput on the same echo pair, the C API and plain read/write taking turns, so
     // that each pair of turns sees the same peer and the same load: the median of 15 pairs.
@@ -177,5 +193,19 @@ int main(int argc, char** argv) {
     tarnix_port_free(port);
     Report("a partial read (bytes waiting), median", Median(partial), "ms", "< 0.5", Median(partial) < 0.5);
     Report("an empty read, median", Median(empty), "ms", "<= 3.5", Median(empty) <= 3.5);
+
+    // Twenty silent ports: one wait over all of them, no polling.
+    std::vector<std::unique_ptr<PeerPty>> silent;
+    std::string silent_table;
+    for (int n = 1; n <= 20; ++n) {
+        const std::string link = folder / ("quiet" + std::to_string(n));
+        silent.push_back(std::make_unique<PeerPty>(link, "silent"));
+        silent_table += (n > 1 ? "," : "") + std::to_string(n) + "=" + link;
+    }
+    setenv("TARNIX_PORTS", silent_table.c_str(), 1);
+    std::vector<double> cpu;
+    for (int round = 0; round < 3; ++round) cpu.push_back(ProcessorMilliseconds({tool, "ports"}));
+    silent.clear();
+    Report("tarnix ports over 20 silent ports, processor time", Median(cpu), "ms", "<= 15", Median(cpu) <= 15);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Cable discovery through the registered DLL, on virtual serial pairs that all open
 // (scripts/bench maps them, the cable on the last): one probe, the "Comm Port Setup"
 // dialog's available list, and the scan of ValidateIsVarnokCable after No, each compared
-// with one probe of the same run.
+// with one probe of the same run and with the probes of every port one after another.
 // Arguments: the cable's port, and a port without the cable for the object to hold first.
 #include <algorithm>
 #include <chrono>
@@ -27,7 +27,7 @@ double Median(std::vector<double> values) {
 
 constexpr int kTrials = 3;
 constexpr int kShowAvailable = 204, kPortList = 203;
-constexpr double kGoal = 1.2;
+constexpr double kGoal = 2.2;
 
 const char* Verdict(bool met) { return met ? "goal met" : "GOAL MISSED"; }
 
@@ -67,6 +67,12 @@ int main(int argc, char** argv) {
             probes.push_back(Milliseconds(Clock::now() - start));
         }
         const double probe = Median(probes);
+
+        // Every port of the run probed alone, one after the other.
+        const auto one_by_one_start = Clock::now();
+        for (int n = 1; n <= cable; ++n) port->FindComPorts(n, &found);
+        const double one_by_one = Milliseconds(Clock::now() - one_by_one_start);
+        port->FindComPorts(cable, &found);
 
         // The available list: "Show only available ports." clicked, until the dialog answers.
         std::vector<double> lists;
@@ -113,17 +119,21 @@ int main(int argc, char** argv) {
 
         const double list_ratio = probe > 0 ? list / probe : 0;
         const double scan_ratio = probe > 0 ? scan / probe : 0;
+        const double bound = one_by_one + probe;  // never more than one after another and one probe
         std::printf("cable discovery, the cable on COM%d, medians of %d:\n", cable, kTrials);
+        const bool list_met = lists.size() == kTrials && list_ratio <= kGoal && list <= bound;
+        const bool scan_met = scans.size() == kTrials && scan_ratio <= kGoal && scan <= bound;
         std::printf("  one probe (FindComPorts)       %8.0f ms, class %d\n", probe, found);
-        std::printf("  available list                 %8.0f ms  %.2fx one probe   (goal <= %.1fx: %s)\n", list,
-                    list_ratio, kGoal, Verdict(lists.size() == kTrials && list_ratio <= kGoal));
-        std::printf("  scan after No                  %8.0f ms  %.2fx one probe   (goal <= %.1fx: %s)\n", scan,
-                    scan_ratio, kGoal, Verdict(scans.size() == kTrials && scan_ratio <= kGoal));
+        std::printf("  ports 1 to %d one after another %7.0f ms\n", cable, one_by_one);
+        std::printf("  available list                 %8.0f ms  %.2fx one probe   (goal <= %.1fx and <= %.0f ms: %s)\n",
+                    list, list_ratio, kGoal, bound, Verdict(list_met));
+        std::printf("  scan after No                  %8.0f ms  %.2fx one probe   (goal <= %.1fx and <= %.0f ms: %s)\n",
+                    scan, scan_ratio, kGoal, bound, Verdict(scan_met));
         std::printf("  list:");
         for (const std::string& entry : entries) std::printf(" [%s]", entry.c_str());
         std::printf("\n  scan moved the object to COM%d\n", moved_to);
-        failures += lists.size() == kTrials && list_ratio <= kGoal ? 0 : 1;
-        failures += scans.size() == kTrials && scan_ratio <= kGoal ? 0 : 1;
+        failures += list_met ? 0 : 1;
+        failures += scan_met ? 0 : 1;
     }
     CoUninitialize();
     // Figures, not a verdict on the build: a missed goal is reported above.

@@ -492,10 +492,13 @@ TARNIX_API enum tarnix_return tarnix_port_purge(struct tarnix_port* port);
 TARNIX_API enum tarnix_return tarnix_port_errors(struct tarnix_port* port, uint32_t* flags);
 
 /* Probes the count ports of `ports` together, on the calling thread: each is opened, set to
-   9600 baud, asked for CTS and DSR, sent "at\r\n" and read until it has sent 19 bytes or
-   been quiet for 3 seconds. findings[i] is what port ports[i] showed. `own` (may be NULL)
-   is the probing object: its own open port is held, and reported so without being touched.
-   Blocks for about 3 seconds when any port opens. */
+   9600 baud, asked for CTS and DSR, emptied of what waits to be read, sent "at\r\n" and read
+   until it has sent 19 bytes or been quiet for 3 seconds. findings[i] is what port ports[i]
+   shows when probed alone: a port that received bytes or showed both lines, which another
+   port joined to it could have given, is probed again by itself afterwards. `own` (may be
+   NULL) is the probing object: its own open port is held, and reported so without being
+   touched. Blocks for about 3 seconds when any port opens, and 3 more for each port probed
+   again. */
 TARNIX_API enum tarnix_return tarnix_probe_ports(const struct tarnix_port* own, const int32_t* ports, size_t count,
                                                  struct tarnix_probe_finding* findings);
 
@@ -505,9 +508,11 @@ TARNIX_API enum tarnix_return tarnix_probe_device(const char* device, struct tar
 /* The class of port n (the Windows library's FindComPorts): *port_class 3 on failure. */
 TARNIX_API enum tarnix_return tarnix_port_class(const struct tarnix_port* own, int32_t number, int32_t* port_class);
 
-/* The scan: the lowest port of the table where the cable is, probing them all together, in
-   *number. TARNIX_ERR_NO_CABLE, with *number 0 and the message "No Varnok cable has been
-   found connected to the computer serial ports.", when it is on none. */
+/* The scan: the lowest port of the table where the cable is, in *number. The ports are opened
+   together to read their lines; those that show both are probed alone, lowest first, until
+   one is the cable. Ports above it are sent nothing. TARNIX_ERR_NO_CABLE, with *number 0 and
+   the message "No Varnok cable has been found connected to the computer serial ports.", when
+   it is on none. */
 TARNIX_API enum tarnix_return tarnix_scan(const struct tarnix_port* own, int32_t* number);
 
 /* The cable check of the object's open port (the Windows library's ValidateIsVarnokCable).

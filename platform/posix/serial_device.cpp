@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/posix/system_error.h"
 #include "platform/posix/unique_fd.h"
@@ -584,6 +585,29 @@ long PosixSerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, 
     const auto line = Find(device);
     if (!line) return kInvalidHandle;
     return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved);
+}
+
+long PosixSerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds,
+                                      std::span<uint8_t> ready) {
+    std::fill(ready.begin(), ready.end(), uint8_t{0});
+    std::vector<std::shared_ptr<Line>> lines;  // held, so that no descriptor closes meanwhile
+    std::vector<pollfd> entries;
+    for (DeviceHandle device : devices) {
+        lines.push_back(Find(device));
+        if (!lines.back()) return kInvalidHandle;
+        entries.push_back({lines.back()->fd, POLLIN, 0});
+    }
+    const uint64_t deadline = NowMicroseconds() + uint64_t{milliseconds} * 1000u;
+    for (;;) {
+        const uint64_t now = NowMicroseconds();
+        const uint64_t left = deadline > now ? deadline - now : 0;
+        const timespec wait{static_cast<time_t>(left / 1000000u), static_cast<long>(left % 1000000u * 1000u)};
+        const int count = ppoll(entries.data(), entries.size(), &wait, nullptr);
+        if (count >= 0) break;
+        if (errno != EINTR) return LastError();
+    }
+    for (size_t i = 0; i < entries.size(); ++i) ready[i] = entries[i].revents != 0 ? 1 : 0;
+    return kSuccess;
 }
 
 }  // namespace tarnix::platform

@@ -68,6 +68,8 @@ public:
     long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override;
     long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
                       uint32_t* moved) override;
+    // One poll over the devices' descriptors. A line that hung up is ready: its read fails at once.
+    long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
 
 private:
     struct Line;

@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace tarnix::platform {
 namespace {
 
@@ -68,7 +74,142 @@ DCB ToDcb(const CommState& s) {
     return dcb;
 }
 
+// A device opened for waiting, with its read of one byte.
+struct Waitable {
+    HANDLE event = nullptr;  // of the read under way
+    OVERLAPPED read{};
+    uint8_t byte = 0;
+    bool pending = false;    // the read is under way
+    bool have_byte = false;  // it brought a byte not yet handed out
+    DWORD failure = 0;       // it failed: the next Read says so
+    COMMTIMEOUTS asked{};    // what the caller set; the device has its reads wait without limit
+};
+
+// The devices opened for waiting, by handle. The lock guards the map only: each device is
+// used by the one caller that opened it.
+SRWLOCK g_waitables_lock = SRWLOCK_INIT;
+std::map<DeviceHandle, std::unique_ptr<Waitable>>& Waitables() {
+    static std::map<DeviceHandle, std::unique_ptr<Waitable>> waitables;
+    return waitables;
+}
+
+Waitable* FindWaitable(DeviceHandle device) {
+    AcquireSRWLockShared(&g_waitables_lock);
+    auto found = Waitables().find(device);
+    Waitable* waitable = found == Waitables().end() ? nullptr : found->second.get();
+    ReleaseSRWLockShared(&g_waitables_lock);
+    return waitable;
+}
+
+// An overlapped transfer waited for to its end.
+long Transfer(DeviceHandle device, bool reading, void* data, DWORD size, DWORD* moved) {
+    *moved = 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!overlapped.hEvent) return static_cast<long>(GetLastError());
+    BOOL ok = reading ? ReadFile(Handle(device), data, size, moved, &overlapped)
+                      : WriteFile(Handle(device), data, size, moved, &overlapped);
+    if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(Handle(device), &overlapped, moved, TRUE);
+    const long result = Result(ok);
+    CloseHandle(overlapped.hEvent);
+    return result;
+}
+
+// Keeps the one-byte read under way; true when it has ended (a byte, or a failure).
+bool KeepReading(DeviceHandle device, Waitable& w) {
+    if (w.have_byte || w.failure) return true;
+    if (!w.pending) {
+        ResetEvent(w.event);
+        w.read = OVERLAPPED{};
+        w.read.hEvent = w.event;
+        DWORD got = 0;
+        if (ReadFile(Handle(device), &w.byte, 1, &got, &w.read)) {
+            w.have_byte = got == 1;
+            if (!w.have_byte) w.failure = ERROR_HANDLE_EOF;  // nothing, at once: the line is gone
+            return true;
+        }
+        if (GetLastError() != ERROR_IO_PENDING) {
+            w.failure = GetLastError();
+            return true;
+        }
+        w.pending = true;
+    }
+    DWORD got = 0;
+    if (GetOverlappedResult(Handle(device), &w.read, &got, FALSE)) {
+        w.pending = false;
+        w.have_byte = got == 1;
+        if (!w.have_byte) w.failure = ERROR_HANDLE_EOF;
+        return true;
+    }
+    if (GetLastError() == ERROR_IO_INCOMPLETE) return false;
+    w.pending = false;
+    w.failure = GetLastError();
+    return true;
+}
+
+long ReadWaitable(DeviceHandle device, Waitable& w, uint8_t* data, uint32_t size, uint32_t* moved) {
+    *moved = 0;
+    if (size == 0) return ERROR_SUCCESS;
+    if (w.pending && !KeepReading(device, w)) return ERROR_SUCCESS;  // nothing has come
+    if (w.failure) return static_cast<long>(std::exchange(w.failure, 0));
+    if (w.have_byte) {
+        data[0] = w.byte;
+        w.have_byte = false;
+        *moved = 1;
+    }
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(Handle(device), &errors, &status)) return ERROR_SUCCESS;
+    const DWORD more = std::min<DWORD>(status.cbInQue, size - *moved);
+    if (more == 0) return ERROR_SUCCESS;
+    DWORD got = 0;
+    const long error = Transfer(device, true, data + *moved, more, &got);  // all there: at once
+    *moved += got;
+    return *moved > 0 ? ERROR_SUCCESS : error;
+}
+
 }  // namespace
+
+long Win32SerialDevices::OpenWaitable(const std::string& name, DeviceHandle* device) {
+    *device = 0;
+    HANDLE opened = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OVERLAPPED, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return static_cast<long>(GetLastError());
+    auto waitable = std::make_unique<Waitable>();
+    waitable->event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!waitable->event) {
+        const long error = static_cast<long>(GetLastError());
+        CloseHandle(opened);
+        return error;
+    }
+    *device = reinterpret_cast<DeviceHandle>(opened);
+    AcquireSRWLockExclusive(&g_waitables_lock);
+    Waitables()[*device] = std::move(waitable);
+    ReleaseSRWLockExclusive(&g_waitables_lock);
+    return ERROR_SUCCESS;
+}
+
+long Win32SerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds,
+                                      std::span<uint8_t> ready) {
+    std::fill(ready.begin(), ready.end(), uint8_t{0});
+    std::vector<Waitable*> waitables;
+    for (DeviceHandle device : devices) {
+        waitables.push_back(FindWaitable(device));
+        if (!waitables.back()) return kNotSupported;
+    }
+    std::vector<HANDLE> events;
+    bool any = false;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        ready[i] = KeepReading(devices[i], *waitables[i]) ? 1 : 0;
+        any = any || ready[i];
+        if (!ready[i]) events.push_back(waitables[i]->event);
+    }
+    if (any || events.empty()) return ERROR_SUCCESS;
+    const DWORD waited = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, milliseconds);
+    if (waited == WAIT_FAILED) return static_cast<long>(GetLastError());
+    for (size_t i = 0; i < devices.size(); ++i) ready[i] = KeepReading(devices[i], *waitables[i]) ? 1 : 0;
+    return ERROR_SUCCESS;
+}
 
 long Win32SerialDevices::Open(const std::string& name, DeviceHandle* device) {
     HANDLE opened = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -100,6 +241,7 @@ long Win32SerialDevices::SetCommState(DeviceHandle device, const CommState& stat
 long Win32SerialDevices::GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) {
     COMMTIMEOUTS t{};
     if (!::GetCommTimeouts(Handle(device), &t)) return static_cast<long>(GetLastError());
+    if (const Waitable* w = FindWaitable(device)) t = w->asked;
     *timeouts = {t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
                  t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant};
     return ERROR_SUCCESS;
@@ -108,7 +250,14 @@ long Win32SerialDevices::GetCommTimeouts(DeviceHandle device, CommTimeouts* time
 long Win32SerialDevices::SetCommTimeouts(DeviceHandle device, const CommTimeouts& timeouts) {
     COMMTIMEOUTS t{timeouts.read_interval, timeouts.read_total_multiplier, timeouts.read_total_constant,
                    timeouts.write_total_multiplier, timeouts.write_total_constant};
-    return Result(::SetCommTimeouts(Handle(device), &t));
+    Waitable* w = FindWaitable(device);
+    if (!w) return Result(::SetCommTimeouts(Handle(device), &t));
+    // The read under way waits for its byte without limit; the other reads take only what is there.
+    COMMTIMEOUTS applied = t;
+    applied.ReadIntervalTimeout = applied.ReadTotalTimeoutMultiplier = applied.ReadTotalTimeoutConstant = 0;
+    if (!::SetCommTimeouts(Handle(device), &applied)) return static_cast<long>(GetLastError());
+    w->asked = t;
+    return ERROR_SUCCESS;
 }
 
 long Win32SerialDevices::SetCommMask(DeviceHandle device, uint32_t events) {
@@ -123,6 +272,7 @@ long Win32SerialDevices::GetCommModemStatus(DeviceHandle device, uint32_t* statu
 }
 
 long Win32SerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) {
+    if (Waitable* w = FindWaitable(device)) return ReadWaitable(device, *w, data, size, moved);
     DWORD count = 0;
     BOOL ok = ReadFile(Handle(device), data, size, &count, nullptr);
     *moved = count;
@@ -130,6 +280,12 @@ long Win32SerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size,
 }
 
 long Win32SerialDevices::Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) {
+    if (FindWaitable(device)) {
+        DWORD count = 0;
+        const long error = Transfer(device, false, const_cast<uint8_t*>(data), size, &count);
+        *moved = count;
+        return error;
+    }
     DWORD count = 0;
     BOOL ok = WriteFile(Handle(device), data, size, &count, nullptr);
     *moved = count;
@@ -153,11 +309,28 @@ long Win32SerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
     DWORD errors = 0;
     COMSTAT status{};
     if (!::ClearCommError(Handle(device), &errors, &status)) return static_cast<long>(GetLastError());
-    *bytes = status.cbInQue;
+    const Waitable* w = FindWaitable(device);
+    *bytes = status.cbInQue + (w && w->have_byte ? 1 : 0);
     return ERROR_SUCCESS;
 }
 
-long Win32SerialDevices::Close(DeviceHandle device) { return Result(CloseHandle(Handle(device))); }
+long Win32SerialDevices::Close(DeviceHandle device) {
+    std::unique_ptr<Waitable> waitable;
+    AcquireSRWLockExclusive(&g_waitables_lock);
+    if (auto found = Waitables().find(device); found != Waitables().end()) {
+        waitable = std::move(found->second);
+        Waitables().erase(found);
+    }
+    ReleaseSRWLockExclusive(&g_waitables_lock);
+    if (waitable && waitable->pending) {
+        // The read under way writes into the record: it must have ended before that goes.
+        CancelIo(Handle(device));
+        DWORD got = 0;
+        GetOverlappedResult(Handle(device), &waitable->read, &got, TRUE);
+    }
+    if (waitable) CloseHandle(waitable->event);
+    return Result(CloseHandle(Handle(device)));
+}
 
 long Win32SerialDevices::EscapeCommFunction(DeviceHandle device, uint32_t function) {
     return Result(::EscapeCommFunction(Handle(device), function));

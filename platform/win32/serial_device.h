@@ -29,6 +29,11 @@ public:
     long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override;
     long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
                       uint32_t* moved) override;
+    // Overlapped: a read of one byte is kept under way on each device waited on, and
+    // WaitForMultipleObjects waits on their events. Reads of such a device hand that byte
+    // out with what else has arrived, at once; its read time-outs are the waiting's own.
+    long OpenWaitable(const std::string& name, DeviceHandle* device) override;
+    long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
 };
 
 SerialDevices& SystemSerialDevices();

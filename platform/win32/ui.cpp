@@ -2,7 +2,37 @@
 
 #include <windows.h>
 
+#include "platform/trace.h"
+
 namespace tarnix::platform {
+namespace {
+
+constexpr UINT kMeanwhileMilliseconds = 10;  // the shortest a timer gives
+
+// What the timer of the box up now on this thread calls.
+thread_local const std::function<void()>* t_meanwhile = nullptr;
+
+// Nothing thrown may unwind through the box's message loop.
+void CALLBACK OnMeanwhileTimer(HWND, UINT, UINT_PTR, DWORD) {
+    try {
+        if (t_meanwhile) (*t_meanwhile)();
+    } catch (...) {
+        Trace("message box", "the work beside the box failed");
+    }
+}
+
+}  // namespace
+
+int Win32UserInterface::ShowMessageMeanwhile(WindowHandle owner, const std::string& text, const std::string& caption,
+                                             uint32_t style, const std::function<void()>& meanwhile) {
+    const std::function<void()>* outer = t_meanwhile;
+    t_meanwhile = &meanwhile;
+    const UINT_PTR timer = SetTimer(nullptr, 0, kMeanwhileMilliseconds, OnMeanwhileTimer);
+    const int answer = ShowMessage(owner, text, caption, style);
+    if (timer) KillTimer(nullptr, timer);
+    t_meanwhile = outer;
+    return answer;
+}
 
 int Win32UserInterface::ShowMessage(WindowHandle owner, const std::string& text, const std::string& caption,
                                     uint32_t style) {

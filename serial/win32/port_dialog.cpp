@@ -63,6 +63,8 @@ struct PortDialog {
     }
 
     void ShowAvailableClicked() {
+        // A click that a box's message loop brings while the ports are tested changes nothing.
+        if (selection.Testing()) return;
         Exchange(true);
         selection.OnShowAvailableClicked(list, classifier, ui);
         Exchange(false);

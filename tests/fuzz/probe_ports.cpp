@@ -1,7 +1,8 @@
 // Probing many ports at once, over any number of ports each with any answer, lines and way
 // of failing, and the object's own open port among them: every port ends as the probe of
 // that port alone ends it (the outcome, the bytes, the lines, the write error), the boxes
-// come in the candidates' order, and every handle is closed.
+// come in the candidates' order, every handle is closed, and the scan ends at the lowest
+// port that is the cable alone.
 #include "fakes/fake_serial_port.h"
 #include "fuzz.h"
 #include "serial/cable_probe.h"
@@ -70,22 +71,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(all.devices.stale_calls == 0);
 
     std::vector<fakes::FakeUserInterface::Box> boxes;
+    int first_cable = 0;  // the scan's answer, as one probe after the other gives it
     for (std::size_t i = 0; i < setups.size(); ++i) {
         fakes::FakeSerialPort alone;
         Install(setups[i], alone);
-        const serial::ProbeOutcome outcome =
-            serial::ProbePort(alone.devices, alone.ui, alone.clock, alone.state, setups[i].number);
+        const serial::ProbeCandidate one = serial::ComPortCandidate(setups[i].number);
+        const serial::ProbeFinding lone =
+            serial::ProbePorts(alone.devices, alone.ui, alone.clock, alone.state, std::span(&one, 1)).front();
+        const serial::ProbeOutcome outcome = lone.outcome;
         const serial::ProbeFinding& finding = findings[i];
         FUZZ_CHECK(finding.port == setups[i].number);
-        FUZZ_CHECK(finding.outcome == outcome);
         const bool opened = !finding.opened_name.empty();
         FUZZ_CHECK(opened == (outcome != serial::kProbeHeld && outcome != serial::kProbeAbsent));
         FUZZ_CHECK(finding.write_error == (opened && setups[i].scenario == kWriteFails ? 21 : 0));
         FUZZ_CHECK(finding.received.size() <= static_cast<std::size_t>(serial::kMostReceived));
-        FUZZ_CHECK(finding.received ==
-                   std::string(setups[i].reply.begin(), setups[i].reply.begin() + finding.received.size()));
+        // A port whose bytes or lines another port could have given is asked again alone. A
+        // device still answering the first probe when its wait ended (past 19 bytes, or after
+        // a pause of 3 seconds) answers into that second probe too: only then may the two differ.
+        const bool asked_again = lone.lines || !lone.received.empty();
+        const bool still_answering =
+            opened && finding.write_error == 0 && lone.received.size() < setups[i].reply.size();
+        if (!asked_again || !still_answering) {
+            FUZZ_CHECK(finding.outcome == outcome);
+            FUZZ_CHECK(finding.received ==
+                       std::string(setups[i].reply.begin(), setups[i].reply.begin() + finding.received.size()));
+        }
         boxes.insert(boxes.end(), alone.ui.boxes.begin(), alone.ui.boxes.end());
+        if (first_cable == 0 && serial::ClassOf(outcome) == serial::kClassCable) first_cable = setups[i].number;
     }
     FUZZ_CHECK(all.ui.boxes == boxes);
+
+    fakes::FakeSerialPort scanned;
+    for (const Setup& setup : setups) Install(setup, scanned);
+    FUZZ_CHECK(serial::ScanForCable(scanned.devices, scanned.ui, scanned.clock, scanned.state, candidates) ==
+               first_cable);
+    FUZZ_CHECK(scanned.devices.open_handles() == 0);
+    FUZZ_CHECK(scanned.devices.stale_calls == 0);
     return 0;
 }

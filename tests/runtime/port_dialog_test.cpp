@@ -666,9 +666,9 @@ TEST_F(SerialPortDialog, ShowOnlyAvailablePortsTestsThemAndMarksTheCable) {
         EXPECT_EQ(click.after.check, BST_UNCHECKED);
         EXPECT_TRUE(click.wait_cursor);
         EXPECT_TRUE(click.cursor_back);
-        // Three ports open, tested together: one quiet wait of the probe (3000 ms), where one
-        // after another would take three.
-        EXPECT_LT(click.took, 2 * 3000.0);
+        // Three ports open, tested together, then each cable's answer (which a joined port
+        // could also give) again alone: about three quiet waits of the probe (3000 ms each).
+        EXPECT_LT(click.took, 4 * 3000.0);
     }
     EXPECT_EQ(out.port, 12);
     ASSERT_TRUE(Comport(radio.name()));

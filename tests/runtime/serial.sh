@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Serial* suites of runtime_tests.exe on virtual serial pairs: socat ptys mapped as COM
 # ports of the build's Wine prefix, with peers at their far ends (serialpeers/peer.py), and
-# the lines library preloaded so that a port can show the cable's CTS and DSR. Two runs,
+# the lines library preloaded so that a port can show the cable's CTS and DSR. Three runs,
 # one per port layout (see serial_test.cpp); everything started here is stopped again.
 # TARNIX_SERIAL_FILTER narrows the first run (a gtest filter).
 set -uo pipefail
@@ -41,6 +41,18 @@ serial_end
 serial_map 2 silent || failed=1
 serial_only
 run bare 'SerialNoCable.*' || failed=1
+serial_end
+
+# Ports wired to each other: COM3 and COM4 joined end to end with the cable's lines at both
+# ends, beside a silent line (COM2), a loop-back without the lines (COM5), the cable (COM6)
+# and, above it, a device that talks on its own and notes what it is sent (COM8).
+rm -f "$dir/talker.log"
+touch "$dir/talker.log"
+serial_map 2 silent && serial_join 3 4 && serial_map 5 echo && serial_map 6 echo &&
+  serial_map 8 "talker $dir/talker.log" || failed=1
+serial_only
+# shellcheck disable=SC2046 # the assignments are words of their own
+run wiring 'SerialWiring.*' $(serial_cable 3 4 6) || failed=1
 serial_end
 
 # Pictures of the boxes, for a person to look at.

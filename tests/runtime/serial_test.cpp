@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -284,6 +286,50 @@ protected:
 class SerialNoCable : public SerialLayout {
 protected:
     SerialNoCable() : SerialLayout("bare") {}
+};
+// Ports wired to each other (serial.sh): COM3 and COM4 joined end to end with the cable's
+// lines at both ends, a silent line, a loop-back without the lines, the cable, and above
+// it a device that talks on its own.
+class SerialWiring : public SerialLayout {
+protected:
+    SerialWiring() : SerialLayout("wiring") {}
+    static constexpr int kPorts[] = {2, 3, 4, 5, 6, 8};
+    static constexpr int kCablePort = 6, kTalker = 8;
+
+    // What the talker has been sent so far.
+    static std::string TalkerHeard() {
+        std::ifstream log(WindowsPath(Env("TARNIX_SERIAL_DIR") + "/talker.log"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    }
+
+    // The entries of the "Comm Port Setup" dialog after "Show only available ports.".
+    std::vector<std::string> AvailableList() {
+        std::vector<std::string> entries;
+        host::Watcher user(
+            "Comm Port Setup",
+            [&](HWND dialog) {
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutA(GetDlgItem(dialog, 204), BM_CLICK, 0, 0, SMTO_NORMAL, 180000, &ignored);
+                HWND list = GetDlgItem(dialog, 203);
+                const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+                for (int i = 0; i < count; ++i) {
+                    char text[64] = {};
+                    if (SendMessageA(list, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text))
+                        SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+                    entries.push_back(text);
+                }
+                host::PressButton(dialog, IDCANCEL);
+            },
+            20000);
+        BSTR radio = SysAllocString(L"TarnixWiring");
+        int chosen = 0;
+        EXPECT_EQ(port_->SetupPort(radio, &chosen), S_OK);
+        SysFreeString(radio);
+        EXPECT_TRUE(user.Join());
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Varnok\\TarnixWiring");
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Varnok\\TarnixWiring");
+        return entries;
+    }
 };
 
 TEST_F(SerialLink, OpenMovesBytesBothWaysAndCloses) {
@@ -731,6 +777,40 @@ TEST_F(SerialNoCable, NoFindsNoCableAndLeavesThePortClosed) {
     EXPECT_EQ(port_->ReadCommByte(&byte), S_OK);  // the port is closed: an invalid handle
     EXPECT_EQ(byte, 255);
     ASSERT_EQ(closed.Finish().size(), 1u);
+}
+
+// Each port alone, one after the other, then the list and the scan: the same classes. The
+// joined pair shows the cable's lines and hears the other's probe bytes when both are open,
+// yet neither is the cable.
+TEST_F(SerialWiring, TheListAndTheScanGiveEachPortItsClassAlone) {
+    BoxWatcher boxes({IDNO});
+    std::map<int, int> alone;
+    for (int n : kPorts) alone[n] = Classify(n);
+    EXPECT_EQ(alone, (std::map<int, int>{{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 1}, {8, 3}}));
+
+    std::vector<std::string> expected{"None"};
+    for (int n : kPorts)
+        if (alone[n] != 3) expected.push_back("Com " + std::to_string(n) + (alone[n] == 1 ? "  Varnok Cable" : ""));
+    EXPECT_EQ(AvailableList(), expected);
+
+    // The scan, from the object's silent port: it stops at the cable, and the talker above
+    // it is sent nothing.
+    const std::string heard = TalkerHeard();
+    ASSERT_EQ(Open(2), 1);
+    int result = -1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port_->ValidateIsVarnokCable(owner_, &result), S_OK);
+    const double took = Milliseconds(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(result, 1);
+    int port = 0;
+    EXPECT_EQ(port_->GetPortNum(&port), S_OK);
+    EXPECT_EQ(port, kCablePort);
+    // The joined pair and the cable show both lines: each is probed alone, up to the cable.
+    EXPECT_LT(took, 3 * 3000.0 + 3000.0);
+    EXPECT_EQ(TalkerHeard(), heard);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Com 2 does not appear to have an Varnok cable connected.");
 }
 
 }  // namespace

@@ -211,8 +211,8 @@ struct AvailableList : testing::Test {
 };
 
 TEST_F(AvailableList, ListsUsablePortsAndSelectsTheFirstCable) {
-    classifier.classes = {{2, kUsablePort},    {4, kCablePort},   {7, kUsablePort},  {9, kCablePort},
-                          {12, kUnusablePort}, {20, kUsablePort}, {98, kUsablePort}, {99, kCablePort}};
+    classifier.classes = {{2, kClassUsable},    {4, kClassCable},   {7, kClassUsable},  {9, kClassCable},
+                          {12, kClassUnusable}, {20, kClassUsable}, {98, kClassUsable}, {99, kClassCable}};
     dialog.OnInitDialog(list);
     Click(true);
 
@@ -239,8 +239,31 @@ TEST_F(AvailableList, ListsUsablePortsAndSelectsTheFirstCable) {
     EXPECT_EQ(dialog.OnOk(list), 9);
 }
 
+// A box shown while the ports are tested runs a message loop, which can bring another
+// click: it is ignored, and the list comes out as one test makes it.
+TEST_F(AvailableList, AClickWhileTheTestRunsIsIgnored) {
+    classifier.classes = {{2, kClassUsable}, {4, kClassCable}};
+    dialog.OnInitDialog(list);
+    int inner = 0;
+    classifier.during = [&] {
+        EXPECT_TRUE(dialog.Testing());
+        if (inner++ == 0) Click(true);
+    };
+    Click(true);
+    EXPECT_EQ(classifier.calls.size(), 1u);
+    EXPECT_EQ(list.resets, 1);
+    EXPECT_EQ(list.entries, (std::vector<std::string>{"None", "Com 2", "Com 4  Varnok Cable"}));
+    EXPECT_EQ(list.SelectedText(), "Com 4  Varnok Cable");
+    EXPECT_EQ(dialog.show_available, 0);
+    EXPECT_FALSE(dialog.Testing());
+
+    // Once it is over, a click tests again.
+    Click(true);
+    EXPECT_EQ(classifier.calls.size(), 2u);
+}
+
 TEST_F(AvailableList, WithoutACableNoneIsSelected) {
-    for (auto classes : {std::map<int32_t, int>{}, std::map<int32_t, int>{{1, kUsablePort}, {5, kUsablePort}},
+    for (auto classes : {std::map<int32_t, int>{}, std::map<int32_t, int>{{1, kClassUsable}, {5, kClassUsable}},
                          std::map<int32_t, int>{{1, 0}, {2, 5}, {3, -1}}}) {  // odd classes list nothing
         classifier.classes = classes;
         Click(true);
@@ -252,11 +275,11 @@ TEST_F(AvailableList, WithoutACableNoneIsSelected) {
 }
 
 TEST_F(AvailableList, EveryCheckedClickTestsAgainAndAnUncheckedOneRestoresTheFullList) {
-    classifier.classes = {{6, kCablePort}};
+    classifier.classes = {{6, kClassCable}};
     dialog.OnInitDialog(list);
     Click(true);
     EXPECT_EQ(list.entries, (std::vector<std::string>{"None", "Com 6  Varnok Cable"}));
-    classifier.classes = {{6, kUsablePort}, {8, kCablePort}};
+    classifier.classes = {{6, kClassUsable}, {8, kClassCable}};
     Click(true);
     EXPECT_EQ(list.entries, (std::vector<std::string>{"None", "Com 6", "Com 8  Varnok Cable"}));
     EXPECT_EQ(list.SelectedText(), "Com 8  Varnok Cable");

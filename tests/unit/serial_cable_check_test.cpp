@@ -69,14 +69,15 @@ TEST_F(SerialCableCheckTest, NoMovesToThePortWhereTheCableIs) {
     p.devices.AddPort(2);                 // a bare port
     p.devices.AddPort(4).open_error = 5;  // held by another program
     FakeSerialDevices::Port& cable = AddCable(6);
-    FakeSerialDevices::Port& second = AddCable(9);  // probed with the others, but the lowest cable wins
+    FakeSerialDevices::Port& second = AddCable(9);  // above the lowest cable: opened, but sent nothing
     const uint64_t start = p.clock.now;
     EXPECT_EQ(p.link().ValidateIsVarnokCable(kOwner).Result(), 1);
 
-    // Every port was probed at once, in about the time of one probe.
+    // In about the time of one probe: only the cable's lines made it worth one.
     EXPECT_EQ(p.own_calls, (std::vector<std::string>{"ClosePort", "SetPortNum 6", "OpenPort 4800 2 7 1", "Open"}));
-    EXPECT_LT(p.clock.now - start, 2 * kQuietMilliseconds);
-    EXPECT_EQ(second.written, (std::vector<uint8_t>{'a', 't', '\r', '\n'}));
+    EXPECT_LT(p.clock.now - start, kQuietMilliseconds + 100);
+    EXPECT_TRUE(second.written.empty());
+    EXPECT_EQ(p.devices.Find(2)->written, (std::vector<uint8_t>{'a', 't', '\r', '\n'}));  // below it: as its probe
     EXPECT_EQ(second.handles, 0);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{{kOwner, kNotThere, "Validate Comm Port", 4}}));
     EXPECT_EQ(p.ui.events, (std::vector<std::string>{"box Validate Comm Port", "wait cursor", "cursor back"}));

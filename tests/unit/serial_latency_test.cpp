@@ -55,7 +55,7 @@ protected:
     fakes::FakeSerialPort p;
 };
 
-TEST_F(SerialLatencyTest, LoweredWhileOpenAndPutBackAtEveryClose) {
+TEST_F(SerialLatencyTest, LoweredWhileOpenAndPutBackOnceAtClose) {
     EXPECT_EQ(Open(4), 1);
     EXPECT_EQ(Latency(), 2u);
     EXPECT_EQ(p.state.latency.saved, 16u);
@@ -63,10 +63,13 @@ TEST_F(SerialLatencyTest, LoweredWhileOpenAndPutBackAtEveryClose) {
     p.link().ClosePort();
     EXPECT_EQ(Latency(), 16u);
 
-    // Every ClosePort writes it again, open port or not.
+    // What the user sets afterwards stays: a later ClosePort, or the object going away, has
+    // nothing of its own left to put back.
     p.registry.Put(Hive::LocalMachine, kParameters, "LatencyTimer", platform::kRegDword, Dword(9));
     p.link().ClosePort();
-    EXPECT_EQ(Latency(), 16u);
+    EXPECT_EQ(Latency(), 9u);
+    p.link().Release();
+    EXPECT_EQ(Latency(), 9u);
     EXPECT_EQ(p.state.latency.saved, 16u);
     EXPECT_EQ(p.state.latency.location, kParameters);
     EXPECT_EQ(p.registry.open_handles(), 0);
@@ -107,6 +110,10 @@ TEST_F(SerialLatencyTest, ALowLatencyIsLeftAloneAndAnEarlierSavedValueKept) {
         EXPECT_EQ(q.link().Open(0).Result(), 1);
         EXPECT_EQ(q.registry.Find(Hive::LocalMachine, kParameters, "LatencyTimer")->type, platform::kRegBinary);
         EXPECT_EQ(q.state.latency.saved, 16u);
+        // This object lowered nothing: closing writes nothing back, not even the earlier value.
+        q.link().ClosePort();
+        q.link().Release();
+        EXPECT_EQ(q.registry.Find(Hive::LocalMachine, kParameters, "LatencyTimer")->type, platform::kRegBinary);
     }
 }
 

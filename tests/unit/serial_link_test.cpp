@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_serial_port.h"
+#include "serial/cable_probe.h"
 #include "serial/messages.h"
 
 namespace tarnix::serial {
@@ -160,6 +161,20 @@ TEST_F(SerialLinkTest, ConfigurationFailuresAreShownAndTheOpenStands) {
     EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(87), {0, "ERROR", "Comm Error", 0}}));
     EXPECT_TRUE(p.state.open);
+}
+
+// A state that could not be read is not written back (its limits and characters would be
+// zeros): not at open, not by the probe, not at close.
+TEST_F(SerialLinkTest, AStateThatCouldNotBeReadIsNotWrittenBack) {
+    FakeSerialDevices::Port& port = AddPort(3);
+    port.get_state_error = 31;
+    p.state.port_number = 3;
+    EXPECT_EQ(p.link().Open(kOwner), 1);
+    EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(31)}));
+    p.link().ClosePort();
+    EXPECT_EQ(p.link().FindComPorts(3), kClassUsable);
+    EXPECT_TRUE(port.states_set.empty());
+    EXPECT_EQ(port.written, (std::vector<uint8_t>{'a', 't', '\r', '\n'}));  // the probe goes on
 }
 
 TEST_F(SerialLinkTest, CloseDropsDtrAndRtsThenReleasesThePort) {

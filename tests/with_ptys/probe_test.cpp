@@ -51,7 +51,7 @@ TEST(PosixProbeTest, EveryOutcome) {
     for (const Case& c : cases) candidates.push_back(serial::ComPortCandidate(c.port));
     const auto start = std::chrono::steady_clock::now();
     const std::vector<serial::ProbeFinding> findings =
-        serial::ProbePorts(devices, ui, clock, serial::PortState{}, candidates);
+        serial::ProbePorts(devices, ui, clock, serial::PortState{}, candidates, serial::Exactness::kClass);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unsetenv("TARNIX_CABLE_PTYS");
     ASSERT_EQ(findings.size(), std::size(cases));
@@ -65,8 +65,37 @@ TEST(PosixProbeTest, EveryOutcome) {
     EXPECT_EQ(findings[5].open_error, kAccessDenied);
     EXPECT_EQ(findings[6].open_error, kFileNotFound);
     EXPECT_TRUE(ui.messages.empty());
-    // All at once: the 3 seconds of quiet once, not once per port.
-    EXPECT_LT(seconds, 8.0);
+    // Together: the 3 seconds of quiet once for all, then once more for each answer that a
+    // joined port could also have given (the cable's and the modem's), not once per port.
+    EXPECT_LT(seconds, 13.0);
+}
+
+// Two ports joined end to end by one socat pair, with the cable's lines at both ends: each
+// hears the other's probe bytes while both are open, yet alone neither is the cable. Beside
+// them a silent line, a loop-back without the lines and the cable.
+TEST(PosixProbeTest, AJoinedPairIsNoCable) {
+    TempFolder folder;
+    testing_ptys::Child pair(
+        {"socat", "pty,raw,echo=0,link=" + folder / "com1", "pty,raw,echo=0,link=" + folder / "com2"});
+    ASSERT_TRUE(testing_ptys::WaitForPath(folder / "com1"));
+    ASSERT_TRUE(testing_ptys::WaitForPath(folder / "com2"));
+    PeerPty silent(folder / "com3", "silent"), loop_back(folder / "com4", "echo"), cable(folder / "com5", "echo");
+    std::vector<PortEntry> entries;
+    for (int n = 1; n <= 5; ++n) entries.push_back({n, folder / ("com" + std::to_string(n))});
+    setenv("TARNIX_CABLE_PTYS", (folder / "com1" + ":" + folder / "com2" + ":" + folder / "com5").c_str(), 1);
+    PosixSerialDevices devices{PortTable(entries)};
+    PosixClock clock;
+    RecordedMessages ui;
+
+    const std::vector<serial::ProbeFinding> findings =
+        serial::ProbePorts(devices, ui, clock, serial::PortState{}, serial::ComPortCandidates(1, 5));
+    const int found = serial::ScanForCable(devices, ui, clock, serial::PortState{}, serial::ComPortCandidates(1, 5));
+    unsetenv("TARNIX_CABLE_PTYS");
+    const serial::ProbeOutcome expected[] = {serial::kProbeLinesOnly, serial::kProbeLinesOnly, serial::kProbeOther,
+                                             serial::kProbeEchoNoLines, serial::kProbeCable};
+    ASSERT_EQ(findings.size(), std::size(expected));
+    for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].outcome, expected[i]) << "port " << i + 1;
+    EXPECT_EQ(found, 5);
 }
 
 }  // namespace

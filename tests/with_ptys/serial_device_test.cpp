@@ -295,5 +295,43 @@ TEST(PosixSerialDevicesTest, HandlesAndSettingsThatAreRefused) {
     EXPECT_EQ(devices.Close(handle), kInvalidHandle);
 }
 
+// One wait over several lines: it ends with the first line that has input (or has hung
+// up, so that its read fails at once), or at its time-out.
+TEST(PosixSerialDevicesTest, OneWaitOverSeveralLines) {
+    HeldPty a, b;
+    PosixSerialDevices devices{PortTable({{1, a.device()}, {2, b.device()}})};
+    DeviceHandle first = 0, second = 0;
+    ASSERT_EQ(devices.OpenWaitable("COM1", &first), kSuccess);
+    ASSERT_EQ(devices.OpenWaitable("COM2", &second), kSuccess);
+    const DeviceHandle both[] = {first, second};
+    uint8_t ready[2] = {9, 9};
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(devices.WaitForInput(both, 100, ready), kSuccess);
+    EXPECT_GE(Milliseconds(std::chrono::steady_clock::now() - start), 90.0);
+    EXPECT_EQ(ready[0], 0);
+    EXPECT_EQ(ready[1], 0);
+
+    b.Send("x");
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(devices.WaitForInput(both, 20000, ready), kSuccess);
+    EXPECT_LT(Milliseconds(std::chrono::steady_clock::now() - start), 10000.0);
+    EXPECT_EQ(ready[0], 0);
+    EXPECT_EQ(ready[1], 1);
+    uint8_t byte = 0;
+    uint32_t got = 0;
+    EXPECT_EQ(devices.Read(second, &byte, 1, &got), kSuccess);
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(byte, 'x');
+
+    a.Vanish();
+    EXPECT_EQ(devices.WaitForInput(both, 20000, ready), kSuccess);
+    EXPECT_EQ(ready[0], 1);
+    EXPECT_NE(devices.Read(first, &byte, 1, &got), kSuccess);
+    EXPECT_EQ(devices.Close(first), kSuccess);
+    EXPECT_EQ(devices.Close(second), kSuccess);
+    EXPECT_EQ(devices.WaitForInput(both, 0, ready), kInvalidHandle);
+}
+
 }  // namespace
 }  // namespace tarnix::platform

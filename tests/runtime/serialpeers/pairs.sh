@@ -5,6 +5,8 @@
 #   serial_begin DIR        a folder for the pairs (and the lines library)
 #   serial_map N MODE       COM N: a pty whose far end is tests/runtime/serialpeers/peer.py MODE
 #   serial_map_returning N  COM N: a leaving peer that a new pair replaces two seconds after it left
+#   serial_join A B         COM A and COM B: the two ends of one pair, joined end to end as by a
+#                           null-modem cable (each receives what the other sends)
 #   serial_only             every other COM port of the prefix fails at once
 #   serial_cable N...       preload environment that gives COM N the cable's modem lines
 #   serial_end              stops every peer started here and takes the mappings away
@@ -27,6 +29,21 @@ serial_map() {
   [ -e "$link" ] || { echo "serial: no pty for COM$n" >&2; return 1; }
   ln -sfn "$link" "$WINEPREFIX/dosdevices/com$n"
   serial_mapped+=("$n")
+}
+
+serial_join() {
+  local a=$1 b=$2 link
+  rm -f "$serial_dir/com$a" "$serial_dir/com$b"
+  setsid socat "pty,raw,echo=0,link=$serial_dir/com$a" "pty,raw,echo=0,link=$serial_dir/com$b" \
+    </dev/null 2>>"$serial_dir/socat.log" &
+  serial_pids+=($!)
+  for link in "$serial_dir/com$a" "$serial_dir/com$b"; do
+    for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.02; done
+    [ -e "$link" ] || { echo "serial: no pty for ${link##*/}" >&2; return 1; }
+  done
+  ln -sfn "$serial_dir/com$a" "$WINEPREFIX/dosdevices/com$a"
+  ln -sfn "$serial_dir/com$b" "$WINEPREFIX/dosdevices/com$b"
+  serial_mapped+=("$a" "$b")
 }
 
 serial_map_returning() {

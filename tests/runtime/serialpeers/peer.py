@@ -8,6 +8,8 @@
   leaving echoes until an EOT byte (4) comes: it echoes what came before it and ends, as a
           device that is unplugged in the middle of a transfer (serial_map_returning brings
           a new one up on the same link)
+  talker LOG  sends a byte every half second, never quiet for long, and appends what it is
+          sent to the file LOG
 
 The radio's clone protocol:
   host 'I'                         radio: its model name and '\\r'
@@ -60,6 +62,21 @@ def leaving():
             return
 
 
+def talker():
+    import threading
+    import time
+
+    def listen():
+        with open(sys.argv[2], "ab", buffering=0) as log:
+            for data in chunks():
+                log.write(data)
+
+    threading.Thread(target=listen, daemon=True).start()
+    while True:
+        send(b"x")
+        time.sleep(0.5)
+
+
 def radio():
     image = b""
     pending = bytearray()
@@ -90,4 +107,4 @@ def radio():
 
 
 if __name__ == "__main__":
-    {"echo": echo, "silent": silent, "modem": modem, "radio": radio, "leaving": leaving}[sys.argv[1]]()
+    {"echo": echo, "silent": silent, "modem": modem, "radio": radio, "leaving": leaving, "talker": talker}[sys.argv[1]]()

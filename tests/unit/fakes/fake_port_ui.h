@@ -1,5 +1,6 @@
 // Stand-ins for what the port dialog drives: its combo box, the wait cursor, and the port test.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,18 +72,20 @@ public:
     explicit FakeClassifier(const FakePortUi* ui = nullptr) : ui_(ui) {}
     std::vector<int> Classify(int32_t first, int32_t last) override {
         calls.push_back({first, last});
+        if (during) during();
         std::vector<int> found;
         for (int32_t port = first; port <= last; ++port) {
             tested.push_back(port);
             if (ui_ && ui_->cursor != FakePortUi::kWait) tested_without_wait_cursor.push_back(port);
             auto known = classes.find(port);
-            found.push_back(known == classes.end() ? serial::kUnusablePort : known->second);
+            found.push_back(known == classes.end() ? serial::kClassUnusable : known->second);
         }
         return found;
     }
     std::map<int32_t, int> classes;
     std::vector<int32_t> tested, tested_without_wait_cursor;
     std::vector<std::pair<int32_t, int32_t>> calls;  // first and last port of each call
+    std::function<void()> during;                    // what happens while the ports are tested (a box's loop)
 
 private:
     const FakePortUi* ui_;

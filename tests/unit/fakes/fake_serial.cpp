@@ -61,6 +61,8 @@ long FakeSerialDevices::Open(const std::string& name, platform::DeviceHandle* de
         error = port->open_error;
     } else if (port->exclusive && port->handles > 0) {
         error = 5;  // ERROR_ACCESS_DENIED
+    } else if (handle_limit > 0 && open_handles() >= handle_limit) {
+        error = 4;  // ERROR_TOO_MANY_OPEN_FILES
     }
     if (error) {
         log.push_back("open " + name + " -> " + std::to_string(error));
@@ -72,6 +74,7 @@ long FakeSerialDevices::Open(const std::string& name, platform::DeviceHandle* de
     ++port->handles;
     *device = next_++;
     handles_[*device] = port->number;
+    most_open = std::max(most_open, open_handles());
     return 0;
 }
 
@@ -86,6 +89,7 @@ long FakeSerialDevices::SetupComm(platform::DeviceHandle device, uint32_t input_
 long FakeSerialDevices::GetCommState(platform::DeviceHandle device, platform::CommState* state) {
     Port* port = Lookup(device, "getstate");
     if (!port) return platform::kInvalidHandle;
+    if (port->get_state_error) return port->get_state_error;
     *state = port->state;
     return 0;
 }
@@ -125,8 +129,16 @@ long FakeSerialDevices::GetCommModemStatus(platform::DeviceHandle device, uint32
     Port* port = Lookup(device, "modemstatus");
     if (!port) return platform::kInvalidHandle;
     if (port->modem_status_error) return port->modem_status_error;
-    *status = port->modem_status;
+    *status = ModemStatus(*port);
     return 0;
+}
+
+uint32_t FakeSerialDevices::ModemStatus(const Port& port) const {
+    uint32_t status = port.modem_status;
+    for (const auto& [number, other] : ports_)
+        if (other.handles > 0 && std::count(other.lines_to.begin(), other.lines_to.end(), port.number))
+            status |= platform::kMsCtsOn | platform::kMsDsrOn;
+    return status;
 }
 
 // Under the library's time-outs a read takes what has arrived, or waits the constant
@@ -163,8 +175,11 @@ long FakeSerialDevices::Write(platform::DeviceHandle device, const uint8_t* data
     std::vector<uint8_t> bytes(data, data + size);
     port->written.insert(port->written.end(), bytes.begin(), bytes.end());
     port->write_sizes.push_back(size);
+    port->last_write_at = clock_.now;
     *moved = size;
     if (port->peer) port->peer(*port, bytes, clock_.now);
+    for (int number : port->data_to)
+        if (Port* far = Find(number)) far->Arrive(clock_.now + 1, bytes);
     return 0;
 }
 
@@ -290,6 +305,36 @@ long FakeSerialDevices::WriteWaiting(platform::DeviceHandle device, const uint8_
     if (taken == size) return 0;
     if (timeout_ms > 0) clock_.Advance(static_cast<uint64_t>(timeout_ms));
     return platform::kTimeout;
+}
+
+long FakeSerialDevices::WaitForInput(std::span<const platform::DeviceHandle> devices, uint32_t milliseconds,
+                                     std::span<uint8_t> ready) {
+    ++waits;
+    if (cannot_wait) {
+        std::fill(ready.begin(), ready.end(), uint8_t{0});
+        return platform::kNotSupported;
+    }
+    std::vector<Port*> ports;
+    uint64_t first = clock_.now + milliseconds;
+    for (platform::DeviceHandle device : devices) {
+        auto handle = handles_.find(device);
+        if (handle == handles_.end()) {
+            ++stale_calls;
+            log.push_back("wait <no port>");
+            return platform::kInvalidHandle;
+        }
+        Port& port = ports_[handle->second];
+        ports.push_back(&port);
+        if (port.read_error) first = clock_.now;
+        if (!port.input_.empty()) first = std::min(first, std::max(clock_.now, port.input_.front().at));
+    }
+    clock_.now = first;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const Port& port = *ports[i];
+        ready[i] = port.read_error || (!port.input_.empty() && port.input_.front().at <= clock_.now);
+        ports[i]->last_read_at = clock_.now;
+    }
+    return 0;
 }
 
 FakeSerialDevices::Peer EchoPeer(uint64_t delay) {

@@ -27,6 +27,7 @@ public:
         bool exclusive = true;
         uint32_t modem_status = 0;
         long modem_status_error = 0;
+        long get_state_error = 0;
         long set_state_error = 0;
         long set_mask_error = 0;
         long read_error = 0;
@@ -39,6 +40,11 @@ public:
         std::vector<bool> breaks;     // each SetCommBreak: on or off
         int drains = 0;
         Peer peer;
+        // Wiring to other ports, as a null-modem link or a virtual pair gives it: what is
+        // written here arrives 1 ms later at each of `data_to` (opened or not, as a pair
+        // keeps it queued), and while this port is open the CTS and DSR of each of
+        // `lines_to` are on.
+        std::vector<int> data_to, lines_to;
 
         // What the library did to the port.
         platform::CommState state;  // as the driver holds it now
@@ -50,7 +56,8 @@ public:
         std::vector<uint32_t> write_sizes;  // bytes per Write call
         int opens = 0, closes = 0, purges = 0;
         int handles = 0;            // open handles
-        uint64_t last_read_at = 0;  // when it was last read, or asked what it has queued
+        uint64_t last_read_at = 0;  // when it was last read, asked what it has queued, or waited on
+        uint64_t last_write_at = 0;
 
         // Bytes the peer sends: the first at `at`, the others `spacing` ms apart.
         void Arrive(uint64_t at, const std::vector<uint8_t>& bytes, uint64_t spacing = 0);
@@ -89,6 +96,17 @@ public:
     long ClearCommError(platform::DeviceHandle device, uint32_t* errors) override;
     long InputQueued(platform::DeviceHandle device, uint32_t* bytes) override;
     long Close(platform::DeviceHandle device) override;
+    // Moves the clock to the first arrival (or failing read) on any of the devices, or by
+    // the whole time-out when none comes within it.
+    long WaitForInput(std::span<const platform::DeviceHandle> devices, uint32_t milliseconds,
+                      std::span<uint8_t> ready) override;
+
+    // Opens fail with 4 (ERROR_TOO_MANY_OPEN_FILES) while this many handles are open; 0 for no limit.
+    int handle_limit = 0;
+    // WaitForInput gives 50 (ERROR_NOT_SUPPORTED), as a platform that cannot wait on many devices.
+    bool cannot_wait = false;
+    int waits = 0;      // WaitForInput calls
+    int most_open = 0;  // the most handles open at once
 
     long EscapeCommFunction(platform::DeviceHandle device, uint32_t function) override;
     long SetCommBreak(platform::DeviceHandle device, bool on) override;
@@ -102,7 +120,7 @@ public:
                       uint32_t* moved) override;
 
     // Every call: "open COM3:", "open COM3: -> 2", "setstate COM3", "read COM3", "close COM3";
-    // but InputQueued, which a polling loop calls every millisecond.
+    // but InputQueued and WaitForInput, which a loop over many ports calls again and again.
     std::vector<std::string> log;
     std::vector<std::string> opened_names;  // names that opened
     // Calls made with a handle that is not open (never opened, or closed since).
@@ -111,6 +129,7 @@ public:
 
 private:
     Port* Lookup(platform::DeviceHandle device, const char* call);
+    uint32_t ModemStatus(const Port& port) const;
 
     FakeClock& clock_;
     std::map<int, Port> ports_;
