@@ -372,7 +372,9 @@ TEST(SetupRound, WhatIsPreselectedReturnedAndStored) {
             PortState later;
             EXPECT_EQ(GetSelectedComPort(round.registry, "RadioA", later), static_cast<int32_t>(*c.stored));
         }
-        if (c.key_refused) EXPECT_FALSE(round.registry.HasKey(Hive::CurrentUser, kKey));
+        if (c.key_refused) {
+            EXPECT_FALSE(round.registry.HasKey(Hive::CurrentUser, kKey));
+        }
     }
 }
 

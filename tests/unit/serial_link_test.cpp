@@ -169,7 +169,7 @@ TEST_F(SerialLinkTest, AStateThatCouldNotBeReadIsNotWrittenBack) {
     FakeSerialDevices::Port& port = AddPort(3);
     port.get_state_error = 31;
     p.state.port_number = 3;
-    EXPECT_EQ(p.link().Open(kOwner), 1);
+    EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
     EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(31)}));
     p.link().ClosePort();
     EXPECT_EQ(p.link().FindComPorts(3), kClassUsable);
