@@ -189,7 +189,7 @@ struct PortsFinding {
     std::vector<tarnix_probe_finding> findings;
     std::vector<Latency> latencies;
     std::map<int32_t, UsbIdentity> usb;  // by port number, for the USB converters
-    int32_t cable = 0;  // the first port of the cable's class, 0 for none
+    int32_t cable = 0;                   // the first port of the cable's class, 0 for none
     std::string cable_device;
 };
 
