@@ -512,10 +512,19 @@ def package(source, arch, build_dir, wxs_path, msi):
             "DELETE FROM `MsiFileHash` WHERE `File_` = 'TarnixDll'",
         ],
     ]
-    for step in steps:
-        if subprocess.run(step, cwd=os.path.dirname(os.path.abspath(wxs_path))).returncode != 0:
-            fail(f"{step[0]} failed for {msi}")
-    os.replace(partial, msi)
+    folder = os.path.dirname(os.path.abspath(wxs_path))
+    # wixl has been seen to exit 0 without writing its output on a busy machine: it is asked
+    # again, and a package that still is not there fails the build.
+    for _ in range(3):
+        if subprocess.run(steps[0], cwd=folder).returncode != 0:
+            fail(f"wixl failed for {msi}")
+        if os.path.isfile(os.path.join(folder, partial)):
+            break
+    else:
+        fail(f"wixl wrote no package for {msi}")
+    if subprocess.run(steps[1], cwd=folder).returncode != 0:
+        fail(f"msibuild failed for {msi}")
+    os.replace(os.path.join(folder, partial), msi)
 
 
 # ---- Command line ------------------------------------------------------------------------
