@@ -413,12 +413,20 @@ bool InOutValue(const Parameter& p) {
            (p.type == (VT_BSTR | VT_BYREF) || p.type == (VT_INT | VT_BYREF) || p.type == (VT_I4 | VT_BYREF));
 }
 
+// An array its variant calls one of VARIANT that really holds VARIANTs (or none at all):
+// elements of another kind, read as variants, would be taken for pointers.
+bool HoldsVariants(const VARIANT& value) {
+    if (!IsArrayOf(value, VT_VARIANT)) return false;
+    SAFEARRAY* array = ArrayOf(value, VT_VARIANT);
+    return !array || ((array->fFeatures & FADF_VARIANT) && SafeArrayGetElemsize(array) == sizeof(VARIANT));
+}
+
 bool IsScriptForm(const Parameter& p, const VARIANTARG& given) {
     const VARIANT* held = Referenced(given);
     if (InOutValue(p)) return held != nullptr;
     if (p.type != (VT_ARRAY | VT_I2 | VT_BYREF)) return false;
     const VARIANT& value = held ? *held : given;
-    return IsArrayOf(value, VT_VARIANT) || (held && IsArrayOf(value, VT_I2));
+    return HoldsVariants(value) || (held && IsArrayOf(value, VT_I2));
 }
 
 // An array of 16-bit integers of a one-dimensional array of VARIANT, with its bounds; false

@@ -148,6 +148,17 @@ Arg Codes() {
         return v;
     };
 }
+// An array of other elements that its variant calls an array of VARIANT, as a careless host
+// may label it; its elements hold codes that read as string types if taken for variants.
+Arg MislabelledAsVariants(VARTYPE real) {
+    return [=](Arena&) {
+        SAFEARRAY* array = SafeArrayCreateVector(real, 0, 4);
+        if (real != VT_BSTR) std::memset(array->pvData, VT_BSTR, 4 * SafeArrayGetElemsize(array));
+        VARIANT v = Make(VT_ARRAY | VT_VARIANT);
+        V_ARRAY(&v) = array;
+        return v;
+    };
+}
 
 enum Object { kData, kSerialPort, kRegData, kAddFrequencyRange };
 
@@ -327,6 +338,19 @@ TEST_F(OwnDispatch, DataAnswersAsTheTypeLibrary) {
         {"TranslateValue too few", kData, 4, kMethod, {I4(3), I4(2)}},
         {"GetStringList", kData, 5, kMethod, {Codes(), I4(11)}},
         {"GetStringList number for array", kData, 5, kMethod, {I4(1), I4(11)}},
+        {"GetStringList bytes labelled VARIANTs", kData, 5, kMethod, {MislabelledAsVariants(VT_UI1), I4(11)}},
+        {"GetStringList shorts labelled VARIANTs", kData, 5, kMethod, {MislabelledAsVariants(VT_I2), I4(11)}},
+        {"GetStringList strings labelled VARIANTs", kData, 5, kMethod, {MislabelledAsVariants(VT_BSTR), I4(11)}},
+        {"GetStringList variable of bytes labelled VARIANTs",
+         kData,
+         5,
+         kMethod,
+         {Variable(MislabelledAsVariants(VT_UI1)), I4(11)}},
+        {"GetStringList variable of longs labelled VARIANTs",
+         kData,
+         5,
+         kMethod,
+         {Variable(MislabelledAsVariants(VT_I4)), I4(11)}},
         {"GetDecimalSeparator", kData, 6, kMethod, {}},
         {"GetDecimalSeparator too many", kData, 6, kMethod, {I4(1)}},
         {"CalcOffsetFrequency", kData, 7, kMethod, {I4(0), I4(146340000), I4Ref(0), I4(146940000)}},
