@@ -607,6 +607,47 @@ TEST_F(OwnDispatch, ParameterBlocksThatCannotBeTrueAreRefused) {
     EXPECT_EQ(objects[kData]->Invoke(8, IID_NULL, 0, kMethod, nullptr, &result, nullptr, nullptr), E_INVALIDARG);
 }
 
+// A host's array of VARIANT codes for GetStringList, made from a descriptor (so without the
+// runtime's mark that its elements are variants) or made whole: its codes are read where they
+// lie, and its elements, strings included, are still the caller's afterwards.
+TEST_F(OwnDispatch, AnArrayOfVariantCodesIsReadWhereItLies) {
+    for (const bool from_descriptor : {true, false}) {
+        SCOPED_TRACE(from_descriptor ? "from a descriptor" : "made whole");
+        SAFEARRAY* array = nullptr;
+        if (from_descriptor) {
+            ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_VARIANT, 1, &array), S_OK);
+            array->rgsabound[0] = {2, 0};
+            ASSERT_EQ(SafeArrayAllocData(array), S_OK);
+        } else {
+            array = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+        }
+        VARIANT* codes = static_cast<VARIANT*>(array->pvData);
+        V_VT(&codes[0]) = VT_I4, V_I4(&codes[0]) = 6;
+        V_VT(&codes[1]) = VT_BSTR, V_BSTR(&codes[1]) = SysAllocString(L"5");
+        const BSTR code_text = V_BSTR(&codes[1]);
+        VARIANT args[2] = {Make(VT_I4), Make(VT_ARRAY | VT_VARIANT)};
+        V_I4(&args[0]) = 11;
+        V_ARRAY(&args[1]) = array;
+        DISPPARAMS params = {args, nullptr, 2, 0};
+        VARIANT result = Make(VT_EMPTY);
+        ASSERT_EQ(objects[kData]->Invoke(5, IID_NULL, 0, kMethod, &params, &result, nullptr, nullptr), S_OK);
+        EXPECT_EQ(Shown(&result), "8:Mid-H\tMid-L");
+        VariantClear(&result);
+        EXPECT_EQ(V_VT(&codes[1]), VT_BSTR);
+        EXPECT_EQ(V_BSTR(&codes[1]), code_text);
+        EXPECT_EQ(std::wstring(V_BSTR(&codes[1])), L"5");
+        EXPECT_EQ(array->cLocks, 0u);
+        VariantClear(&codes[0]);
+        VariantClear(&codes[1]);
+        if (from_descriptor) {
+            SafeArrayDestroyData(array);
+            SafeArrayDestroyDescriptor(array);
+        } else {
+            SafeArrayDestroy(array);
+        }
+    }
+}
+
 // The byte buffers of CRegData, late-bound: a byte array counts as its own length, a single
 // byte of the caller's variable or by value as one byte, whatever size the caller names; a
 // byte by reference and early-bound callers are trusted with their count.
