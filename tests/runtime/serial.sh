@@ -35,7 +35,7 @@ serial_map 2 silent && serial_map 3 echo && serial_map 4 echo && serial_map 5 mo
 serial_only
 # shellcheck disable=SC2046 # the assignments are words of their own
 # Every Serial* suite but the other layout's and the port dialog's (port_dialog.sh runs it).
-run ports "${TARNIX_SERIAL_FILTER:-Serial*:-SerialNoCable.*:SerialPortDialog.*}" $(serial_cable 3 6) || failed=1
+run ports "${TARNIX_SERIAL_FILTER:-Serial*:-SerialNoCable.*:SerialPortDialog.*:SerialWiring.*}" $(serial_cable 3 6) || failed=1
 serial_end
 
 serial_map 2 silent || failed=1
