@@ -413,30 +413,47 @@ bool InOutValue(const Parameter& p) {
            (p.type == (VT_BSTR | VT_BYREF) || p.type == (VT_INT | VT_BYREF) || p.type == (VT_I4 | VT_BYREF));
 }
 
+// An array its variant calls one of VARIANT that really holds VARIANTs (or none at all):
+// elements of another kind, read as variants, would be taken for pointers.
+bool HoldsVariants(const VARIANT& value) {
+    if (!IsArrayOf(value, VT_VARIANT)) return false;
+    SAFEARRAY* array = ArrayOf(value, VT_VARIANT);
+    if (!array) return true;
+    VARTYPE type = VT_EMPTY;
+    const bool variants =
+        (array->fFeatures & FADF_VARIANT) ||
+        ((array->fFeatures & FADF_HAVEVARTYPE) && SUCCEEDED(SafeArrayGetVartype(array, &type)) && type == VT_VARIANT);
+    return variants && SafeArrayGetElemsize(array) == sizeof(VARIANT);
+}
+
 bool IsScriptForm(const Parameter& p, const VARIANTARG& given) {
     const VARIANT* held = Referenced(given);
     if (InOutValue(p)) return held != nullptr;
     if (p.type != (VT_ARRAY | VT_I2 | VT_BYREF)) return false;
     const VARIANT& value = held ? *held : given;
-    return IsArrayOf(value, VT_VARIANT) || (held && IsArrayOf(value, VT_I2));
+    return HoldsVariants(value) || (held && IsArrayOf(value, VT_I2));
 }
 
 // An array of 16-bit integers of a one-dimensional array of VARIANT, with its bounds; false
-// when an element is not a number that fits.
+// when an element is not a number that fits. The elements are read where they lie: the
+// caller's array may have been made without the mark that its elements are variants, and a
+// copy of such an element would be a shallow one.
 bool ShortsOf(SAFEARRAY* variants, SafeArray* out) {
     if (!variants || SafeArrayGetDim(variants) != 1) return true;  // no codes: the method's empty text
     SAFEARRAYBOUND bound = variants->rgsabound[0];
     out->reset(SafeArrayCreate(VT_I2, 1, &bound));
     if (!*out) return false;
+    void* start = nullptr;
+    if (FAILED(SafeArrayAccessData(variants, &start))) return false;
+    ArrayData data(variants);
+    if (!start && bound.cElements) return false;
+    const VARIANT* elements = static_cast<const VARIANT*>(start);
+    SHORT* codes = static_cast<SHORT*>(out->get()->pvData);
     for (ULONG k = 0; k < bound.cElements; ++k) {
-        LONG index = bound.lLbound + static_cast<LONG>(k);
-        VARIANT element, code;
-        VariantInit(&element);
+        VARIANT code;
         VariantInit(&code);
-        if (FAILED(SafeArrayGetElement(variants, &index, &element))) return false;
-        const HRESULT hr = VariantChangeType(&code, &element, 0, VT_I2);
-        VariantClear(&element);
-        if (FAILED(hr) || FAILED(SafeArrayPutElement(out->get(), &index, &V_I2(&code)))) return false;
+        if (FAILED(VariantChangeType(&code, const_cast<VARIANT*>(&elements[k]), 0, VT_I2))) return false;
+        codes[k] = V_I2(&code);
     }
     return true;
 }

@@ -148,6 +148,17 @@ Arg Codes() {
         return v;
     };
 }
+// An array of other elements that its variant calls an array of VARIANT, as a careless host
+// may label it; its elements hold codes that read as string types if taken for variants.
+Arg MislabelledAsVariants(VARTYPE real) {
+    return [=](Arena&) {
+        SAFEARRAY* array = SafeArrayCreateVector(real, 0, 4);
+        if (real != VT_BSTR) std::memset(array->pvData, VT_BSTR, 4 * SafeArrayGetElemsize(array));
+        VARIANT v = Make(VT_ARRAY | VT_VARIANT);
+        V_ARRAY(&v) = array;
+        return v;
+    };
+}
 
 enum Object { kData, kSerialPort, kRegData, kAddFrequencyRange };
 
@@ -327,6 +338,19 @@ TEST_F(OwnDispatch, DataAnswersAsTheTypeLibrary) {
         {"TranslateValue too few", kData, 4, kMethod, {I4(3), I4(2)}},
         {"GetStringList", kData, 5, kMethod, {Codes(), I4(11)}},
         {"GetStringList number for array", kData, 5, kMethod, {I4(1), I4(11)}},
+        {"GetStringList bytes labelled VARIANTs", kData, 5, kMethod, {MislabelledAsVariants(VT_UI1), I4(11)}},
+        {"GetStringList shorts labelled VARIANTs", kData, 5, kMethod, {MislabelledAsVariants(VT_I2), I4(11)}},
+        {"GetStringList strings labelled VARIANTs", kData, 5, kMethod, {MislabelledAsVariants(VT_BSTR), I4(11)}},
+        {"GetStringList variable of bytes labelled VARIANTs",
+         kData,
+         5,
+         kMethod,
+         {Variable(MislabelledAsVariants(VT_UI1)), I4(11)}},
+        {"GetStringList variable of longs labelled VARIANTs",
+         kData,
+         5,
+         kMethod,
+         {Variable(MislabelledAsVariants(VT_I4)), I4(11)}},
         {"GetDecimalSeparator", kData, 6, kMethod, {}},
         {"GetDecimalSeparator too many", kData, 6, kMethod, {I4(1)}},
         {"CalcOffsetFrequency", kData, 7, kMethod, {I4(0), I4(146340000), I4Ref(0), I4(146940000)}},
@@ -581,6 +605,47 @@ TEST_F(OwnDispatch, ParameterBlocksThatCannotBeTrueAreRefused) {
     VARIANT result;
     VariantInit(&result);
     EXPECT_EQ(objects[kData]->Invoke(8, IID_NULL, 0, kMethod, nullptr, &result, nullptr, nullptr), E_INVALIDARG);
+}
+
+// A host's array of VARIANT codes for GetStringList, made from a descriptor (so without the
+// runtime's mark that its elements are variants) or made whole: its codes are read where they
+// lie, and its elements, strings included, are still the caller's afterwards.
+TEST_F(OwnDispatch, AnArrayOfVariantCodesIsReadWhereItLies) {
+    for (const bool from_descriptor : {true, false}) {
+        SCOPED_TRACE(from_descriptor ? "from a descriptor" : "made whole");
+        SAFEARRAY* array = nullptr;
+        if (from_descriptor) {
+            ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_VARIANT, 1, &array), S_OK);
+            array->rgsabound[0] = {2, 0};
+            ASSERT_EQ(SafeArrayAllocData(array), S_OK);
+        } else {
+            array = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+        }
+        VARIANT* codes = static_cast<VARIANT*>(array->pvData);
+        V_VT(&codes[0]) = VT_I4, V_I4(&codes[0]) = 6;
+        V_VT(&codes[1]) = VT_BSTR, V_BSTR(&codes[1]) = SysAllocString(L"5");
+        const BSTR code_text = V_BSTR(&codes[1]);
+        VARIANT args[2] = {Make(VT_I4), Make(VT_ARRAY | VT_VARIANT)};
+        V_I4(&args[0]) = 11;
+        V_ARRAY(&args[1]) = array;
+        DISPPARAMS params = {args, nullptr, 2, 0};
+        VARIANT result = Make(VT_EMPTY);
+        ASSERT_EQ(objects[kData]->Invoke(5, IID_NULL, 0, kMethod, &params, &result, nullptr, nullptr), S_OK);
+        EXPECT_EQ(Shown(&result), "8:Mid-H\tMid-L");
+        VariantClear(&result);
+        EXPECT_EQ(V_VT(&codes[1]), VT_BSTR);
+        EXPECT_EQ(V_BSTR(&codes[1]), code_text);
+        EXPECT_EQ(std::wstring(V_BSTR(&codes[1])), L"5");
+        EXPECT_EQ(array->cLocks, 0u);
+        VariantClear(&codes[0]);
+        VariantClear(&codes[1]);
+        if (from_descriptor) {
+            SafeArrayDestroyData(array);
+            SafeArrayDestroyDescriptor(array);
+        } else {
+            SafeArrayDestroy(array);
+        }
+    }
 }
 
 // The byte buffers of CRegData, late-bound: a byte array counts as its own length, a single
