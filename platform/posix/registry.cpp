@@ -144,7 +144,8 @@ std::optional<std::string> KeyFile(const std::string& folder, const std::string&
 
 FileContents ReadKeyFile(const std::string& file, int* error) {
     *error = 0;
-    UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
+    UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR) return std::monostate{};
         *error = errno;
