@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import ctypes
 import ctypes.util
+import operator
 import os
 import sys
 import sysconfig
@@ -276,3 +277,18 @@ def encode(value: str, what: str = "text") -> bytes:
     if b"\0" in data:
         raise ArgumentError(f"The {what} holds a NUL character.", ERR_ARG)
     return data
+
+
+def int32(value: Any, what: str) -> int:
+    """A whole number as the library takes it, signed 32-bit; ctypes would cut a wider one to
+    its low bits, and int() would take a float or a text."""
+    if not isinstance(value, bool):
+        try:
+            number = operator.index(value)
+        except TypeError:
+            pass
+        else:
+            if -(2**31) <= number < 2**31:
+                return number
+            raise ArgumentError(f"The {what} {number} does not fit 32 bits.", ERR_ARG)
+    raise ArgumentError(f"The {what} is a whole number, not {type(value).__name__}.", ERR_ARG)
