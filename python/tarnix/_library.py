@@ -219,8 +219,10 @@ def _last_text(reader: Callable[..., int]) -> str:
     return buffer.raw[: length.value].decode(ENCODING)
 
 
-def error_of(result: int) -> TarnixError:
-    """The exception for a failed call's result, carrying the thread's last error."""
+def error_of(result: int, name: str = "") -> TarnixError:
+    """The exception for a failed call's result, carrying the thread's last error. Codes 5
+    and 2 are a held or absent port only from a call on a port: from a settings write they
+    are a file that could not be written."""
     library = lib()
     message = _last_text(library.tarnix_last_error_message)
     caption = _last_text(library.tarnix_last_error_caption)
@@ -232,22 +234,23 @@ def error_of(result: int) -> TarnixError:
         kind = WriteTimeoutError
     elif result == ERR_DAMAGED:
         kind = SettingsDamagedError
-    elif result == ERR_FAIL and code == 5:
+    elif result == ERR_FAIL and code == 5 and name.startswith("tarnix_port_"):
         kind = PortHeldError
-    elif result == ERR_FAIL and code == 2:
+    elif result == ERR_FAIL and code == 2 and name.startswith("tarnix_port_"):
         kind = NoSuchPortError
     return kind(message or f"The library failed with result {result}.", result, code, caption)
 
 
-def check(result: int, *allowed: int) -> int:
-    """The result when it is TARNIX_OK or one of `allowed`; the exception otherwise."""
+def check(result: int, *allowed: int, name: str = "") -> int:
+    """The result of call `name` when it is TARNIX_OK or one of `allowed`; the exception
+    otherwise."""
     if result == OK or result in allowed:
         return result
-    raise error_of(result)
+    raise error_of(result, name)
 
 
 def call(name: str, *args: Any, allowed: tuple = ()) -> int:
-    return check(getattr(lib(), name)(*args), *allowed)
+    return check(getattr(lib(), name)(*args), *allowed, name=name)
 
 
 def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
@@ -263,7 +266,7 @@ def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
             continue
         if result in allowed:
             return None
-        check(result)
+        check(result, name=name)
         return buffer.raw[: length.value].decode(ENCODING)
 
 

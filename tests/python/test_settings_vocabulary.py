@@ -146,3 +146,20 @@ def test_settings_mapping_semantics() -> None:
     with pytest.raises(KeyError):
         settings.pop("a")
     assert settings.setdefault("d", 4) == 4 and settings["d"] == 4
+
+
+def test_a_settings_write_that_fails_is_no_port_error() -> None:
+    settings = tarnix.Settings("Folder Radio")
+    Path(settings.file).mkdir(parents=True)  # a folder where the file should be
+    writes = [
+        lambda: settings.__setitem__("x", 1),
+        lambda: settings.__delitem__("x"),
+        lambda: setattr(settings, "remembered_port", 3),
+    ]
+    for write in writes:
+        with pytest.raises(tarnix.TarnixError, match="could not be written: Access is denied") as caught:
+            write()
+        assert type(caught.value) is tarnix.TarnixError and caught.value.code == 5
+    with pytest.raises(tarnix.TarnixError) as caught:
+        settings.check()
+    assert type(caught.value) is tarnix.TarnixError
