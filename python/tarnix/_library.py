@@ -187,10 +187,14 @@ def _load() -> ctypes.CDLL:
         except OSError as error:
             failures.append(f"{path}: {error}")
             continue
-        for name, argtypes in _PROTOTYPES.items():
-            function = getattr(library, name)
-            function.argtypes = argtypes
-            function.restype = None if name in _VOID else ctypes.c_int
+        try:
+            for name, argtypes in _PROTOTYPES.items():
+                function = getattr(library, name)
+                function.argtypes = argtypes
+                function.restype = None if name in _VOID else ctypes.c_int
+        except AttributeError:  # another library, or an older libtarnix without every call
+            failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {name}")
+            continue
         library.tarnix_last_error_code.restype = ctypes.c_int32
         return library
     raise TarnixError("libtarnix was not found (set TARNIX_LIBRARY to its path): " + "; ".join(failures))
