@@ -304,10 +304,12 @@ long FileRegistry::Rewrite(const std::string& file, const std::function<long(std
     if (auto* sound = std::get_if<std::vector<StoredValue>>(&contents)) values = std::move(*sound);
     if (long refused = change(values)) return refused;
 
+    // A file too large to be read back would read as damaged: every value of the key lost.
+    const std::string text = platform::FormatSettingsFile(values);
+    if (text.size() > platform::kMaxFileBytes) return kFileTooLarge;
     std::string temporary = folder + "/." + base + ".XXXXXX";
     UniqueFd out(mkostemp(temporary.data(), O_CLOEXEC));
     if (!out) return FromErrno(errno);
-    const std::string text = platform::FormatSettingsFile(values);
     if (!WriteAll(out.get(), text) || fsync(out.get()) != 0) {
         const int failed = errno;
         unlink(temporary.c_str());
