@@ -248,7 +248,10 @@ TARNIX_API tarnix_return tarnix_remember_port(const char* radio, int32_t port) {
             return Fail(TARNIX_ERR_ARG, "The number " + std::to_string(port) + " stands for a cancelled choice.");
         CallStore store;
         serial::PortState state;
-        if (serial::StoreChosenPort(store.noting, radio, port, state) != port) return store.NotWritten(file);
+        // The store reports only a key it could not create; a value it could not write is noted.
+        if (serial::StoreChosenPort(store.noting, radio, port, state) != port ||
+            store.noting.last_failure != platform::kSuccess)
+            return store.NotWritten(file);
         return TARNIX_OK;
     });
 }

@@ -243,7 +243,8 @@ static int Run(const std::vector<std::string>& words, bool json) {
     if (!command) return Usage("unknown command \"" + words[0] + "\"");
     Invocation call(words[0], std::vector<std::string>(words.begin() + 1, words.end()), false);
     const bool help = call.TakeFlag("--help") || call.TakeFlag("-h");
-    call.TakeFlag("--json");
+    // Main has seen --json already, however often it was given.
+    while (call.TakeFlag("--json")) continue;
     if (help) {
         PrintHelp(*command);
         return kSuccess;

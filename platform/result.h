@@ -20,6 +20,7 @@ constexpr long kFileExists = 80;         // ERROR_FILE_EXISTS
 constexpr long kInvalidParameter = 87;   // ERROR_INVALID_PARAMETER
 constexpr long kDiskFull = 112;          // ERROR_DISK_FULL
 constexpr long kInvalidName = 123;       // ERROR_INVALID_NAME
+constexpr long kFileTooLarge = 223;      // ERROR_FILE_TOO_LARGE
 constexpr long kMoreData = 234;          // ERROR_MORE_DATA
 constexpr long kNoMoreItems = 259;       // ERROR_NO_MORE_ITEMS
 constexpr long kOperationAborted = 995;  // ERROR_OPERATION_ABORTED

@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/posix/sysfs_attribute.h"
+
 namespace tarnix::platform {
 namespace {
 
@@ -63,7 +65,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 }
 
 bool HasUart(const std::string& sys_root, const std::string& name) {
-    std::ifstream type(sys_root + "/class/tty/" + name + "/type");
+    std::istringstream type(ReadAttribute(sys_root + "/class/tty/" + name + "/type").value_or(""));
     int value = 0;
     if (!(type >> value)) return true;
     return value != 0;
@@ -74,10 +76,10 @@ namespace {
 // The device numbers of the consoles sysfs names as active ("tty0 ttyS0").
 std::vector<dev_t> ActiveConsoles(const std::string& sys_root) {
     std::vector<dev_t> consoles;
-    std::ifstream active(sys_root + "/class/tty/console/active");
+    std::istringstream active(ReadAttribute(sys_root + "/class/tty/console/active").value_or(""));
     std::string name;
     while (active >> name) {
-        std::ifstream numbers(sys_root + "/class/tty/" + name + "/dev");
+        std::istringstream numbers(ReadAttribute(sys_root + "/class/tty/" + name + "/dev").value_or(""));
         unsigned int major_number = 0, minor_number = 0;
         char colon = 0;
         if (numbers >> major_number >> colon >> minor_number && colon == ':')

@@ -144,7 +144,8 @@ std::optional<std::string> KeyFile(const std::string& folder, const std::string&
 
 FileContents ReadKeyFile(const std::string& file, int* error) {
     *error = 0;
-    UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
+    UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR) return std::monostate{};
         *error = errno;
@@ -303,10 +304,12 @@ long FileRegistry::Rewrite(const std::string& file, const std::function<long(std
     if (auto* sound = std::get_if<std::vector<StoredValue>>(&contents)) values = std::move(*sound);
     if (long refused = change(values)) return refused;
 
+    // A file too large to be read back would read as damaged: every value of the key lost.
+    const std::string text = platform::FormatSettingsFile(values);
+    if (text.size() > platform::kMaxFileBytes) return kFileTooLarge;
     std::string temporary = folder + "/." + base + ".XXXXXX";
     UniqueFd out(mkostemp(temporary.data(), O_CLOEXEC));
     if (!out) return FromErrno(errno);
-    const std::string text = platform::FormatSettingsFile(values);
     if (!WriteAll(out.get(), text) || fsync(out.get()) != 0) {
         const int failed = errno;
         unlink(temporary.c_str());

@@ -1,12 +1,13 @@
 #include "platform/posix/serial_enumeration.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "platform/posix/port_table.h"
+#include "platform/posix/sysfs_attribute.h"
 #include "platform/posix/sysfs_latency.h"
 
 namespace tarnix::platform {
@@ -16,18 +17,18 @@ namespace fs = std::filesystem;
 
 // The first line of a sysfs attribute, without its line end; empty when it cannot be read.
 std::string Attribute(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
+    std::string line = ReadAttribute(file).value_or("");
+    line.resize(std::min(line.size(), line.find('\n')));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     return line;
 }
 
+// One to four hexadecimal digits, as the kernel writes a USB id; -1 for anything else.
 int32_t HexId(const std::string& text) {
     if (text.empty() || text.size() > 4) return -1;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 16);
-    return *end == '\0' ? static_cast<int32_t>(value) : -1;
+    for (const char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return -1;
+    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 16));
 }
 
 std::string LinkName(const fs::path& link) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/sysfs_attribute.h"
 #include "platform/posix/unique_fd.h"
 
 namespace tarnix::platform {
@@ -25,24 +26,21 @@ std::string ReadLink(const std::string& path) {
 }
 
 std::optional<uint32_t> ReadValue(const std::string& file) {
-    const UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return std::nullopt;
-    char text[32] = {};
-    const ssize_t n = read(fd.get(), text, sizeof text - 1);
-    if (n <= 0) return std::nullopt;
+    const std::optional<std::string> text = ReadAttribute(file);
+    if (!text || text->empty()) return std::nullopt;
     char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || value > 255) return std::nullopt;
+    const unsigned long value = std::strtoul(text->c_str(), &end, 10);
+    if (end == text->c_str() || value > 255) return std::nullopt;
     return static_cast<uint32_t>(value);
 }
 
 // Root may write a file whatever its mode says; a file marked read-only for everyone is
-// left alone all the same.
+// left alone all the same. Only a regular file is an attribute (a FIFO would hold the open).
 bool Writable(const std::string& file) {
-    const UniqueFd fd(open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    const UniqueFd fd(open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return false;
     struct stat info {};
-    return fstat(fd.get(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 bool WriteValue(const std::string& file, uint32_t value) {

@@ -86,6 +86,8 @@ std::string Win32ErrorText(uint32_t code) {
             return "There is not enough space on the disk.";
         case kInvalidName:
             return "The filename, directory name, or volume label syntax is incorrect.";
+        case kFileTooLarge:
+            return "The file size exceeds the limit allowed and cannot be saved.";
         case kOperationAborted:
             return "The I/O operation has been aborted because of either a thread exit or an application request.";
         case kTimeout:

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import ctypes
 import ctypes.util
+import operator
 import os
 import sys
 import sysconfig
@@ -186,10 +187,14 @@ def _load() -> ctypes.CDLL:
         except OSError as error:
             failures.append(f"{path}: {error}")
             continue
-        for name, argtypes in _PROTOTYPES.items():
-            function = getattr(library, name)
-            function.argtypes = argtypes
-            function.restype = None if name in _VOID else ctypes.c_int
+        try:
+            for name, argtypes in _PROTOTYPES.items():
+                function = getattr(library, name)
+                function.argtypes = argtypes
+                function.restype = None if name in _VOID else ctypes.c_int
+        except AttributeError:  # another library, or an older libtarnix without every call
+            failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {name}")
+            continue
         library.tarnix_last_error_code.restype = ctypes.c_int32
         return library
     raise TarnixError("libtarnix was not found (set TARNIX_LIBRARY to its path): " + "; ".join(failures))
@@ -218,8 +223,10 @@ def _last_text(reader: Callable[..., int]) -> str:
     return buffer.raw[: length.value].decode(ENCODING)
 
 
-def error_of(result: int) -> TarnixError:
-    """The exception for a failed call's result, carrying the thread's last error."""
+def error_of(result: int, name: str = "") -> TarnixError:
+    """The exception for a failed call's result, carrying the thread's last error. Codes 5
+    and 2 are a held or absent port only from a call on a port: from a settings write they
+    are a file that could not be written."""
     library = lib()
     message = _last_text(library.tarnix_last_error_message)
     caption = _last_text(library.tarnix_last_error_caption)
@@ -231,22 +238,23 @@ def error_of(result: int) -> TarnixError:
         kind = WriteTimeoutError
     elif result == ERR_DAMAGED:
         kind = SettingsDamagedError
-    elif result == ERR_FAIL and code == 5:
+    elif result == ERR_FAIL and code == 5 and name.startswith("tarnix_port_"):
         kind = PortHeldError
-    elif result == ERR_FAIL and code == 2:
+    elif result == ERR_FAIL and code == 2 and name.startswith("tarnix_port_"):
         kind = NoSuchPortError
     return kind(message or f"The library failed with result {result}.", result, code, caption)
 
 
-def check(result: int, *allowed: int) -> int:
-    """The result when it is TARNIX_OK or one of `allowed`; the exception otherwise."""
+def check(result: int, *allowed: int, name: str = "") -> int:
+    """The result of call `name` when it is TARNIX_OK or one of `allowed`; the exception
+    otherwise."""
     if result == OK or result in allowed:
         return result
-    raise error_of(result)
+    raise error_of(result, name)
 
 
 def call(name: str, *args: Any, allowed: tuple = ()) -> int:
-    return check(getattr(lib(), name)(*args), *allowed)
+    return check(getattr(lib(), name)(*args), *allowed, name=name)
 
 
 def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
@@ -262,7 +270,7 @@ def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
             continue
         if result in allowed:
             return None
-        check(result)
+        check(result, name=name)
         return buffer.raw[: length.value].decode(ENCODING)
 
 
@@ -276,3 +284,18 @@ def encode(value: str, what: str = "text") -> bytes:
     if b"\0" in data:
         raise ArgumentError(f"The {what} holds a NUL character.", ERR_ARG)
     return data
+
+
+def int32(value: Any, what: str) -> int:
+    """A whole number as the library takes it, signed 32-bit; ctypes would cut a wider one to
+    its low bits, and int() would take a float or a text."""
+    if not isinstance(value, bool):
+        try:
+            number = operator.index(value)
+        except TypeError:
+            pass
+        else:
+            if -(2**31) <= number < 2**31:
+                return number
+            raise ArgumentError(f"The {what} {number} does not fit 32 bits.", ERR_ARG)
+    raise ArgumentError(f"The {what} is a whole number, not {type(value).__name__}.", ERR_ARG)

@@ -25,7 +25,8 @@ def frequency_text(hz: int, places: int = 3, separator: str = ".") -> str:
     """A frequency in megahertz: frequency_text(146520000) is "146.520"."""
     if len(separator) != 1:
         raise L.ArgumentError("The separator is one character.", L.ERR_ARG)
-    result = L.text("tarnix_frequency_text", int(hz), int(places), L.encode(separator, "separator"))
+    numbers = L.int32(hz, "frequency"), L.int32(places, "number of places")
+    result = L.text("tarnix_frequency_text", *numbers, L.encode(separator, "separator"))
     assert result is not None
     return result
 
@@ -44,37 +45,43 @@ def frequency_in_list(items: Union[str, Sequence[str]], hz: int) -> Optional[int
     joined = items if isinstance(items, str) else "\t".join(items)
     position = ctypes.c_int32(-1)
     found = L.call(
-        "tarnix_frequency_in_list", L.encode(joined), int(hz), ctypes.byref(position), allowed=(L.ERR_NOT_FOUND,)
+        "tarnix_frequency_in_list",
+        L.encode(joined),
+        L.int32(hz, "frequency"),
+        ctypes.byref(position),
+        allowed=(L.ERR_NOT_FOUND,),
     )
     return position.value if found == L.OK else None
 
 
 def standard_offset(hz: int) -> int:
     """The band's standard repeater offset: 600000 for 146520000."""
-    return _out("tarnix_standard_offset", int(hz))
+    return _out("tarnix_standard_offset", L.int32(hz, "frequency"))
 
 
 def repeater_shift(hz: int) -> int:
     """SIMPLEX, MINUS or PLUS, as the automatic repeater shift gives it."""
-    return _out("tarnix_repeater_shift", int(hz))
+    return _out("tarnix_repeater_shift", L.int32(hz, "frequency"))
 
 
 def offset_between(rx: int, tx: int, radio_type: int = 0) -> Tuple[int, int]:
     """(offset, direction) between a receive and a transmit frequency."""
     offset, direction = ctypes.c_int32(0), ctypes.c_int32(0)
-    L.call("tarnix_offset_between", int(radio_type), int(rx), int(tx), ctypes.byref(offset), ctypes.byref(direction))
+    numbers = L.int32(radio_type, "radio type"), L.int32(rx, "frequency"), L.int32(tx, "frequency")
+    L.call("tarnix_offset_between", *numbers, ctypes.byref(offset), ctypes.byref(direction))
     return offset.value, direction.value
 
 
 def transmit_frequency(rx: int, offset: int, direction: int) -> int:
     """The transmit frequency; -1 for NO_USABLE_OFFSET or a result out of range."""
-    return _out("tarnix_transmit_frequency", int(rx), int(offset), int(direction))
+    numbers = L.int32(rx, "frequency"), L.int32(offset, "offset"), L.int32(direction, "direction")
+    return _out("tarnix_transmit_frequency", *numbers)
 
 
 def offset_text(offset: int, places: int = 2) -> str:
     """An offset as the grid shows it: "600 kHz", "5.00 MHz" (with the user's decimal
     character)."""
     with data_lock():
-        result = L.text("tarnix_offset_text", data(), int(offset), int(places))
+        result = L.text("tarnix_offset_text", data(), L.int32(offset, "offset"), L.int32(places, "number of places"))
     assert result is not None
     return result

@@ -27,13 +27,16 @@ def _milliseconds(seconds: Optional[float], what: str) -> int:
         return -1
     if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or seconds < 0 or math.isnan(seconds):
         raise ArgumentError(f"The {what} is None or a number of seconds, 0 or more: {seconds!r}.", L.ERR_ARG)
+    if math.isinf(seconds):
+        return -1
     return min(math.ceil(seconds * 1000), 2**31 - 1)
 
 
 def _port_number(port: str) -> Optional[int]:
     """3 for "3", "COM3" or "com3"; None for anything else."""
     digits = port[3:] if port[:3].upper() == "COM" else port
-    return int(digits) if digits.isdigit() and 1 <= int(digits) <= 255 else None
+    # ASCII digits only: str.isdigit() also takes "²", which int() refuses.
+    return int(digits) if digits.isascii() and digits.isdigit() and 1 <= int(digits) <= 255 else None
 
 
 class Serial:

@@ -132,7 +132,7 @@ class Settings(MutableMapping[str, Value]):
 
     @remembered_port.setter
     def remembered_port(self, port: int) -> None:
-        L.call("tarnix_remember_port", self._radio, int(port))
+        L.call("tarnix_remember_port", self._radio, L.int32(port, "port"))
 
     def __repr__(self) -> str:
         return f"Settings({self.radio!r})"

@@ -79,7 +79,7 @@ def text(kind: ValueType, code: int) -> Optional[str]:
     """The display text of a code, or None when the table has no such code."""
     number = value_type(kind)
     with _data_lock:
-        return L.text("tarnix_text", data(), number, int(code), allowed=(L.ERR_NOT_FOUND,))
+        return L.text("tarnix_text", data(), number, L.int32(code, "code"), allowed=(L.ERR_NOT_FOUND,))
 
 
 def string_list(kind: ValueType, codes: Iterable[int]) -> List[str]:
@@ -97,4 +97,4 @@ def string_list(kind: ValueType, codes: Iterable[int]) -> List[str]:
 def header(column: int) -> Optional[str]:
     """The two-line heading of a channel-grid column (1 to 56), or None for a column
     without one."""
-    return L.text("tarnix_header", int(column), allowed=(L.ERR_NOT_FOUND,))
+    return L.text("tarnix_header", L.int32(column, "column"), allowed=(L.ERR_NOT_FOUND,))

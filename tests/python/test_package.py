@@ -42,3 +42,13 @@ def test_tarnix_library_names_the_file() -> None:
     # The package imports without the library; the first call says what is missing.
     assert missing.returncode == 0
     assert "libtarnix was not found" in missing.stdout and "/nonexistent/libtarnix.so.1" in missing.stdout
+
+
+def test_a_library_that_is_not_libtarnix_is_refused() -> None:
+    libc = "libc.so.6"  # loads, but has none of the calls
+    refused = run_python(
+        "import tarnix\ntry:\n    tarnix.code('power', 'High')\nexcept tarnix.TarnixError as e:\n    print(e)",
+        TARNIX_LIBRARY=libc,
+    )
+    assert refused.returncode == 0, refused.stderr
+    assert "libtarnix was not found" in refused.stdout and "libc.so.6: not libtarnix" in refused.stdout

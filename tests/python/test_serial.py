@@ -166,9 +166,11 @@ def test_calls_on_a_closed_port_and_bad_arguments() -> None:
     for bad in (dict(parity="X"), dict(bytesize=9), dict(stopbits=3), dict(baudrate=0), dict(timeout=-1)):
         with pytest.raises(tarnix.ArgumentError):
             tarnix.Serial(**bad)  # type: ignore[arg-type]
-    for name in ("ttyUSB0", 0, 256):
-        with pytest.raises(ValueError):
+    for name in ("ttyUSB0", 0, 256, "COM\u00b2"):
+        with pytest.raises(tarnix.ArgumentError):
             tarnix.Serial(name)
+    # No time-out is a time-out without end, as None is.
+    assert tarnix.Serial(timeout=float("inf"), write_timeout=float("inf")).timeout == float("inf")
     with pytest.raises(tarnix.ArgumentError):
         port.open()
 

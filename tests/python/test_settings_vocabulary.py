@@ -103,3 +103,63 @@ def test_frequencies_and_offsets() -> None:
     assert tarnix.offset_text(600000) == "600 kHz"
     with pytest.raises(tarnix.ArgumentError):
         tarnix.frequency_text(1, separator="..")
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: tarnix.header(2**32 + 15),  # would wrap to column 15
+        lambda: tarnix.header(15.9),  # type: ignore[arg-type]
+        lambda: tarnix.header("15"),  # type: ignore[arg-type]
+        lambda: tarnix.header(True),  # type: ignore[arg-type]
+        lambda: tarnix.header(None),  # type: ignore[arg-type]
+        lambda: tarnix.text("power", 2**32 + 1),
+        lambda: tarnix.text("power", "1"),  # type: ignore[arg-type]
+        lambda: tarnix.frequency_text(2**32 + 146520000),
+        lambda: tarnix.frequency_text("146"),  # type: ignore[arg-type]
+        lambda: tarnix.frequency_text(146520000, places=2**32 + 3),
+        lambda: tarnix.standard_offset(-(2**31) - 1),
+        lambda: tarnix.offset_between(146520000, 2**32 + 145920000),
+    ],
+)
+def test_numbers_the_library_cannot_take_are_refused(call: object) -> None:
+    with pytest.raises(tarnix.ArgumentError):
+        call()  # type: ignore[operator]
+
+
+def test_a_remembered_port_must_fit_32_bits() -> None:
+    settings = tarnix.Settings("Demo Radio")
+    for port in (2**32 + 3, "3", 3.0):
+        with pytest.raises(tarnix.ArgumentError):
+            settings.remembered_port = port  # type: ignore[assignment]
+    assert settings.remembered_port == 0
+
+
+def test_settings_mapping_semantics() -> None:
+    settings = tarnix.Settings("Mapping Radio")
+    settings.update({"a": 1, "b": "two", "c": b"\x03"})
+    for name in settings:  # the names are read once: deleting meanwhile is safe
+        del settings[name]
+    assert len(settings) == 0 and list(settings) == []
+    assert settings.get("a") is None and settings.get("a", 5) == 5
+    assert 5 not in settings  # type: ignore[operator]
+    with pytest.raises(KeyError):
+        settings.pop("a")
+    assert settings.setdefault("d", 4) == 4 and settings["d"] == 4
+
+
+def test_a_settings_write_that_fails_is_no_port_error() -> None:
+    settings = tarnix.Settings("Folder Radio")
+    Path(settings.file).mkdir(parents=True)  # a folder where the file should be
+    writes = [
+        lambda: settings.__setitem__("x", 1),
+        lambda: settings.__delitem__("x"),
+        lambda: setattr(settings, "remembered_port", 3),
+    ]
+    for write in writes:
+        with pytest.raises(tarnix.TarnixError, match="could not be written: Access is denied") as caught:
+            write()
+        assert type(caught.value) is tarnix.TarnixError and caught.value.code == 5
+    with pytest.raises(tarnix.TarnixError) as caught:
+        settings.check()
+    assert type(caught.value) is tarnix.TarnixError

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <tarnix/tarnix.h>
 #include <unistd.h>
 
@@ -230,6 +231,58 @@ static void test_settings(const char* folder) {
     CHECK(access(path, R_OK) == 0);
 }
 
+/* A value that would make the file larger than a settings file can be read back is refused:
+   the values already stored stay readable, and nothing is kept aside as damaged. */
+static void test_settings_too_large(void) {
+    const size_t size = 17u * 1024 * 1024;
+    char* huge = malloc(size + 1);
+    char text[16], path[512];
+    size_t length = 0;
+    CHECK(huge != NULL);
+    if (!huge) return;
+    memset(huge, 'x', size);
+    huge[size] = '\0';
+    CHECK(tarnix_settings_set_string("Huge", "Kept", "yes") == TARNIX_OK);
+    CHECK(tarnix_settings_set_string("Huge", "Big", huge) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 223);
+    CHECK(last_message_holds("could not be written: The file size exceeds the limit allowed and cannot be saved."));
+    CHECK(tarnix_settings_set_string("Huge", huge, "v") == TARNIX_ERR_FAIL && tarnix_last_error_code() == 223);
+    free(huge);
+    CHECK(tarnix_settings_check("Huge") == TARNIX_OK);
+    CHECK(tarnix_settings_get_string("Huge", "Kept", text, sizeof text, &length) == TARNIX_OK && length == 3);
+    CHECK(tarnix_settings_file("Huge", path, sizeof path - 4, &length) == TARNIX_OK);
+    strcat(path, ".bad");
+    CHECK(access(path, F_OK) != 0);
+}
+
+/* A settings file that is no file: every write fails with the system's code, remembering a
+   port too, and reading never waits for a writer that is not there. */
+static void test_settings_not_a_file(const char* folder) {
+    char path[512];
+    const uint8_t byte = 1;
+    int32_t port = 9;
+    char text[16];
+    size_t length = 9;
+    snprintf(path, sizeof path, "%s/tarnix/Varnok/Folder", folder);
+    CHECK(mkdir(path, 0700) == 0);
+    strcat(path, "/Settings.reg");
+    CHECK(mkdir(path, 0700) == 0);
+    CHECK(tarnix_settings_set_string("Folder", "x", "v") == TARNIX_ERR_FAIL && tarnix_last_error_code() == 5);
+    CHECK(tarnix_settings_set_dword("Folder", "x", 1) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 5);
+    CHECK(tarnix_settings_set_binary("Folder", "x", &byte, 1) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 5);
+    CHECK(tarnix_remember_port("Folder", 4) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 5);
+    CHECK(last_message_holds("could not be written: Access is denied."));
+    CHECK(tarnix_remembered_port("Folder", &port) == TARNIX_OK && port == 0);
+    CHECK(tarnix_settings_check("Folder") == TARNIX_ERR_FAIL);
+
+    snprintf(path, sizeof path, "%s/tarnix/Varnok/Fifo", folder);
+    CHECK(mkdir(path, 0700) == 0);
+    strcat(path, "/Settings.reg");
+    CHECK(mkfifo(path, 0600) == 0);
+    CHECK(tarnix_settings_get_string("Fifo", "x", text, sizeof text, &length) == TARNIX_ERR_NOT_FOUND && length == 0);
+    CHECK(tarnix_settings_check("Fifo") == TARNIX_ERR_FAIL);
+    CHECK(tarnix_settings_set_string("Fifo", "x", "v") == TARNIX_ERR_FAIL);
+}
+
 /* A port object takes the radio's remembered port, and a radio without one leaves it with
    none. */
 static void test_port_use_remembered(void) {
@@ -269,6 +322,8 @@ int main(void) {
     test_vocabulary();
     test_frequencies();
     test_settings(folder);
+    test_settings_not_a_file(folder);
+    test_settings_too_large();
     test_port_use_remembered();
     if (nftw(folder, remove_entry, 8, FTW_DEPTH | FTW_PHYS) != 0) fprintf(stderr, "could not remove %s\n", folder);
     if (failures) fprintf(stderr, "%d checks failed\n", failures);

@@ -49,6 +49,7 @@ TEST_F(ForScripts, UnderJsonEveryOutcomeIsOneDocument) {
         {{"offset", "146.52", "146.53", "--radio-type", "0", "--json"}, 1, ""},
         {{"code", "power", "High", "--json"}, 0, "{\"type\":11,\"text\":\"High\",\"code\":2}\n"},
         {{"--json", "--json", "code", "power", "High"}, 0, "{\"type\":11,\"text\":\"High\",\"code\":2}\n"},
+        {{"code", "--json", "power", "High", "--json"}, 0, "{\"type\":11,\"text\":\"High\",\"code\":2}\n"},
         {{"--version", "--json"},
          0,
          std::string("{\"tool\":\"") + TARNIX_VERSION_STRING + "\",\"library\":\"" + TARNIX_VERSION_STRING + "\"}\n"},
