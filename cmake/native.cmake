@@ -124,8 +124,15 @@ target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURC
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
 add_dependencies(native_tests tarnix_cli libtarnix)
-add_test(NAME native_tests COMMAND native_tests)
+# A test that needs a private mount namespace runs alone: where the machine grants none (no
+# CAP_SYS_ADMIN, as in many containers) it skips, which ctest reports as skipped, and the
+# rest of native_tests still counts.
+set(native_needs_mounts ForScripts.AFailedSettingsWriteSaysWhy)
+add_test(NAME native_tests COMMAND native_tests --gtest_filter=-${native_needs_mounts})
 set_tests_properties(native_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_test(NAME native_tests_mounts COMMAND native_tests --gtest_filter=${native_needs_mounts})
+set_tests_properties(native_tests_mounts PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                                    FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
 add_executable(capi_memory_tests tests/without_ptys/capi_memory_test.cpp)
 target_include_directories(capi_memory_tests PRIVATE tests/without_ptys)
 target_compile_options(capi_memory_tests PRIVATE ${TARNIX_WARNINGS})
