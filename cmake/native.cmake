@@ -176,7 +176,8 @@ target_link_libraries(cable_lines PRIVATE dl)
 if(NOT TARNIX_SANITIZE)
   add_test(NAME python_tests COMMAND bash ${CMAKE_SOURCE_DIR}/tests/python/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
                                      $<TARGET_FILE:cable_lines>)
-  set_tests_properties(python_tests PROPERTIES TIMEOUT 300)
+  # Both of the package's conditional tests have what they need here: a skip is a broken run.
+  set_tests_properties(python_tests PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "[0-9]+ skipped|no tests ran")
 endif()
 
 # The Linux platform on real ptys, with peer processes on socat pairs.
