@@ -191,7 +191,8 @@ target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(posix_tests PRIVATE tarnix_fakes libtarnix GTest::gtest GTest::gmock)
 add_dependencies(posix_tests cable_lines tarnix_cli)
 add_test(NAME posix_tests COMMAND posix_tests)
-set_tests_properties(posix_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+# Its probes wait out the 3-second quiet time many times over: about 70 seconds in all.
+set_tests_properties(posix_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}" TIMEOUT 400)
 
 # The serial link on Linux through the C API (scripts/bench runs it).
 if(NOT TARNIX_SANITIZE)
