@@ -124,8 +124,15 @@ target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURC
 target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
 add_dependencies(native_tests tarnix_cli libtarnix)
-add_test(NAME native_tests COMMAND native_tests)
+# A test that needs a private mount namespace runs alone: where the machine grants none (no
+# CAP_SYS_ADMIN, as in many containers) it skips, which ctest reports as skipped, and the
+# rest of native_tests still counts.
+set(native_needs_mounts ForScripts.AFailedSettingsWriteSaysWhy)
+add_test(NAME native_tests COMMAND native_tests --gtest_filter=-${native_needs_mounts})
 set_tests_properties(native_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_test(NAME native_tests_mounts COMMAND native_tests --gtest_filter=${native_needs_mounts})
+set_tests_properties(native_tests_mounts PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                                    FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
 add_executable(capi_memory_tests tests/without_ptys/capi_memory_test.cpp)
 target_include_directories(capi_memory_tests PRIVATE tests/without_ptys)
 target_compile_options(capi_memory_tests PRIVATE ${TARNIX_WARNINGS})
@@ -169,7 +176,8 @@ target_link_libraries(cable_lines PRIVATE dl)
 if(NOT TARNIX_SANITIZE)
   add_test(NAME python_tests COMMAND bash ${CMAKE_SOURCE_DIR}/tests/python/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
                                      $<TARGET_FILE:cable_lines>)
-  set_tests_properties(python_tests PROPERTIES TIMEOUT 300)
+  # Both of the package's conditional tests have what they need here: a skip is a broken run.
+  set_tests_properties(python_tests PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "[0-9]+ skipped|no tests ran")
 endif()
 
 # The Linux platform on real ptys, with peer processes on socat pairs.
@@ -183,7 +191,8 @@ target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(posix_tests PRIVATE tarnix_fakes libtarnix GTest::gtest GTest::gmock)
 add_dependencies(posix_tests cable_lines tarnix_cli)
 add_test(NAME posix_tests COMMAND posix_tests)
-set_tests_properties(posix_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+# Its probes wait out the 3-second quiet time many times over: about 70 seconds in all.
+set_tests_properties(posix_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}" TIMEOUT 400)
 
 # The serial link on Linux through the C API (scripts/bench runs it).
 if(NOT TARNIX_SANITIZE)
