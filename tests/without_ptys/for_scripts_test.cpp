@@ -61,8 +61,12 @@ TEST_F(ForScripts, UnderJsonEveryOutcomeIsOneDocument) {
         const auto result = RunCli(c.args, config.path());
         EXPECT_EQ(result.exit_code, c.exit_code);
         ExpectOneDocument(result.out);
-        if (!c.out.empty()) EXPECT_EQ(result.out, c.out);
-        if (c.exit_code != 0) EXPECT_EQ(result.err.rfind("tarnix: ", 0), 0u) << result.err;
+        if (!c.out.empty()) {
+            EXPECT_EQ(result.out, c.out);
+        }
+        if (c.exit_code != 0) {
+            EXPECT_EQ(result.err.rfind("tarnix: ", 0), 0u) << result.err;
+        }
     }
 }
 
