@@ -193,6 +193,20 @@ void RestoreHeldLines() {
     for (const auto& [fd, line] : held.lines) GiveBack(fd, line);
 }
 
+namespace {
+
+// A program that ends, or unloads the library, with ports still open gets them back as they
+// were: a pty keeps its exclusive flag and settings past the last close, and a serial
+// driver keeps the settings. A function of the fini array, so that nothing pins the library.
+__attribute__((destructor)) void GiveBackAtEnd() {
+    try {
+        RestoreHeldLines();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 int PortOfDeviceName(const std::string& name) {
     std::string rest = name;
     if (rest.rfind("\\\\.\\", 0) == 0) rest = rest.substr(4);
