@@ -34,8 +34,8 @@ serial_map 2 silent && serial_map 3 echo && serial_map 4 echo && serial_map 5 mo
   serial_map 6 silent && serial_map 12 echo && serial_map_returning 8 || failed=1
 serial_only
 # shellcheck disable=SC2046 # the assignments are words of their own
-# Every Serial* suite but the other layout's and the port dialog's (port_dialog.sh runs it).
-run ports "${TARNIX_SERIAL_FILTER:-Serial*:-SerialNoCable.*:SerialPortDialog.*}" $(serial_cable 3 6) || failed=1
+# Every Serial* suite but the other layouts' and the port dialog's (port_dialog.sh runs it).
+run ports "${TARNIX_SERIAL_FILTER:-Serial*:-SerialNoCable.*:SerialWiring.*:SerialPortDialog.*}" $(serial_cable 3 6) || failed=1
 serial_end
 
 serial_map 2 silent || failed=1
