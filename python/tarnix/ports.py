@@ -136,7 +136,7 @@ def probe(port: Union[int, str]) -> Finding:
         from .serialport import _port_number
 
         number = port if isinstance(port, int) else _port_number(port)
-        if number is None or isinstance(number, bool):
+        if number is None or isinstance(number, bool) or not 1 <= number <= 255:
             raise L.ArgumentError(f"{port!r} is neither a device path nor a port number.", L.ERR_ARG)
         numbers = (ctypes.c_int32 * 1)(number)
         L.call("tarnix_probe_ports", None, numbers, 1, ctypes.byref(found))

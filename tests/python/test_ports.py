@@ -60,5 +60,7 @@ def test_probe_and_scan_on_an_echo(echo: Peer, monkeypatch: pytest.MonkeyPatch) 
     assert (finding.port, finding.outcome, finding.cable) == (5, 6, False)
     assert tarnix.probe(echo.device).port == 5
     assert tarnix.find_cable() is None
-    with pytest.raises(tarnix.ArgumentError):
-        tarnix.probe("ttyUSB0")
+    # Numbers outside the table's range are refused, not wrapped onto a port that exists.
+    for bad in ("ttyUSB0", 0, -1, 256, 2**32 + 5):
+        with pytest.raises(tarnix.ArgumentError):
+            tarnix.probe(bad)
