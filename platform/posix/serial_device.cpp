@@ -135,6 +135,7 @@ namespace {
 struct HeldLine {
     termios saved{};
     bool set_exclusive = false;
+    pid_t taker = getpid();  // a child made by fork shares the line, but it is not the child's
 };
 
 struct HeldLines {
@@ -200,7 +201,13 @@ namespace {
 // driver keeps the settings. A function of the fini array, so that nothing pins the library.
 __attribute__((destructor)) void GiveBackAtEnd() {
     try {
-        RestoreHeldLines();
+        HeldLines& held = Held();
+        // Not waited for: after a fork the lock may be held by a thread the child does not have.
+        std::unique_lock<std::mutex> lock(held.mutex, std::try_to_lock);
+        if (!lock) return;
+        held.given_back = true;
+        for (const auto& [fd, line] : held.lines)
+            if (line.taker == getpid()) GiveBack(fd, line);
     } catch (...) {
     }
 }

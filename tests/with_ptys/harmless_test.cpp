@@ -290,6 +290,19 @@ TEST(Harmless, AProgramThatEndsWithItsPortsOpenGivesThemBack) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(PortEnd(pty.device()).Exclusive());
     EXPECT_EQ(SettingsOf(pty.far_end()), before);
+
+    // A child that ends leaves its parent's open line alone: the line is the parent's.
+    PosixSerialDevices devices(PortTable({{1, pty.device()}}));
+    DeviceHandle handle = 0;
+    ASSERT_EQ(devices.Open("COM1", &handle), kSuccess);
+    const Settings taken = SettingsOf(pty.far_end());
+    const pid_t forked = fork();
+    if (forked == 0) std::exit(0);
+    ASSERT_EQ(waitpid(forked, &status, 0), forked);
+    EXPECT_TRUE(PortEnd(pty.device()).Exclusive());
+    EXPECT_EQ(SettingsOf(pty.far_end()), taken);
+    ASSERT_EQ(devices.Close(handle), kSuccess);
+    EXPECT_EQ(SettingsOf(pty.far_end()), before);
 }
 
 // SIGINT, SIGTERM and SIGHUP while `tarnix ports` holds the ports: each is given back as it
