@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -144,8 +145,10 @@ struct HeldLines {
     bool given_back = false;        // the process is ending: no line is taken any more
 };
 
+std::atomic<HeldLines*> g_held{nullptr};  // once made: read at the process's end without making it
+
 HeldLines& Held() {
-    static HeldLines* held = new HeldLines;  // outlives every other static: a signal may come late
+    static HeldLines* held = g_held = new HeldLines;  // outlives every other static: a signal may come late
     return *held;
 }
 
@@ -201,7 +204,8 @@ namespace {
 // driver keeps the settings. A function of the fini array, so that nothing pins the library.
 __attribute__((destructor)) void GiveBackAtEnd() {
     try {
-        HeldLines& held = Held();
+        if (!g_held) return;
+        HeldLines& held = *g_held;
         // Not waited for: after a fork the lock may be held by a thread the child does not have.
         std::unique_lock<std::mutex> lock(held.mutex, std::try_to_lock);
         if (!lock) return;
