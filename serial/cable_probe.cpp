@@ -294,7 +294,9 @@ bool CouldBeAnothers(const ProbeFinding& finding, Exactness exactness) {
     // Other ports only add bytes and raise lines: a port alone receives what it received
     // together with them, or less. Four bytes or fewer stay four or fewer, and their class
     // stays 2; only the cable's answer and an answer of five bytes or more can change class.
-    return finding.outcome == kProbeCable || finding.outcome == kProbeAnswered;
+    // A device that lets a second handle in (Wine's ports do) shares its answer between them,
+    // so a port with both lines may be the cable alone even without the echo together.
+    return finding.outcome == kProbeCable || finding.outcome == kProbeAnswered || finding.lines;
 }
 
 Prober MakeProber(platform::SerialDevices& devices, platform::UserInterface& ui, platform::Clock& clock,

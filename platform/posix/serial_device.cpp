@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -135,6 +136,7 @@ namespace {
 struct HeldLine {
     termios saved{};
     bool set_exclusive = false;
+    pid_t taker = getpid();  // a child made by fork shares the line, but it is not the child's
 };
 
 struct HeldLines {
@@ -143,8 +145,10 @@ struct HeldLines {
     bool given_back = false;        // the process is ending: no line is taken any more
 };
 
+std::atomic<HeldLines*> g_held{nullptr};  // once made: read at the process's end without making it
+
 HeldLines& Held() {
-    static HeldLines* held = new HeldLines;  // outlives every other static: a signal may come late
+    static HeldLines* held = g_held = new HeldLines;  // outlives every other static: a signal may come late
     return *held;
 }
 
@@ -192,6 +196,27 @@ void RestoreHeldLines() {
     held.given_back = true;
     for (const auto& [fd, line] : held.lines) GiveBack(fd, line);
 }
+
+namespace {
+
+// A program that ends, or unloads the library, with ports still open gets them back as they
+// were: a pty keeps its exclusive flag and settings past the last close, and a serial
+// driver keeps the settings. A function of the fini array, so that nothing pins the library.
+__attribute__((destructor)) void GiveBackAtEnd() {
+    try {
+        if (!g_held) return;
+        HeldLines& held = *g_held;
+        // Not waited for: after a fork the lock may be held by a thread the child does not have.
+        std::unique_lock<std::mutex> lock(held.mutex, std::try_to_lock);
+        if (!lock) return;
+        held.given_back = true;
+        for (const auto& [fd, line] : held.lines)
+            if (line.taker == getpid()) GiveBack(fd, line);
+    } catch (...) {
+    }
+}
+
+}  // namespace
 
 int PortOfDeviceName(const std::string& name) {
     std::string rest = name;

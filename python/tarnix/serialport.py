@@ -19,6 +19,8 @@ FIVEBITS, SIXBITS, SEVENBITS, EIGHTBITS = 5, 6, 7, 8
 
 _STOP_CODES = {1: 0, 1.5: 1, 2: 2}
 _CTS, _DSR, _RI, _DCD = 0x10, 0x20, 0x40, 0x80
+# The longest a single call into the library waits for a transfer.
+_SLICE_MS = 100
 
 
 def _milliseconds(seconds: Optional[float], what: str) -> int:
@@ -227,9 +229,8 @@ class Serial:
         if size < 0:
             raise ArgumentError(f"A read takes 0 bytes or more: {size}.", L.ERR_ARG)
         buffer = (ctypes.c_uint8 * max(size, 1))()
-        count = ctypes.c_size_t(0)
-        L.call("tarnix_port_read_wait", self._handle, buffer, size, self._timeout_ms, ctypes.byref(count))
-        return bytes(buffer[: count.value])
+        count = self._transfer("tarnix_port_read_wait", buffer, size, self._timeout_ms)
+        return bytes(buffer[:count])
 
     def read_until(self, expected: bytes = b"\n", size: Optional[int] = None) -> bytes:
         """Bytes up to and with `expected`, at most `size` of them, under one time-out for
@@ -239,9 +240,7 @@ class Serial:
         while size is None or len(line) < size:
             left = -1 if deadline is None else max(0, math.ceil((deadline - time.monotonic()) * 1000))
             buffer = (ctypes.c_uint8 * 1)()
-            count = ctypes.c_size_t(0)
-            L.call("tarnix_port_read_wait", self._handle, buffer, 1, left, ctypes.byref(count))
-            if count.value == 0:
+            if self._transfer("tarnix_port_read_wait", buffer, 1, left) == 0:
                 break
             line += bytes(buffer[:1])
             if line.endswith(expected):
@@ -255,10 +254,30 @@ class Serial:
         """Writes every byte; WriteTimeoutError when the write time-out runs out first."""
         block = bytes(data)
         buffer = (ctypes.c_uint8 * max(len(block), 1)).from_buffer_copy(block or b"\0")
-        count = ctypes.c_size_t(0)
-        L.call("tarnix_port_write_wait", self._handle, buffer, len(block), self._write_timeout_ms,
-               ctypes.byref(count))
-        return count.value
+        return self._transfer("tarnix_port_write_wait", buffer, len(block), self._write_timeout_ms)
+
+    def _transfer(self, name: str, buffer: ctypes.Array, size: int, timeout_ms: int) -> int:
+        """The bytes a waiting read or write moved under one time-out. The library is called
+        for a slice of the wait at a time, so that Python handles Ctrl+C meanwhile, as in its
+        own blocking calls."""
+        deadline = None if timeout_ms < 0 else time.monotonic() + timeout_ms / 1000
+        done = 0
+        while True:
+            left = -1 if deadline is None else max(0, math.ceil((deadline - time.monotonic()) * 1000))
+            last = 0 <= left <= _SLICE_MS
+            view = (ctypes.c_uint8 * max(size - done, 1)).from_buffer(buffer, done)
+            count = ctypes.c_size_t(0)
+            try:
+                L.call(name, self._handle, view, size - done, left if last else _SLICE_MS, ctypes.byref(count),
+                       allowed=() if last else (L.ERR_TIMEOUT,))
+            except TarnixError:
+                # What a read got before the line failed is given first; the next read fails.
+                if done + count.value == 0 or name != "tarnix_port_read_wait":
+                    raise
+                return done + count.value
+            done += count.value
+            if done >= size or last:
+                return done
 
     def _queues(self) -> tuple:
         waiting, unsent = ctypes.c_size_t(0), ctypes.c_size_t(0)

@@ -61,6 +61,6 @@ def test_probe_and_scan_on_an_echo(echo: Peer, monkeypatch: pytest.MonkeyPatch) 
     assert tarnix.probe(echo.device).port == 5
     assert tarnix.find_cable() is None
     # As the tool and Serial take them: 1 to 255, never cut to 32 bits (2**32 + 5 is not 5).
-    for bad in ("ttyUSB0", 0, 256, 2**32 + 5, None, 5.0, True):
+    for bad in ("ttyUSB0", 0, -1, 256, 2**32 + 5, None, 5.0, True):
         with pytest.raises(tarnix.ArgumentError):
             tarnix.probe(bad)  # type: ignore[arg-type]

@@ -163,6 +163,8 @@ def test_calls_on_a_closed_port_and_bad_arguments() -> None:
     with pytest.raises(tarnix.TarnixError, match="No comport is open"):
         port.write(b"x")
     port.close()  # closing a closed port does nothing
+    # An endless time-out is one without limit.
+    assert tarnix.Serial(timeout=float("inf"), write_timeout=float("inf")).timeout == float("inf")
     for bad in (dict(parity="X"), dict(bytesize=9), dict(stopbits=3), dict(baudrate=0), dict(timeout=-1)):
         with pytest.raises(tarnix.ArgumentError):
             tarnix.Serial(**bad)  # type: ignore[arg-type]
@@ -203,3 +205,34 @@ def test_modem_lines_of_a_cable(echo: Peer, tmp_path) -> None:
     switches = [line.split(" ", 1)[1] for line in log.read_text().splitlines()]
     # Opening raises both, then each switch as asked, then closing drops both.
     assert switches[-5:] == ["dtr=1 rts=1", "dtr=0 rts=1", "dtr=0 rts=0", "dtr=0 rts=1", "dtr=0 rts=0"]
+
+
+INTERRUPTED = """
+import os, signal, sys, threading, tarnix
+master, slave = os.openpty()  # a far end that never sends and never reads
+port = tarnix.Serial(os.ttyname(slave), timeout=sys.argv[1] == "read" and None or 60, write_timeout=None)
+threading.Timer(0.3, os.kill, args=(os.getpid(), signal.SIGINT)).start()
+try:
+    port.read(10) if sys.argv[1] != "write" else port.write(bytes(1 << 20))
+except KeyboardInterrupt:
+    print("interrupted", port.is_open)
+"""
+
+
+@pytest.mark.parametrize("what", ["read", "read-timed", "write"])
+def test_ctrl_c_interrupts_a_waiting_transfer(what: str) -> None:
+    # As with any blocking call of Python's own: a program waiting on a quiet line stops at Ctrl+C.
+    ran = subprocess.run([sys.executable, "-c", INTERRUPTED, what], capture_output=True, text=True, timeout=30)
+    assert ran.stdout == "interrupted True\n", ran.stderr
+
+
+def test_a_read_whose_far_end_goes_gives_what_came_then_fails() -> None:
+    master, slave = os.openpty()
+    with tarnix.Serial(os.ttyname(slave), timeout=None) as port:
+        os.write(master, b"ab")
+        threading.Timer(0.3, os.close, args=(master,)).start()
+        assert port.read(10) == b"ab"
+        with pytest.raises(tarnix.TarnixError) as caught:
+            port.read(10)
+        assert caught.value.code == 21
+    os.close(slave)

@@ -195,6 +195,13 @@ const Case
              .candidates = {3, 5, 6},
              .expected = {{3, kProbeCable, {}}, {5, kProbeCable, {}}, {6, kProbeHeld, {}}},
              .aliases = {{"COM5:", 3}}},
+            // Where a device lets a second handle in (Wine's serial ports do), the two handles
+            // share its answers: one of them may get less than it gets alone.
+            {.name = "a device that two names reach and that lets both in",
+             .ports = {{.number = 3, .peer = fakes::EchoPeer(), .lines = 0x30, .exclusive = false}},
+             .candidates = {3, 5},
+             .expected = {{3, kProbeCable, {}}, {5, kProbeCable, {}}},
+             .aliases = {{"COM5:", 3}}},
             {.name = "data in one direction: the far port hears the near one's probe",
              .ports = {{.number = 3, .data_to = {4}},
                        {.number = 4},

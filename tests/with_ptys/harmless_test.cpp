@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -268,6 +269,40 @@ TEST(Harmless, OutOfDescriptorsIsNoAbsentPort) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kTooManyOpenFiles);
+}
+
+// A program that ends without closing its ports (exit, or a return from main) leaves them
+// as they were: a pty keeps its exclusive flag and settings past the last close otherwise.
+TEST(Harmless, AProgramThatEndsWithItsPortsOpenGivesThemBack) {
+    HeldPty pty;
+    SetCooked(pty.far_end());
+    const Settings before = SettingsOf(pty.far_end());
+    const pid_t child = fork();
+    if (child == 0) {
+        auto* devices = new PosixSerialDevices(PortTable({{1, pty.device()}}));  // never freed
+        DeviceHandle handle = 0;
+        if (devices->Open("COM1", &handle) != kSuccess) _exit(90);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(PortEnd(pty.device()).Exclusive());
+    EXPECT_EQ(SettingsOf(pty.far_end()), before);
+
+    // A child that ends leaves its parent's open line alone: the line is the parent's.
+    PosixSerialDevices devices(PortTable({{1, pty.device()}}));
+    DeviceHandle handle = 0;
+    ASSERT_EQ(devices.Open("COM1", &handle), kSuccess);
+    const Settings taken = SettingsOf(pty.far_end());
+    const pid_t forked = fork();
+    if (forked == 0) std::exit(0);
+    ASSERT_EQ(waitpid(forked, &status, 0), forked);
+    EXPECT_TRUE(PortEnd(pty.device()).Exclusive());
+    EXPECT_EQ(SettingsOf(pty.far_end()), taken);
+    ASSERT_EQ(devices.Close(handle), kSuccess);
+    EXPECT_EQ(SettingsOf(pty.far_end()), before);
 }
 
 // SIGINT, SIGTERM and SIGHUP while `tarnix ports` holds the ports: each is given back as it
