@@ -235,7 +235,7 @@ class Serial:
     def read_until(self, expected: bytes = b"\n", size: Optional[int] = None) -> bytes:
         """Bytes up to and with `expected`, at most `size` of them, under one time-out for
         the whole read."""
-        deadline = None if self._timeout is None else time.monotonic() + self._timeout
+        deadline = None if self._timeout_ms < 0 else time.monotonic() + self._timeout_ms / 1000
         line = bytearray()
         while size is None or len(line) < size:
             left = -1 if deadline is None else max(0, math.ceil((deadline - time.monotonic()) * 1000))

@@ -60,6 +60,10 @@ def test_read_until_stops_at_the_terminator(echo: Peer) -> None:
         assert port.read_until(b";") == b"FA14.520;"
         assert port.readline() == b"\n"
         assert port.read(4) == b"rest"
+    # An endless time-out holds for the whole line too.
+    with tarnix.Serial(echo.device, timeout=float("inf")) as port:
+        port.write(b"ID;")
+        assert port.read_until(b";") == b"ID;"
 
 
 def test_a_write_that_finds_no_room_times_out(listener: Peer) -> None:
