@@ -62,6 +62,19 @@ tarnix_return Result(long code) { return code == platform::kSuccess ? TARNIX_OK 
 
 uint32_t Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<uint32_t>(size); }
 
+// A waiting read or write of the port's open line: *count is what moved, on every way out.
+template <typename Move>
+tarnix_return Transfer(const tarnix_port* port, const void* buf, size_t size, size_t* count, Move move) {
+    if (count) *count = 0;
+    if (!buf && size > 0) return Fail(TARNIX_ERR_ARG, "No buffer.");
+    platform::DeviceHandle handle = 0;
+    if (tarnix_return none = OpenHandle(port, &handle)) return none;
+    uint32_t moved = 0;
+    const tarnix_return result = move(handle, Clamp(size), &moved);
+    if (count) *count = moved;
+    return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -90,30 +103,22 @@ TARNIX_API tarnix_return tarnix_port_open_device(tarnix_port* port, const char* 
 TARNIX_API tarnix_return tarnix_port_read_wait(tarnix_port* port, uint8_t* buf, size_t size, int32_t timeout_ms,
                                                size_t* count) {
     return Guarded([&] {
-        if (count) *count = 0;
-        if (!buf && size > 0) return Fail(TARNIX_ERR_ARG, "No buffer.");
-        platform::DeviceHandle handle = 0;
-        if (tarnix_return none = OpenHandle(port, &handle)) return none;
-        uint32_t moved = 0;
-        const long error = port->noting.ReadWaiting(handle, buf, Clamp(size), timeout_ms, &moved);
-        if (count) *count = moved;
-        return Result(error);
+        return Transfer(port, buf, size, count, [&](platform::DeviceHandle handle, uint32_t limit, uint32_t* moved) {
+            return Result(port->noting.ReadWaiting(handle, buf, limit, timeout_ms, moved));
+        });
     });
 }
 
 TARNIX_API tarnix_return tarnix_port_write_wait(tarnix_port* port, const uint8_t* buf, size_t size, int32_t timeout_ms,
                                                 size_t* count) {
     return Guarded([&] {
-        if (count) *count = 0;
-        if (!buf && size > 0) return Fail(TARNIX_ERR_ARG, "No buffer.");
-        platform::DeviceHandle handle = 0;
-        if (tarnix_return none = OpenHandle(port, &handle)) return none;
-        uint32_t moved = 0;
-        const long error = port->noting.WriteWaiting(handle, buf, Clamp(size), timeout_ms, &moved);
-        if (count) *count = moved;
-        if (error == platform::kTimeout)
-            return Fail(TARNIX_ERR_TIMEOUT, "Write timeout.", static_cast<int32_t>(error), serial::kSystemErrorCaption);
-        return Result(error);
+        return Transfer(port, buf, size, count, [&](platform::DeviceHandle handle, uint32_t limit, uint32_t* moved) {
+            const long error = port->noting.WriteWaiting(handle, buf, limit, timeout_ms, moved);
+            if (error == platform::kTimeout)
+                return Fail(TARNIX_ERR_TIMEOUT, "Write timeout.", static_cast<int32_t>(error),
+                            serial::kSystemErrorCaption);
+            return Result(error);
+        });
     });
 }
 

@@ -64,32 +64,18 @@ struct KeyCloser {
 // An open key that can be kept from one call to the next.
 using UniqueKey = Unique<KeyCloser>;
 
-// Closes its key on every way out.
-class ScopedKey {
+// A key that a call opens for itself: the owner above, bound to its registry, which closes it
+// on every way out.
+class ScopedKey : public UniqueKey {
 public:
-    explicit ScopedKey(Registry& registry) : registry_(registry) {}
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    ~ScopedKey() { reset(); }
+    explicit ScopedKey(Registry& registry) : UniqueKey(KeyCloser::Invalid(), KeyCloser{&registry}) {}
 
     long Open(Hive hive, const std::string& path, uint32_t access) {
-        reset();
-        return registry_.OpenKey(hive, path, access, &key_);
+        return traits().registry->OpenKey(hive, path, access, put());
     }
     long Create(Hive hive, const std::string& path, uint32_t access) {
-        reset();
-        return registry_.CreateKey(hive, path, access, &key_);
+        return traits().registry->CreateKey(hive, path, access, put());
     }
-    KeyHandle get() const { return key_; }
-    explicit operator bool() const { return key_ != 0; }
-    void reset() {
-        if (key_ != 0) registry_.CloseKey(key_);
-        key_ = 0;
-    }
-
-private:
-    Registry& registry_;
-    KeyHandle key_ = 0;
 };
 
 }  // namespace tarnix::platform

@@ -9,15 +9,7 @@
 #include <tarnix/tarnix.h>
 #include <unistd.h>
 
-static int failures = 0;
-
-#define CHECK(condition)                                                            \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                             \
-        }                                                                           \
-    } while (0)
+#include "../support/check.h"
 
 static int last_message_is(const char* expected) {
     char message[512];

@@ -112,4 +112,7 @@ Fn Export(const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Library(), name)));
 }
 
+// Seconds on the performance counter, for the bench hosts' timings.
+double Now();
+
 }  // namespace host
