@@ -121,8 +121,9 @@ TARNIX_API tarnix_return tarnix_device_latency(const char* device, int32_t* mill
 TARNIX_API tarnix_return tarnix_probe_ports(const tarnix_port* own, const int32_t* ports, size_t count,
                                             tarnix_probe_finding* findings) {
     return Guarded([&] {
+        if (findings)
+            for (size_t i = 0; i < count; ++i) Clear(&findings[i]);
         if (count > 0 && (!ports || !findings)) return Fail(TARNIX_ERR_ARG, "No ports or no place for the findings.");
-        for (size_t i = 0; i < count; ++i) Clear(&findings[i]);
         std::vector<serial::ProbeCandidate> candidates;
         for (size_t i = 0; i < count; ++i) candidates.push_back(serial::ComPortCandidate(ports[i]));
         const std::vector<serial::ProbeFinding> found = Probe(own, candidates);

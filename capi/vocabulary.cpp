@@ -77,8 +77,11 @@ TARNIX_API tarnix_return tarnix_value_at(int32_t value_type, size_t index, int32
         const vocabulary::ValueRecord* records = vocabulary::kValueTables[table].records;
         if (index >= vocabulary::CountRecords(records))
             return Fail(TARNIX_ERR_NOT_FOUND, "No row " + std::to_string(index) + " in the table.");
-        *code = records[index].code;
-        return capi::PutText(records[index].text, buf, size, length);
+        // The row's code goes out with its text, whole or cut; a text that cannot go out at
+        // all (no buffer) is a failure like any other.
+        const tarnix_return put = capi::PutText(records[index].text, buf, size, length);
+        if (put == TARNIX_OK || put == TARNIX_ERR_SIZE) *code = records[index].code;
+        return put;
     });
 }
 

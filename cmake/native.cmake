@@ -113,9 +113,9 @@ install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 # Native tests of the real platform that need no pty (files, processes, the tool, the install):
 # tests/without_ptys/*.cpp in one GoogleTest program. tests/*_ptys/*.c: each a C program of the C API.
 file(GLOB native_sources CONFIGURE_DEPENDS tests/without_ptys/*.cpp)
-# The out-of-memory test links the C API; native_tests must not, so that it can see the library
-# unload after dlclose.
-list(FILTER native_sources EXCLUDE REGEX "capi_memory_test\\.cpp$")
+# The out-of-memory and out-parameter tests link the C API; native_tests must not, so that it
+# can see the library unload after dlclose.
+list(FILTER native_sources EXCLUDE REGEX "capi_(memory|out_parameters)_test\\.cpp$")
 add_executable(native_tests ${native_sources} tests/support/run_program.cpp)
 target_include_directories(native_tests PRIVATE tests/without_ptys tests)
 target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -143,6 +143,17 @@ if(TARNIX_SANITIZE)
 endif()
 add_test(NAME capi_memory_tests COMMAND capi_memory_tests)
 set_tests_properties(capi_memory_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_executable(capi_out_parameters_tests tests/without_ptys/capi_out_parameters_test.cpp)
+target_include_directories(capi_out_parameters_tests PRIVATE tests/without_ptys)
+target_compile_definitions(capi_out_parameters_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_options(capi_out_parameters_tests PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(capi_out_parameters_tests PRIVATE libtarnix GTest::gtest GTest::gtest_main)
+if(TARNIX_SANITIZE)
+  target_compile_options(capi_out_parameters_tests PRIVATE ${sanitize})
+  target_link_options(capi_out_parameters_tests PRIVATE ${sanitize})
+endif()
+add_test(NAME capi_out_parameters_tests COMMAND capi_out_parameters_tests)
+set_tests_properties(capi_out_parameters_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
 
 file(GLOB c_test_sources CONFIGURE_DEPENDS tests/without_ptys/*.c tests/with_ptys/*.c)
 foreach(src IN LISTS c_test_sources)
