@@ -4,6 +4,7 @@ case of every letter that has one."""
 
 from __future__ import annotations
 
+import json
 import os
 import subprocess
 import sys
@@ -30,11 +31,15 @@ def environment(name: str) -> dict:
     return env
 
 
-def tool(locale: str, codec: str, *words: str) -> str:
+def tool_output(locale: str, codec: str, *words: str) -> bytes:
     done = subprocess.run([str(TOOL)] + [w.encode(codec) for w in words], env=environment(locale),
                           capture_output=True, timeout=60)
     assert done.returncode in (0, 1), done.stderr
-    return done.stdout.decode(codec)
+    return done.stdout
+
+
+def tool(locale: str, codec: str, *words: str) -> str:
+    return tool_output(locale, codec, *words).decode(codec)
 
 
 def python(locale: str, code: str) -> str:
@@ -65,6 +70,9 @@ def test_tool_and_package_agree_on_folders_and_values(
     assert found.strip() == ascii((value, 3))
     assert tool(locale, codec, "settings", "get", radio.upper(), "ZWEITE") == value + "\n"
     assert tool(locale, codec, "port", other_case) == "3\n"
+    # JSON is UTF-8 whatever the locale's encoding.
+    document = json.loads(tool_output(locale, codec, "settings", "get", "--json", radio, "lastfile"))
+    assert (document["radio"], document["value"]) == (radio, value)
     # A name that differs in a letter is another radio, for both.
     assert tool(locale, codec, "port", other_radio) == ""
     assert python(locale, f"print(tarnix.Settings({other_radio!r}).remembered_port)").strip() == "0"
