@@ -280,10 +280,10 @@ TARNIX_API enum tarnix_return tarnix_transmit_frequency(int32_t rx, int32_t offs
  * Radio names and setting names ignore the case of every letter that has one, by Unicode
  * simple case folding (U+00C4 is U+00E4, a Cyrillic or Greek capital is its small letter,
  * U+1E9E is U+00DF but "SS" is not), the same in every locale: "I" is "i" in tr_TR too, and
- * U+0130 and U+0131 (dotted I, dotless i) are letters of their own. The existing spelling of a folder or a name wins. A
- * text that is not valid in the locale's encoding matches only its own bytes. In a UTF-8 locale a name also finds the
- * folder or value that earlier versions of the Python package wrote under its latin-1
- * spelling, and writes go there.
+ * U+0130 and U+0131 (dotted I, dotless i) are letters of their own. The existing spelling of
+ * a folder or a name wins. A text that is not valid in the locale's encoding matches only its
+ * own bytes. In a UTF-8 locale a name also finds the folder or value that earlier versions of
+ * the Python package wrote under its latin-1 spelling, and writes go there.
  */
 
 /* The registry's value types, with their Windows numbers. */
