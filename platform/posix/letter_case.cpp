@@ -134,9 +134,9 @@ bool IsUtf8(std::string_view text) {
 
 std::string FoldedUtf8(std::string_view text) {
     if (IsAscii(text)) return FoldedAscii(text);
+    if (!IsUtf8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    if (!IsUtf8(text)) return std::string(text);
     while (!text.empty()) {
         const auto next = NextUtf8(text);
         AppendUtf8(out, SimpleCaseFold(next->first));
