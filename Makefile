@@ -1,6 +1,6 @@
 # Tarnix: make demo · make test · make build · make bench · make install · make fuzz
 # Every target first installs what the machine lacks (scripts/bootstrap).
-.PHONY: all bootstrap build test demo bench unit runtime install fuzz clean format stress
+.PHONY: all bootstrap build test demo bench unit runtime install fuzz fuzz-merge clean format stress
 PRESETS := native native-asan fuzz win32 win64
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -51,6 +51,10 @@ bench: build
 # Every fuzz target for FUZZ_SECONDS seconds, in parallel; fails when anything crashed or leaked.
 fuzz: build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
+
+# What the fuzz runs found (build/fuzz/corpus and crashes) into tests/fuzz/corpus, to commit.
+fuzz-merge: build
+	@scripts/fuzz merge
 
 # The native library, its header, the tarnix tool and tarnix.pc, under PREFIX (default
 # /usr/local); DESTDIR stages the install.

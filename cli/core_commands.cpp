@@ -1,9 +1,12 @@
 // The commands of the vocabulary, frequencies and settings.
+#include <locale.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 
 #include "cli/command.h"
@@ -82,7 +85,8 @@ const Command kCommands[] = {
      RunFreq},
     {"freq-text", "HZ [PLACES] [--decimal C]", "a frequency in hertz as megahertz text",
      "PLACES is the number of decimals, 1 to 6 (default 4). The decimal character is the\n"
-     "user's (LC_NUMERIC) unless --decimal gives one.\n",
+     "user's (LC_NUMERIC; \".\" where that takes more than one byte) unless --decimal gives\n"
+     "one: any one character of the locale's encoding.\n",
      RunFreqText},
     {"offset", "RX [TX] [--radio-type N] [--places N]", "repeater offset, direction and transmit frequency",
      "RX and TX are frequencies as \"tarnix freq\" reads them. With RX alone: the band tables'\n"
@@ -226,30 +230,67 @@ int RunFreq(Invocation& call, const Command& command) {
     return kSuccess;
 }
 
-// --decimal C, or the user's decimal character.
-bool ReadDecimal(Invocation& call, char* decimal, int* bad) {
+// How many characters of the environment's encoding (LC_CTYPE) the word holds; nothing when
+// it is not text of that encoding. The tool's own locale stays "C".
+std::optional<std::size_t> CharacterCount(const std::string& word) {
+    const locale_t ctype = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    const locale_t saved = uselocale(ctype ? ctype : LC_GLOBAL_LOCALE);
+    std::optional<std::size_t> count = 0;
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < word.size() && count;) {
+        const std::size_t used = std::mbrtowc(nullptr, word.data() + at, word.size() - at, &state);
+        if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
+            count.reset();
+        } else {
+            at += used == 0 ? 1 : used;
+            ++*count;
+        }
+    }
+    uselocale(saved);
+    if (ctype) freelocale(ctype);
+    return count;
+}
+
+// --decimal C, or the user's decimal character. C is one character of the locale's encoding,
+// of one byte or more.
+bool ReadDecimal(Invocation& call, std::string* decimal, int* bad) {
     bool missing = false;
     const auto given = call.TakeOption("--decimal", &missing);
-    if (missing || (given && given->size() != 1)) {
+    if (missing) {
         *bad = Usage(call, "--decimal takes one character");
         return false;
     }
     if (given) {
-        *decimal = (*given)[0];
+        const auto count = CharacterCount(*given);
+        if (count != 1u) {
+            *bad = Usage(call, "--decimal takes one character, and \"" + *given + "\" is " +
+                                   (count ? std::to_string(*count) + " characters"
+                                          : std::string("not text in the locale's encoding")));
+            return false;
+        }
+        *decimal = *given;
         return true;
     }
+    char user = '.';
     Data data = NewData();
-    if (!data || tarnix_decimal_separator(data.get(), decimal) != TARNIX_OK) *decimal = '.';
+    if (!data || tarnix_decimal_separator(data.get(), &user) != TARNIX_OK) user = '.';
+    *decimal = std::string(1, user);
     return true;
 }
 
-std::string FrequencyText(int32_t hz, int32_t places, char decimal) {
-    return TextOut(
-        [&](char* b, std::size_t s, std::size_t* l) { return tarnix_frequency_text(hz, places, decimal, b, s, l); });
+// The library's text has a decimal character of one byte: a longer one takes the place of
+// the "." it is given instead.
+std::string FrequencyText(int32_t hz, int32_t places, const std::string& decimal) {
+    const char one = decimal.size() == 1 ? decimal[0] : '.';
+    std::string text = TextOut(
+        [&](char* b, std::size_t s, std::size_t* l) { return tarnix_frequency_text(hz, places, one, b, s, l); });
+    const std::size_t mark = text.find('.');
+    if (decimal.size() != 1 && mark != std::string::npos) text.replace(mark, 1, decimal);
+    return text;
 }
 
 int RunFreqText(Invocation& call, const Command& command) {
-    char decimal = '.';
+    std::string decimal = ".";
     int bad = kSuccess;
     if (!ReadDecimal(call, &decimal, &bad)) return bad;
     if (int wrong = CheckWordCount(call, command, 1, 2)) return wrong;
@@ -303,7 +344,7 @@ OffsetFinding ComputeOffset(tarnix_data* data, int32_t radio_type, int32_t rx, s
         return tarnix_text(data, TARNIX_OFFSET_DIRECTION, f.direction, b, s, l);
     })
                                 : std::string("no usable offset");
-    f.transmit_text = f.transmit < 0 ? std::string("none") : FrequencyText(f.transmit, places, decimal);
+    f.transmit_text = f.transmit < 0 ? std::string("none") : FrequencyText(f.transmit, places, std::string(1, decimal));
     return f;
 }
 

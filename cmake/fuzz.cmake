@@ -7,7 +7,8 @@ target_link_options(tarnix_logic PUBLIC ${sanitize})
 # The trace channel's sink (standard error) is the one platform piece the targets keep.
 target_sources(tarnix_logic PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/trace.cpp)
 # The settings files' text form, which its target reads, is the POSIX registry's own.
-target_sources(tarnix_logic PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/settings_file.cpp)
+target_sources(tarnix_logic PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/settings_file.cpp
+                                   ${CMAKE_SOURCE_DIR}/platform/posix/letter_case.cpp)
 
 file(GLOB fake_sources CONFIGURE_DEPENDS tests/unit/fakes/*.cpp)
 add_library(tarnix_fakes STATIC ${fake_sources})
@@ -38,6 +39,16 @@ foreach(src IN LISTS fuzz_sources)
   if(EXISTS ${fuzz_dir}/${name}.dict)
     set(dict -dict=${fuzz_dir}/${name}.dict)
   endif()
-  # Every input of the corpus once, the inputs of fixed faults among them.
-  add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${dict} ${fuzz_dir}/corpus/${name})
+  # Every input of the corpus once, the inputs of fixed faults among them, and what the runs
+  # of this build found and scripts/fuzz merge has not yet taken into it.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/corpus/${name})
+  list(APPEND fuzz_replays fuzz_${name})
+  add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${dict} ${fuzz_dir}/corpus/${name} ${CMAKE_BINARY_DIR}/corpus/${name})
 endforeach()
+
+# Then every target for ten seconds beyond its corpus, four at a time, so that the models
+# and checks of the targets meet inputs no corpus holds yet; what they find stays in
+# corpus/<target> of this build for the next runs and for scripts/fuzz merge.
+add_test(NAME fuzz_short_runs COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fuzz)
+set_tests_properties(fuzz_short_runs PROPERTIES ENVIRONMENT "FUZZ_SECONDS=10;FUZZ_JOBS=4;FUZZ_BUILD=${CMAKE_BINARY_DIR}"
+                                                TIMEOUT 600 DEPENDS "${fuzz_replays}")

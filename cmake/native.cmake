@@ -37,6 +37,10 @@ target_compile_options(unit_tests PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(unit_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock GTest::gtest_main)
 add_test(NAME unit_tests COMMAND unit_tests)
 set_tests_properties(unit_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+# The checked-in case-folding table is what Debian's Python derives from its Unicode data.
+find_program(DEBIAN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+add_test(NAME case_folding_current COMMAND ${DEBIAN_PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/case_folding.py --check
+                                           ${CMAKE_SOURCE_DIR}/platform/posix/case_folding.inc)
 
 if(benchmark_FOUND AND NOT TARNIX_SANITIZE)
   file(GLOB bench_sources CONFIGURE_DEPENDS bench/*.cpp)

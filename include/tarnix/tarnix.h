@@ -11,8 +11,11 @@
  *   a settings write that kept a damaged file aside says so. The three readers of the last
  *   error leave it as it is.
  *
- * - Texts in. NUL-terminated 8-bit texts, taken byte for byte (no recoding). A NULL text
- *   where a text is expected is TARNIX_ERR_ARG unless the call says otherwise.
+ * - Texts in. NUL-terminated texts in the encoding of the environment's locale (LC_CTYPE of
+ *   LC_ALL, LC_CTYPE, LANG: UTF-8 on current systems, and UTF-8 in the C locale), as the tool
+ *   and the Python package pass them; taken byte for byte (no recoding), and texts out are
+ *   the same bytes. A NULL text where a text is expected is TARNIX_ERR_ARG unless the call
+ *   says otherwise.
  *
  * - Texts out: a caller's buffer `buf` of `size` bytes and an optional `length` (may be NULL).
  *   The library never writes more than `size` bytes, and when size > 0 the buffer always ends
@@ -205,8 +208,8 @@ TARNIX_API enum tarnix_return tarnix_data_set_counter(struct tarnix_data* data, 
 /* ---------------------------------------------------------------------------------------- */
 
 /* The user's decimal character from the regional settings (LC_NUMERIC of the environment),
-   '.' when they give none. The object keeps it, and its offset texts use it. *decimal is
-   '.' on failure. */
+   '.' when they give none or one of more than one byte ("\xd9\xab", U+066B, of ps_AF.UTF-8).
+   The object keeps it, and its offset texts use it. *decimal is '.' on failure. */
 TARNIX_API enum tarnix_return tarnix_decimal_separator(struct tarnix_data* data, char* decimal);
 
 /* A frequency in megahertz with `places` decimals (1 to 6; other values show as 4) and the
@@ -273,6 +276,14 @@ TARNIX_API enum tarnix_return tarnix_transmit_frequency(int32_t rx, int32_t offs
  * between backslashes) is TARNIX_ERR_ARG. A backslash makes deeper folders, as it makes
  * deeper keys on Windows. A NULL setting name is TARNIX_ERR_ARG; the empty name is the
  * unnamed value of the key.
+ *
+ * Radio names and setting names ignore the case of every letter that has one, by Unicode
+ * simple case folding (U+00C4 is U+00E4, a Cyrillic or Greek capital is its small letter,
+ * U+1E9E is U+00DF but "SS" is not), the same in every locale: "I" is "i" in tr_TR too, and
+ * U+0130 and U+0131 (dotted I, dotless i) are letters of their own. The existing spelling of
+ * a folder or a name wins. A text that is not valid in the locale's encoding matches only its
+ * own bytes. In a UTF-8 locale a name also finds the folder or value that earlier versions of
+ * the Python package wrote under its latin-1 spelling, and writes go there.
  */
 
 /* The registry's value types, with their Windows numbers. */

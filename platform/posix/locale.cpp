@@ -13,7 +13,9 @@ std::string EnvironmentLocale::DecimalSeparator() {
     const char* radix = nl_langinfo_l(RADIXCHAR, user);
     std::string separator = radix ? radix : "";
     freelocale(user);
-    return separator;
+    // Half of a character of several bytes ("٫", U+066B, of ps_AF.UTF-8) is no character:
+    // such a separator is none, and the text takes ".".
+    return separator.size() == 1 ? separator : std::string();
 }
 
 Locale& SystemLocale() {

@@ -1,4 +1,5 @@
 // The user's regional settings natively: LC_NUMERIC of the environment (LC_ALL, LC_NUMERIC, LANG).
+// A decimal separator of more than one byte is given as none.
 #pragma once
 #include "platform/locale.h"
 

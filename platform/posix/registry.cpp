@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/posix/letter_case.h"
 #include "platform/posix/system_error.h"
 #include "platform/posix/unique_fd.h"
 
@@ -20,10 +21,6 @@ namespace tarnix::platform {
 namespace {
 
 long FromErrno(int error) { return Win32Error(error); }
-
-bool SameLetters(const std::string& a, const char* b) {
-    return SameValueName(a, b);  // the same A-Z rule as value names
-}
 
 std::string Parent(const std::string& file) { return file.substr(0, file.rfind('/')); }
 std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
@@ -102,20 +99,26 @@ std::string UserSettingsFolder() {
 namespace {
 
 // A key's name as the folder spells it: key names ignore letter case, as on Windows, and the
-// spelling of what exists wins (the exact one first, then the first in name order). A key
-// is a folder, a <name>.reg file, or both.
+// spelling of what exists wins (the exact one first, then the first in name order, a name
+// spelled in UTF-8 before one that earlier Python programs spelled in latin-1). A key is a
+// folder, a <name>.reg file, or both.
 std::string Spelled(const std::string& folder, const std::string& name) {
     const UniqueDir dir(opendir(folder.c_str()));
     if (!dir) return name;
-    std::vector<std::string> matches;
+    const std::string wanted = FoldedLetters(name);
+    std::vector<std::pair<bool, std::string>> matches;  // (spelled in latin-1, spelling)
     while (const dirent* entry = readdir(dir.get())) {
         std::string entry_name = entry->d_name;
         if (entry_name.size() > 4 && entry_name.compare(entry_name.size() - 4, 4, ".reg") == 0)
             entry_name.resize(entry_name.size() - 4);
-        if (SameLetters(entry_name, name.c_str())) matches.push_back(entry_name);
+        if (entry_name == name) return name;
+        if (FoldedLetters(entry_name) == wanted)
+            matches.emplace_back(false, entry_name);
+        else if (LatinOneSpelling(entry_name, name))
+            matches.emplace_back(true, entry_name);
     }
-    if (matches.empty() || std::find(matches.begin(), matches.end(), name) != matches.end()) return name;
-    return *std::min_element(matches.begin(), matches.end());
+    if (matches.empty()) return name;
+    return std::min_element(matches.begin(), matches.end())->second;
 }
 
 }  // namespace

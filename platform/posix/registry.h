@@ -24,7 +24,7 @@ std::string UserSettingsFolder();
 
 // The file of a key path below HKEY_CURRENT_USER (a leading "Software" part is left out), or
 // nothing when a part is empty, ".", "..", or holds "/" or a NUL. Parts match existing folders
-// and files without regard to the letter case of A-Z; the existing spelling wins.
+// and files without regard to letter case (SameLetters); the existing spelling wins.
 std::optional<std::string> KeyFile(const std::string& folder, const std::string& key_path);
 
 // What a key's file holds: its values; nothing when there is no file; the damage when it

@@ -1,5 +1,6 @@
 #include "platform/posix/settings_file.h"
 
+#include "platform/posix/letter_case.h"
 #include "platform/registry.h"
 
 #include <algorithm>
@@ -226,35 +227,53 @@ std::optional<StoredValue> ParseLine(std::string_view line, std::string* error) 
     return value;
 }
 
-}  // namespace
-
-bool SameValueName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
+// Whether a value's name is already there under the rule that files were written by before
+// names ignored the case of every letter (A-Z alone). Two names that only the wider rule
+// makes one are both kept, the first found: reading them as damage would lose them all.
+bool HasSpelling(const std::vector<StoredValue>& values, std::string_view name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::any_of(values.begin(), values.end(), [&](const StoredValue& value) {
+        return std::equal(value.name.begin(), value.name.end(), name.begin(), name.end(),
+                          [&](char x, char y) { return lower(x) == lower(y); });
     });
 }
 
+}  // namespace
+
+bool SameValueName(std::string_view a, std::string_view b) { return SameLetters(a, b); }
+
+namespace {
+
+// The value of that name; else one whose name is that name as earlier Python programs spelled
+// it (in latin-1).
+template <class Values>
+auto Found(Values& values, std::string_view name) {
+    const auto same = std::find_if(values.begin(), values.end(),
+                                   [&](const StoredValue& value) { return SameValueName(value.name, name); });
+    if (same != values.end()) return same;
+    return std::find_if(values.begin(), values.end(),
+                        [&](const StoredValue& value) { return LatinOneSpelling(value.name, name); });
+}
+
+}  // namespace
+
 const StoredValue* FindValue(const std::vector<StoredValue>& values, std::string_view name) {
-    for (const StoredValue& value : values)
-        if (SameValueName(value.name, name)) return &value;
-    return nullptr;
+    const auto found = Found(values, name);
+    return found == values.end() ? nullptr : &*found;
 }
 
 void PutValue(std::vector<StoredValue>& values, StoredValue value) {
-    for (StoredValue& stored : values) {
-        if (SameValueName(stored.name, value.name)) {
-            stored.type = value.type;
-            stored.data = std::move(value.data);
-            return;
-        }
+    const auto found = Found(values, value.name);
+    if (found == values.end()) {
+        values.push_back(std::move(value));
+        return;
     }
-    values.push_back(std::move(value));
+    found->type = value.type;
+    found->data = std::move(value.data);
 }
 
 bool RemoveValue(std::vector<StoredValue>& values, std::string_view name) {
-    const auto found = std::find_if(values.begin(), values.end(),
-                                    [&](const StoredValue& value) { return SameValueName(value.name, name); });
+    const auto found = Found(values, name);
     if (found == values.end()) return false;
     values.erase(found);
     return true;
@@ -275,7 +294,7 @@ std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string
         std::string error;
         auto value = ParseLine(line, &error);
         if (!value) return FileDamage{number, error};
-        if (FindValue(values, value->name)) return FileDamage{number, "a second value \"" + value->name + "\""};
+        if (HasSpelling(values, value->name)) return FileDamage{number, "a second value \"" + value->name + "\""};
         values.push_back(std::move(*value));
     }
     return values;

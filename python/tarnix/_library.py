@@ -21,8 +21,11 @@ from .errors import (
     WriteTimeoutError,
 )
 
-# The library's texts are 8-bit: latin-1 maps every byte to one character and back.
-ENCODING = "latin-1"
+# The library's texts are in the locale's encoding, as the tool's and the file names are:
+# Python's file-system encoding (UTF-8 on current systems, and in the C locale), with the
+# bytes it cannot decode kept as lone surrogates, so that every text goes back as it came.
+ENCODING = sys.getfilesystemencoding()
+ERRORS = sys.getfilesystemencodeerrors()
 
 OK = 0
 ERR_ARG = -1
@@ -220,7 +223,7 @@ def _last_text(reader: Callable[..., int]) -> str:
     reader(None, 0, ctypes.byref(length))
     buffer = ctypes.create_string_buffer(length.value + 1)
     reader(buffer, len(buffer), ctypes.byref(length))
-    return buffer.raw[: length.value].decode(ENCODING)
+    return buffer.raw[: length.value].decode(ENCODING, ERRORS)
 
 
 def error_of(result: int, name: str = "") -> TarnixError:
@@ -271,16 +274,17 @@ def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
         if result in allowed:
             return None
         check(result, name=name)
-        return buffer.raw[: length.value].decode(ENCODING)
+        return buffer.raw[: length.value].decode(ENCODING, ERRORS)
 
 
 def encode(value: str, what: str = "text") -> bytes:
     if not isinstance(value, str):
         raise ArgumentError(f"The {what} is a str, not {type(value).__name__}.", ERR_ARG)
     try:
-        data = value.encode(ENCODING)
+        data = value.encode(ENCODING, ERRORS)
     except UnicodeEncodeError:
-        raise ArgumentError(f"The {what} holds characters beyond 8 bits: {value!r}.", ERR_ARG) from None
+        raise ArgumentError(f"The {what} holds characters that the locale's encoding ({ENCODING}) cannot hold: "
+                            f"{value!r}.", ERR_ARG) from None
     if b"\0" in data:
         raise ArgumentError(f"The {what} holds a NUL character.", ERR_ARG)
     return data

@@ -22,13 +22,16 @@ def _out(name: str, *args: object) -> int:
 
 
 def frequency_text(hz: int, places: int = 3, separator: str = ".") -> str:
-    """A frequency in megahertz: frequency_text(146520000) is "146.520"."""
-    if len(separator) != 1:
+    """A frequency in megahertz: frequency_text(146520000) is "146.520". The separator is any
+    one character the locale's encoding holds; one of several bytes takes the place of the "."
+    that the library is given instead, as the tool's --decimal does."""
+    if not isinstance(separator, str) or len(separator) != 1:
         raise L.ArgumentError("The separator is one character.", L.ERR_ARG)
     numbers = L.int32(hz, "frequency"), L.int32(places, "number of places")
-    result = L.text("tarnix_frequency_text", *numbers, L.encode(separator, "separator"))
+    mark = L.encode(separator, "separator")
+    result = L.text("tarnix_frequency_text", *numbers, mark if len(mark) == 1 else b".")
     assert result is not None
-    return result
+    return result if len(mark) == 1 else result.replace(".", separator, 1)
 
 
 def frequency_from_text(text: str) -> Optional[int]:

@@ -61,7 +61,7 @@ class Settings(MutableMapping[str, Value]):
             raise KeyError(name)
         kind, data = stored
         if kind == STRING:
-            return data.decode(L.ENCODING)
+            return data.decode(L.ENCODING, L.ERRORS)
         if kind == DWORD and len(data) == 4:
             return int.from_bytes(data, "little")
         return data

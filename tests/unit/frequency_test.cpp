@@ -151,6 +151,15 @@ TEST(FrequencyStrToLong, MegahertzKilohertzAndBothDecimalMarks) {
         {"7125.5 kHz", 7125500},
         {"7125.5 KHZ", 7125500},
         {"146.5k", 146500},
+        // Kilohertz with a fraction below one hertz: the millihertz are cut, never rounded.
+        {"7125.0005 kHz", 7125000},
+        {"7125.0009 kHz", 7125000},
+        {"7125,0015k", 7125001},
+        {"7125.9999 kHz", 7125999},
+        {"146.520999k", 146520},
+        {"0.0009k", 0},
+        {"999999.9999k", 999999999},
+        {"2147483.6479 kHz", INT_MAX},  // rounded, it would leave the range
         {"", 0},
         {"abc", 0},
         {"-5", 0},

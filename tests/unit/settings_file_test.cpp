@@ -109,6 +109,15 @@ TEST(SettingsFile, DamageNamesItsLine) {
     }
 }
 
+// Files written while names ignored the case of A-Z alone may hold two names that are one
+// name now: both are read (the first is found), since reading them as damage would lose all.
+TEST(SettingsFile, NamesThatOnlyWiderFoldingMakesOneAreBothKept) {
+    const auto values = Parsed("\"Größe\" = dword:1\n\"GRÖSSE\" = dword:2\n\"GRÖẞE\" = dword:3\n");
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[2].name, "GRÖẞE");
+    EXPECT_EQ(FormatSettingsFile(values), FormatSettingsFile(Parsed(FormatSettingsFile(values))));
+}
+
 TEST(SettingsFile, NamesIgnoreLetterCaseAndKeepTheirSpelling) {
     std::vector<StoredValue> values;
     PutValue(values, {"ComPort", 4, {1, 0, 0, 0}});
