@@ -19,7 +19,7 @@
 namespace tarnix::platform {
 namespace {
 
-long FromErrno(int error) { return Win32Error(error); }
+long FromErrno(int error) { return NoteErrno(error); }
 
 bool SameLetters(const std::string& a, const char* b) {
     return SameValueName(a, b);  // the same A-Z rule as value names
