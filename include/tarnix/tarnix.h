@@ -359,8 +359,9 @@ TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const ch
  * call that needs it, and by a port object at every open.
  *
  * A port is taken exclusively: a second open, by this process or another, fails with
- * ": Is already open." (code 5), and so does a port whose exclusive flag (TIOCEXCL) another
- * program set, for root too. An open saves the terminal's settings and its close puts them
+ * ": Is already open." (code 5, errno EBUSY; "Device or resource busy" by path), and so does
+ * a port whose exclusive flag (TIOCEXCL) another program set, for root too. A device the
+ * user may not open fails with code 5 too, but errno EACCES ("Permission denied"). An open saves the terminal's settings and its close puts them
  * back; only an exclusive flag this library set is cleared. A process that ends normally
  * (exit, a return from main) or unloads the library with ports open has them put back too;
  * a child made by fork leaves its parent's ports alone. Consoles and the controlling
