@@ -50,7 +50,8 @@ void Warn(const Invocation& call, const std::string& what);
 // The library's last error as one line (its lines joined by "; ").
 std::string LastLibraryError();
 // A failure of the library: its message, with the Windows code and the errno behind it
-// ("(error 5, errno 13: Permission denied)"), as a negative finding. Under --json the error
+// ("(error 5, errno 13: Permission denied)", without the words the message says already), as
+// a negative finding. Under --json the error
 // document carries both numbers.
 int LibraryFailure(const Invocation& call);
 

@@ -116,12 +116,16 @@ std::string LastLibraryError() {
 int LibraryFailure(const Invocation& call) {
     const int32_t code = tarnix_last_error_code();
     const int error_number = tarnix_last_error_errno();
+    const std::string message = LastLibraryError();
     std::string numbers;
     if (code) numbers = "error " + std::to_string(code);
-    if (error_number)
-        numbers += (numbers.empty() ? "" : ", ") + std::string("errno ") + std::to_string(error_number) + ": " +
-                   std::strerror(error_number);
-    const int exit = Negative(call, LastLibraryError() + (numbers.empty() ? "" : " (" + numbers + ")"));
+    if (error_number) {
+        numbers += (numbers.empty() ? "" : ", ") + std::string("errno ") + std::to_string(error_number);
+        // The system's words, where the message does not say them already.
+        const std::string words = std::strerror(error_number);
+        if (message.find(words) == std::string::npos) numbers += ": " + words;
+    }
+    const int exit = Negative(call, message + (numbers.empty() ? "" : " (" + numbers + ")"));
     g_outcome.code = code;
     g_outcome.error_number = error_number;
     return exit;

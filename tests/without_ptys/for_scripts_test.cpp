@@ -191,8 +191,7 @@ TEST_F(ForScripts, AFailedSettingsWriteSaysWhy) {
         EXPECT_EQ(run.exit_code, 1) << run.err;
         EXPECT_NE(run.err.find(std::string("could not be written: ") + c.text), std::string::npos) << run.err;
         EXPECT_NE(run.out.find(std::string("could not be written: ") + c.text), std::string::npos) << run.out;
-        EXPECT_NE(run.err.find(std::string("(error ") + c.code + ", errno " + c.error_number + ": " + c.text + ")"),
-                  std::string::npos)
+        EXPECT_NE(run.err.find(std::string("(error ") + c.code + ", errno " + c.error_number + ")"), std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(std::string("code ") + c.code + ", errno " + c.error_number + ":"), std::string::npos)
             << run.err;
