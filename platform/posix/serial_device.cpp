@@ -323,7 +323,7 @@ long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device)
 }
 
 long PosixSerialDevices::SetupComm(DeviceHandle device, uint32_t, uint32_t) {
-    return Find(device) ? kSuccess : kInvalidHandle;
+    return Find(device) ? kSuccess : NoteFailure(kInvalidHandle, EBADF);
 }
 
 long PosixSerialDevices::GetCommState(DeviceHandle device, CommState* state) {
