@@ -1,6 +1,7 @@
 // The C API's SerialPort object: open, configure, move bytes, purge, close, the cable check.
 #include "capi/serial_port.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -68,7 +69,7 @@ int Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : 
 
 // A refused open. By port number, the Windows library's box text; by path (`device`), the
 // path and the system's words ("/dev/ttyUSB9: No such file or directory"). What is no serial
-// port is said in a second line.
+// port, and a device the user may not open, are said in a second line.
 tarnix_return Refused(tarnix_port* port, long code, const char* device) {
     const std::string path = port->devices.DeviceOfName(serial::DeviceName(port->object.state.port_number));
     const int error_number = port->noting.last_errno;
@@ -79,6 +80,10 @@ tarnix_return Refused(tarnix_port* port, long code, const char* device) {
             (error_number ? platform::ErrnoText(error_number) : port->ui.SystemErrorText(static_cast<uint32_t>(code)));
     } else {
         for (const auto& box : port->ui.messages) text += (text.empty() ? "" : "\n") + box.text;
+        // The box says "Is already open." for every code 5: a device the user may not open
+        // is told apart in the system's words.
+        if ((error_number == EACCES || error_number == EPERM) && !path.empty())
+            text += "\n" + path + ": " + platform::ErrnoText(error_number);
     }
     if (code == platform::kNotSupported) {
         const std::string what = platform::NotASerialPort(path, capi::SysfsRoot());

@@ -361,12 +361,12 @@ TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const ch
  * A port is taken exclusively: a second open, by this process or another, fails with
  * ": Is already open." (code 5, errno EBUSY; "Device or resource busy" by path), and so does
  * a port whose exclusive flag (TIOCEXCL) another program set, for root too. A device the
- * user may not open fails with code 5 too, but errno EACCES ("Permission denied"). An open saves the terminal's settings and its close puts them
- * back; only an exclusive flag this library set is cleared. A process that ends normally
- * (exit, a return from main) or unloads the library with ports open has them put back too;
- * a child made by fork leaves its parent's ports alone. Consoles and the controlling
- * terminal are never opened and never in the machine's table (see tarnix_not_a_serial_port).
- * Running out of descriptors fails with code 4, never as an absent port (2).
+ * user may not open fails with code 5 too, but errno EACCES ("Permission denied"). An open saves the terminal's
+ * settings and its close puts them back; only an exclusive flag this library set is cleared. A process that ends
+ * normally (exit, a return from main) or unloads the library with ports open has them put back too; a child made by
+ * fork leaves its parent's ports alone. Consoles and the controlling terminal are never opened and never in the
+ * machine's table (see tarnix_not_a_serial_port). Running out of descriptors fails with code 4, never as an absent port
+ * (2).
  *
  * While a port whose device is an FTDI converter (a ttyUSB device of the ftdi_sio driver) is
  * open, the converter's latency timer is lowered to 2 ms when it is higher, and put back when
@@ -460,7 +460,8 @@ TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port* por
    unsupported port.", "COM3: Is already open.", "COM3:  Unknown error #-31.") and caption
    "Com port error", the system error code as the code and the errno behind it as
    tarnix_last_error_errno (EACCES beside code 5 for a device the user may not open, EBUSY
-   for one another program holds); for a device that is no serial port
+   for one another program holds); for a device the user may not open a second line says so
+   ("/dev/ttyUSB0: Permission denied"), and for a device that is no serial port
    (code 50) a second line says what it is ("/dev/null is not a serial port: a device that is
    not a terminal."). A line setting the device refuses (a speed it does not have, parity
    above 4, a byte size outside 5 to 8, stop bits above 2) fails the open: TARNIX_ERR_FAIL with

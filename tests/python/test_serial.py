@@ -199,6 +199,10 @@ try:
     tarnix.Serial(device)
 except tarnix.TarnixError as error:
     found["open"] = [type(error).__name__, isinstance(error, PermissionError), error.errno, error.filename, str(error)]
+try:
+    tarnix.Serial(1)
+except tarnix.TarnixError as error:
+    found["by number"] = [type(error).__name__, error.errno, error.filename, str(error)]
 finding = tarnix.probe(device)
 found["probe"] = [finding.outcome, finding.open_error, finding.open_errno]
 print(json.dumps(found))
@@ -217,11 +221,19 @@ def test_a_port_the_user_may_not_open(echo: Peer) -> None:
     else:
         os.chmod(device, 0)
     ran = subprocess.run(
-        [sys.executable, "-c", NO_PERMISSION, device], capture_output=True, text=True, timeout=60, **child
+        [sys.executable, "-c", NO_PERMISSION, device],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        env=dict(os.environ, TARNIX_PORTS=f"1={device}"),
+        **child,
     )
     assert ran.returncode == 0, ran.stderr
     found = json.loads(ran.stdout)
     assert found["open"] == ["PortPermissionError", True, errno.EACCES, device, f"{device}: Permission denied"]
+    # By number, the Windows library's text, and the system's words beside it.
+    message = f"COM1: Is already open.\n{device}: Permission denied"
+    assert found["by number"] == ["PortPermissionError", errno.EACCES, device, message]
     assert found["probe"] == [0, 5, errno.EACCES]
 
 

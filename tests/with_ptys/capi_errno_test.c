@@ -143,7 +143,8 @@ static int check_no_permission(const char* device) {
     CHECK(last_error_is(expected, 5, EACCES));
     CHECK(tarnix_port_set_number(port, 1) == TARNIX_OK);
     CHECK(tarnix_port_open(port, &open) == TARNIX_ERR_FAIL && open == 0);
-    CHECK(last_error_is("COM1: Is already open.", 5, EACCES));
+    snprintf(expected, sizeof expected, "COM1: Is already open.\n%s: Permission denied", device);
+    CHECK(last_error_is(expected, 5, EACCES));
     CHECK(tarnix_probe_device_errno(device, &finding, &open_errno) == TARNIX_OK);
     CHECK(finding.outcome == TARNIX_PROBE_HELD && finding.open_error == 5 && open_errno == EACCES);
     CHECK(tarnix_probe_ports_errno(NULL, &number, 1, &finding, &open_errno) == TARNIX_OK);
