@@ -74,11 +74,11 @@ tarnix_return Refused(tarnix_port* port, long code, const char* device) {
     const std::string path = port->devices.DeviceOfName(serial::DeviceName(port->object.state.port_number));
     const int error_number = port->noting.last_errno;
     std::string text;
-    if (device) {
-        text =
-            std::string(device) + ": " +
-            (error_number ? platform::ErrnoText(error_number) : port->ui.SystemErrorText(static_cast<uint32_t>(code)));
-    } else {
+    if (device && error_number) {
+        text = std::string(device) + ": " + platform::ErrnoText(error_number);
+    } else if (device && code != platform::kNotSupported) {
+        text = std::string(device) + ": " + port->ui.SystemErrorText(static_cast<uint32_t>(code));
+    } else if (!device) {
         for (const auto& box : port->ui.messages) text += (text.empty() ? "" : "\n") + box.text;
         // The box says "Is already open." for every code 5: a device the user may not open
         // is told apart in the system's words.
@@ -87,7 +87,7 @@ tarnix_return Refused(tarnix_port* port, long code, const char* device) {
     }
     if (code == platform::kNotSupported) {
         const std::string what = platform::NotASerialPort(path, capi::SysfsRoot());
-        text += "\n" + path +
+        text += (text.empty() ? "" : "\n") + path +
                 " is not a serial port: " + (what.empty() ? std::string("a device that is not a terminal") : what) +
                 ".";
     }

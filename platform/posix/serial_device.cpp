@@ -72,10 +72,14 @@ void MakeRaw(termios* t) {
     t->c_cc[VTIME] = 0;
 }
 
-// The errno that says why a device is no serial port: a folder is one, the rest is no terminal.
+// The errno that says why a device is no serial port: EISDIR for a folder, ENOTTY for what is
+// no character device; none for a console or the controlling terminal, which this library
+// refuses of itself.
 int NotATerminal(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : ENOTTY;
+    if (stat(path.c_str(), &info) != 0) return ENOTTY;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    return S_ISCHR(info.st_mode) ? 0 : ENOTTY;
 }
 
 uint64_t NowMicroseconds() {
