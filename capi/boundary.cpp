@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/posix/system_error.h"
+
 namespace tarnix::capi {
 namespace {
 
@@ -40,19 +42,27 @@ LastError& ThreadError() {
 }
 
 void Begin() {
+    platform::ForgetFailure();
     // Most calls succeed one after another: an error already clear is left as it is.
     LastError& error = ThreadError();
-    if (error.code == 0 && error.message.empty() && error.caption.empty()) return;
+    if (error.code == 0 && error.error_number == 0 && error.message.empty() && error.caption.empty()) return;
     error.code = 0;
+    error.error_number = 0;
     error.message.clear();
     error.caption.clear();
 }
 
-tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption) {
-    platform::Trace("capi", "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
-                    message.c_str());
+tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption, int error_number) {
+    if (error_number == kErrnoOfCode) error_number = platform::ErrnoBehind(code);
+    if (error_number != 0)
+        platform::Trace("capi", "result %d, code %d, errno %d: %s", static_cast<int>(result), static_cast<int>(code),
+                        error_number, message.c_str());
+    else
+        platform::Trace("capi", "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
+                        message.c_str());
     LastError& error = ThreadError();
     error.code = code;
+    error.error_number = error_number;
     error.message = std::move(message);
     error.caption = std::move(caption);
     return result;
@@ -100,6 +110,8 @@ using tarnix::capi::ThreadError;
 extern "C" {
 
 TARNIX_API int32_t tarnix_last_error_code(void) { return ThreadError().code; }
+
+TARNIX_API int tarnix_last_error_errno(void) { return ThreadError().error_number; }
 
 // The readers of the last error do not go through Guarded: they leave it as it is.
 TARNIX_API tarnix_return tarnix_last_error_message(char* buf, size_t size, size_t* length) {

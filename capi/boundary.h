@@ -15,6 +15,7 @@ namespace tarnix::capi {
 
 struct LastError {
     int32_t code = 0;
+    int error_number = 0;  // the errno behind the code, 0 when no system call failed
     std::string message;
     std::string caption;
 };
@@ -25,8 +26,12 @@ LastError& ThreadError();
 // Clears the last error: every call starts with it.
 void Begin();
 
+// Passed as Fail's error_number: the errno the platform kept with `code` in this call.
+inline constexpr int kErrnoOfCode = -1;
+
 // Records a failure, tells the trace channel, and returns its result.
-tarnix_return Fail(tarnix_return result, std::string message, int32_t code = 0, std::string caption = {});
+tarnix_return Fail(tarnix_return result, std::string message, int32_t code = 0, std::string caption = {},
+                   int error_number = kErrnoOfCode);
 
 // The text into buf (size bytes) by the header's rules for texts out; TARNIX_ERR_SIZE when
 // it is cut, TARNIX_ERR_ARG when buf is null with a size. CopyText records nothing,

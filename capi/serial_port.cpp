@@ -1,6 +1,7 @@
 // The C API's SerialPort object: open, configure, move bytes, purge, close, the cable check.
 #include "capi/serial_port.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -47,6 +48,7 @@ namespace {
 void Begin(tarnix_port* port) {
     port->ui.messages.clear();
     port->noting.last_failure = 0;
+    port->noting.last_errno = 0;
 }
 
 // The boxes the call would have shown on Windows, as the call's failure; TARNIX_OK when
@@ -58,37 +60,57 @@ tarnix_return Boxes(tarnix_port* port, tarnix_return result = TARNIX_ERR_FAIL) {
     for (const auto& box : boxes) text += (text.empty() ? "" : "\n") + box.text;
     // A finding about the cable has no system error behind it.
     const int32_t code = result == TARNIX_ERR_FAIL ? static_cast<int32_t>(port->noting.last_failure) : 0;
-    return Fail(result, text, code, boxes.front().caption);
+    return Fail(result, text, code, boxes.front().caption, code ? port->noting.last_errno : 0);
 }
 
 tarnix_return NoPort() { return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText); }
 
 int Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size); }
 
-// What no serial port is, said after the box's text.
-tarnix_return NotASerialPort(tarnix_port* port, tarnix_return failed) {
-    const std::string device = port->devices.DeviceOfName(serial::DeviceName(port->object.state.port_number));
-    const std::string what = platform::NotASerialPort(device, capi::SysfsRoot());
-    capi::ThreadError().message += "\n" + device + " is not a serial port: " +
-                                   (what.empty() ? std::string("a device that is not a terminal") : what) + ".";
-    return failed;
+// A refused open. By port number, the Windows library's box text; by path (`device`), the
+// path and the system's words ("/dev/ttyUSB9: No such file or directory"). What is no serial
+// port, and a device the user may not open, are said in a second line.
+tarnix_return Refused(tarnix_port* port, long code, const char* device) {
+    const std::string path = port->devices.DeviceOfName(serial::DeviceName(port->object.state.port_number));
+    const int error_number = port->noting.last_errno;
+    std::string text;
+    if (device && error_number) {
+        text = std::string(device) + ": " + platform::ErrnoText(error_number);
+    } else if (device && code != platform::kNotSupported) {
+        text = std::string(device) + ": " + port->ui.SystemErrorText(static_cast<uint32_t>(code));
+    } else if (!device) {
+        for (const auto& box : port->ui.messages) text += (text.empty() ? "" : "\n") + box.text;
+        // The box says "Is already open." for every code 5: a device the user may not open
+        // is told apart in the system's words.
+        if ((error_number == EACCES || error_number == EPERM) && !path.empty())
+            text += "\n" + path + ": " + platform::ErrnoText(error_number);
+    }
+    if (code == platform::kNotSupported) {
+        const std::string what = platform::NotASerialPort(path, capi::SysfsRoot());
+        text += (text.empty() ? "" : "\n") + path +
+                " is not a serial port: " + (what.empty() ? std::string("a device that is not a terminal") : what) +
+                ".";
+    }
+    return Fail(TARNIX_ERR_FAIL, text, static_cast<int32_t>(code), serial::kOpenFailureCaption, error_number);
 }
 
-tarnix_return Open(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
-                   uint8_t stops) {
+}  // namespace
+
+namespace tarnix::capi {
+
+tarnix_return OpenPortObject(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
+                             uint8_t stops, const char* device) {
     if (open) *open = 0;
     if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
-    Begin(port);
+    ::Begin(port);
     port->devices.SetTable(capi::PortTableOf(*port));
     serial::PortLink link = port->object.link();
     const serial::OpenOutcome outcome = with ? link.OpenPort(0, baud, parity, size, stops) : link.Open(0);
     switch (outcome.status) {
         case serial::OpenOutcome::kNoPortChosen:
             return Fail(TARNIX_ERR_NO_PORT, "No port is chosen: the port number is 0.");
-        case serial::OpenOutcome::kRefused: {
-            const tarnix_return failed = Boxes(port);
-            return outcome.error == platform::kNotSupported ? NotASerialPort(port, failed) : failed;
-        }
+        case serial::OpenOutcome::kRefused:
+            return Refused(port, outcome.error, device);
         case serial::OpenOutcome::kOpened:
             break;
     }
@@ -105,6 +127,10 @@ tarnix_return Open(tarnix_port* port, int32_t* open, bool with, uint32_t baud, u
     Boxes(port);
     return TARNIX_OK;
 }
+
+}  // namespace tarnix::capi
+
+namespace {
 
 // The cable check's outcome as a result. The question, when it was asked, is the first box.
 tarnix_return CableResult(tarnix_port* port, const serial::CableOutcome& outcome, int32_t* present) {
@@ -181,12 +207,13 @@ TARNIX_API tarnix_return tarnix_port_use_remembered(tarnix_port* port, const cha
 }
 
 TARNIX_API tarnix_return tarnix_port_open(tarnix_port* port, int32_t* open) {
-    return Guarded([&] { return Open(port, open, false, 0, 0, 0, 0); });
+    return Guarded([&] { return capi::OpenPortObject(port, open, false, 0, 0, 0, 0, nullptr); });
 }
 
 TARNIX_API tarnix_return tarnix_port_open_with(tarnix_port* port, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
                                                uint8_t stop_bits, int32_t* open) {
-    return Guarded([&] { return Open(port, open, true, baud_rate, parity, byte_size, stop_bits); });
+    return Guarded(
+        [&] { return capi::OpenPortObject(port, open, true, baud_rate, parity, byte_size, stop_bits, nullptr); });
 }
 
 TARNIX_API tarnix_return tarnix_port_is_open(const tarnix_port* port, int32_t* open) {

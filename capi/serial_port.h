@@ -15,12 +15,13 @@ struct tarnix_port;
 
 namespace tarnix::capi {
 
-// The serial devices, remembering the code of the last call that failed: the system error
-// behind a message box.
+// The serial devices, remembering the code of the last call that failed and the errno
+// behind it: the system error behind a message box.
 class NotingDevices final : public platform::SerialDevices {
 public:
     explicit NotingDevices(platform::SerialDevices& inner) : inner_(inner) {}
     long last_failure = 0;
+    int last_errno = 0;
 
     long Open(const std::string& name, platform::DeviceHandle* device) override {
         return Note(inner_.Open(name, device));
@@ -77,7 +78,9 @@ public:
 
 private:
     long Note(long result) {
-        if (result != platform::kSuccess) last_failure = result;
+        if (result == platform::kSuccess) return result;
+        last_failure = result;
+        last_errno = platform::ErrnoBehind(result);
         return result;
     }
     platform::SerialDevices& inner_;
@@ -92,6 +95,11 @@ std::string SysfsRoot();
 // The table an object opens with: the current one, and the device it was last asked to open
 // by path when that lies outside the table.
 platform::PortTable PortTableOf(const tarnix_port& port);
+
+// Opens the object's port (at the given line settings when `with`). `device`: the path the
+// caller named the port by, which the failure's text then names, or null.
+tarnix_return OpenPortObject(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
+                             uint8_t stops, const char* device);
 
 // The device a port number reaches now, or empty.
 std::string DeviceOfPort(const platform::PortTable& table, int port);

@@ -33,13 +33,32 @@ tarnix_probe_finding ToFinding(const serial::ProbeFinding& found) {
     return out;
 }
 
+// A probe's findings, with the errno of each failed open beside them.
+struct Probed {
+    std::vector<serial::ProbeFinding> findings;
+    std::vector<int32_t> open_errnos;
+};
+
+// The errno of the candidate's last name that was refused: the names are tried in turn.
+int32_t OpenErrno(platform::PosixSerialDevices& devices, const serial::ProbeCandidate& candidate) {
+    for (auto name = candidate.names.rbegin(); name != candidate.names.rend(); ++name)
+        if (const platform::NotedFailure refusal = devices.OpenRefusal(*name); refusal.code != platform::kSuccess)
+            return refusal.error_number;
+    return 0;
+}
+
 // Probes the candidates on devices of the table as it is now. The boxes of failed writes
 // are left out: the findings say it.
-std::vector<serial::ProbeFinding> Probe(const tarnix_port* own, const std::vector<serial::ProbeCandidate>& candidates) {
+Probed Probe(const tarnix_port* own, const std::vector<serial::ProbeCandidate>& candidates) {
     platform::PosixSerialDevices devices(capi::CurrentPortTable().table, capi::SysfsRoot());
     platform::RecordedMessages ui;
     const serial::PortState none;
-    return serial::ProbePorts(devices, ui, platform::SystemClock(), own ? own->object.state : none, candidates);
+    Probed probed;
+    probed.findings =
+        serial::ProbePorts(devices, ui, platform::SystemClock(), own ? own->object.state : none, candidates);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        probed.open_errnos.push_back(probed.findings[i].open_error ? OpenErrno(devices, candidates[i]) : 0);
+    return probed;
 }
 
 }  // namespace
@@ -118,36 +137,51 @@ TARNIX_API tarnix_return tarnix_device_latency(const char* device, int32_t* mill
     });
 }
 
-TARNIX_API tarnix_return tarnix_probe_ports(const tarnix_port* own, const int32_t* ports, size_t count,
-                                            tarnix_probe_finding* findings) {
+TARNIX_API tarnix_return tarnix_probe_ports_errno(const tarnix_port* own, const int32_t* ports, size_t count,
+                                                  tarnix_probe_finding* findings, int32_t* open_errnos) {
     return Guarded([&] {
         if (findings)
             for (size_t i = 0; i < count; ++i) Clear(&findings[i]);
+        if (open_errnos) std::fill(open_errnos, open_errnos + count, 0);
         if (count > 0 && (!ports || !findings)) return Fail(TARNIX_ERR_ARG, "No ports or no place for the findings.");
         std::vector<serial::ProbeCandidate> candidates;
         for (size_t i = 0; i < count; ++i) candidates.push_back(serial::ComPortCandidate(ports[i]));
-        const std::vector<serial::ProbeFinding> found = Probe(own, candidates);
-        for (size_t i = 0; i < count; ++i) findings[i] = ToFinding(found[i]);
+        const Probed probed = Probe(own, candidates);
+        for (size_t i = 0; i < count; ++i) findings[i] = ToFinding(probed.findings[i]);
+        if (open_errnos) std::copy(probed.open_errnos.begin(), probed.open_errnos.end(), open_errnos);
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_probe_ports(const tarnix_port* own, const int32_t* ports, size_t count,
+                                            tarnix_probe_finding* findings) {
+    return tarnix_probe_ports_errno(own, ports, count, findings, nullptr);
+}
+
+TARNIX_API tarnix_return tarnix_probe_device_errno(const char* device, tarnix_probe_finding* finding,
+                                                   int32_t* open_errno) {
+    return Guarded([&] {
+        if (finding) Clear(finding);
+        if (open_errno) *open_errno = 0;
+        if (!device || !finding) return Fail(TARNIX_ERR_ARG, "No device or no place for the finding.");
+        if (device[0] != '/') return Fail(TARNIX_ERR_ARG, std::string("\"") + device + "\" is not an absolute path.");
+        const serial::ProbeCandidate candidate{capi::CurrentPortTable().table.NumberOf(device), {device}};
+        const Probed probed = Probe(nullptr, {candidate});
+        *finding = ToFinding(probed.findings.front());
+        if (open_errno) *open_errno = probed.open_errnos.front();
         return TARNIX_OK;
     });
 }
 
 TARNIX_API tarnix_return tarnix_probe_device(const char* device, tarnix_probe_finding* finding) {
-    return Guarded([&] {
-        if (finding) Clear(finding);
-        if (!device || !finding) return Fail(TARNIX_ERR_ARG, "No device or no place for the finding.");
-        if (device[0] != '/') return Fail(TARNIX_ERR_ARG, std::string("\"") + device + "\" is not an absolute path.");
-        const serial::ProbeCandidate candidate{capi::CurrentPortTable().table.NumberOf(device), {device}};
-        *finding = ToFinding(Probe(nullptr, {candidate}).front());
-        return TARNIX_OK;
-    });
+    return tarnix_probe_device_errno(device, finding, nullptr);
 }
 
 TARNIX_API tarnix_return tarnix_port_class(const tarnix_port* own, int32_t number, int32_t* port_class) {
     return Guarded([&] {
         if (port_class) *port_class = serial::kClassUnusable;
         if (!port_class) return Fail(TARNIX_ERR_ARG, "No place for the class.");
-        *port_class = serial::ClassOf(Probe(own, {serial::ComPortCandidate(number)}).front().outcome);
+        *port_class = serial::ClassOf(Probe(own, {serial::ComPortCandidate(number)}).findings.front().outcome);
         return TARNIX_OK;
     });
 }

@@ -35,15 +35,6 @@ int FreeNumber(const platform::PortTable& table) {
     return 0;
 }
 
-// "COM7: Is already open." becomes "/dev/pts/3: Is already open.": the caller gave a path.
-void NameDevice(const std::string& device) {
-    std::string& message = capi::ThreadError().message;
-    const size_t colon = message.find(':');
-    if (colon == std::string::npos) return;
-    const std::string name = message.substr(0, colon);
-    if (name.rfind("COM", 0) == 0 || name.rfind("\\\\.\\COM", 0) == 0) message = device + message.substr(colon);
-}
-
 // TARNIX_OK with the open port's handle in *handle, or why there is none.
 tarnix_return OpenHandle(const tarnix_port* port, platform::DeviceHandle* handle) {
     *handle = 0;
@@ -94,9 +85,7 @@ TARNIX_API tarnix_return tarnix_port_open_device(tarnix_port* port, const char* 
             port->outside = {number, device};
         }
         port->object.SetPortNum(number);
-        const tarnix_return result = tarnix_port_open_with(port, baud_rate, parity, byte_size, stop_bits, open);
-        NameDevice(device);
-        return result;
+        return capi::OpenPortObject(port, open, true, baud_rate, parity, byte_size, stop_bits, device);
     });
 }
 

@@ -29,12 +29,13 @@ tarnix_return RadioFile(const char* radio, std::string* file) {
     return TARNIX_OK;
 }
 
-// The registry, remembering the code of the last write that failed: the system's error
-// behind a settings write that did not happen.
+// The registry, remembering the code of the last write that failed and the errno behind
+// it: the system's error behind a settings write that did not happen.
 class NotingRegistry final : public platform::Registry {
 public:
     explicit NotingRegistry(platform::Registry& inner) : inner_(inner) {}
     long last_failure = platform::kSuccess;
+    int last_errno = 0;
 
     long OpenKey(platform::Hive hive, const std::string& path, uint32_t access, platform::KeyHandle* key) override {
         return inner_.OpenKey(hive, path, access, key);
@@ -60,7 +61,9 @@ public:
 
 private:
     long Note(long result) {
-        if (result != platform::kSuccess) last_failure = result;
+        if (result == platform::kSuccess) return result;
+        last_failure = result;
+        last_errno = platform::ErrnoBehind(result);
         return result;
     }
     platform::Registry& inner_;
@@ -79,15 +82,20 @@ struct CallStore {
     NotingRegistry noting{registry};
     settings::RegData data{noting};
 
-    // The file was not written: the system's code and text say why.
+    // The file was not written: the system's words say why ("No space left on device"),
+    // beside the Windows code; the Windows text where no system call failed (a file past the
+    // size limit).
     tarnix_return NotWritten(const std::string& file) const {
         const long code = noting.last_failure;
+        const int error_number = code != platform::kSuccess ? noting.last_errno : 0;
         std::string message = "The settings file " + file + " could not be written";
-        if (code != platform::kSuccess)
+        if (error_number != 0)
+            message += ": " + platform::ErrnoText(error_number) + ".";
+        else if (code != platform::kSuccess)
             message += ": " + platform::Win32ErrorText(static_cast<uint32_t>(code));
         else
             message += ".";
-        return Fail(TARNIX_ERR_FAIL, message, static_cast<int32_t>(code));
+        return Fail(TARNIX_ERR_FAIL, message, static_cast<int32_t>(code), {}, error_number);
     }
 };
 
@@ -122,7 +130,9 @@ TARNIX_API tarnix_return tarnix_settings_check(const char* radio) {
         if (tarnix_return bad = RadioFile(radio, &file)) return bad;
         int error = 0;
         const platform::FileContents contents = platform::ReadKeyFile(file, &error);
-        if (error) return Fail(TARNIX_ERR_FAIL, file + ": " + std::strerror(error) + ".", platform::Win32Error(error));
+        if (error)
+            return Fail(TARNIX_ERR_FAIL, file + ": " + platform::ErrnoText(error) + ".", platform::Win32Error(error),
+                        {}, error);
         if (const auto* damage = std::get_if<platform::FileDamage>(&contents)) {
             const std::string where = damage->line ? ", line " + std::to_string(damage->line) : std::string();
             return Fail(TARNIX_ERR_DAMAGED, file + where + ": " + damage->what + ".");

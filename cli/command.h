@@ -49,6 +49,15 @@ int Negative(const Invocation& call, const std::string& what);
 void Warn(const Invocation& call, const std::string& what);
 // The library's last error as one line (its lines joined by "; ").
 std::string LastLibraryError();
+// A failure of the library: its message, with the Windows code and the errno behind it
+// ("(error 5, errno 13: Permission denied)", without the words the message says already), as
+// a negative finding. Under --json the error
+// document carries both numbers.
+int LibraryFailure(const Invocation& call);
+
+// The version of every JSON document the tool prints: its "schema" member. It grows when a
+// member changes its meaning or goes; members are only added within one version.
+inline constexpr int kJsonSchema = 1;
 
 // Prints a result: the JSON document with --json, else the plain text (each ending with a
 // line feed of its own).

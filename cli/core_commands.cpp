@@ -42,11 +42,8 @@ std::string TypeName(int32_t value_type) {
     return TextOut([&](char* b, std::size_t s, std::size_t* l) { return tarnix_value_type_name(value_type, b, s, l); });
 }
 
-// The library's failure, with the system's code behind it.
-int Failed(const Invocation& call) {
-    const int32_t code = tarnix_last_error_code();
-    return Negative(call, LastLibraryError() + (code ? " (error " + std::to_string(code) + ")" : std::string()));
-}
+// The library's failure, with the system's code and errno behind it.
+int Failed(const Invocation& call) { return LibraryFailure(call); }
 
 // TYPE as a name or a number.
 bool ReadType(const std::string& word, int32_t* value_type) {

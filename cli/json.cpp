@@ -129,6 +129,11 @@ Json& Json::Add(const std::string& name, Json value) {
     return *this;
 }
 
+Json& Json::AddFirst(const std::string& name, Json value) {
+    members_.emplace(members_.begin(), name, std::move(value));
+    return *this;
+}
+
 std::string Json::Write() const {
     if (kind_ == Kind::Null || kind_ == Kind::Scalar) return scalar_;
     const bool object = kind_ == Kind::Object;

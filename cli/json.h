@@ -19,6 +19,8 @@ public:
     // Adds a member to an object, or an element to an array (the name is ignored there).
     Json& Add(const std::string& name, Json value);
     Json& Push(Json value) { return Add({}, std::move(value)); }
+    // Adds a member before the others.
+    Json& AddFirst(const std::string& name, Json value);
 
     std::string Write() const;
 

@@ -76,6 +76,8 @@ namespace {
 struct Outcome {
     bool printed = false;
     std::string error;  // the last error line's text
+    int32_t code = 0;   // the library's Windows code and errno behind it, when it failed
+    int error_number = 0;
 };
 Outcome g_outcome;
 
@@ -111,10 +113,33 @@ std::string LastLibraryError() {
     return text;
 }
 
+int LibraryFailure(const Invocation& call) {
+    const int32_t code = tarnix_last_error_code();
+    const int error_number = tarnix_last_error_errno();
+    const std::string message = LastLibraryError();
+    std::string numbers;
+    if (code) numbers = "error " + std::to_string(code);
+    if (error_number) {
+        numbers += (numbers.empty() ? "" : ", ") + std::string("errno ") + std::to_string(error_number);
+        // The system's words, where the message does not say them already.
+        const std::string words = std::strerror(error_number);
+        if (message.find(words) == std::string::npos) numbers += ": " + words;
+    }
+    const int exit = Negative(call, message + (numbers.empty() ? "" : " (" + numbers + ")"));
+    g_outcome.code = code;
+    g_outcome.error_number = error_number;
+    return exit;
+}
+
+// Every document starts with the version of its shape.
+static void PrintDocument(Json json) {
+    std::printf("%s\n", json.AddFirst("schema", Json::Number(kJsonSchema)).Write().c_str());
+}
+
 void Print(const Invocation& call, const Json& json, const std::string& plain) {
     g_outcome.printed = true;
     if (call.json()) {
-        std::printf("%s\n", json.Write().c_str());
+        PrintDocument(json);
     } else {
         std::fwrite(plain.data(), 1, plain.size(), stdout);
     }
@@ -135,25 +160,57 @@ const Command* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-static void PrintOverview(FILE* out) {
-    std::fprintf(out, "usage: tarnix COMMAND [--json] [--help] [WORDS]\n\ncommands:\n");
+static const char* const kExitCodes[][2] = {
+    {"0", "success"},
+    {"1", "a negative finding or a failure"},
+    {"2", "a wrong command line"},
+};
+
+static void PrintOverview(bool json) {
+    g_outcome.printed = true;
+    if (json) {
+        Json commands = Json::Array();
+        for (auto table : {CoreCommands(), SerialCommands()})
+            for (const Command& command : table)
+                commands.Push(Json::Object()
+                                  .Add("name", Json::Text(command.name))
+                                  .Add("usage", Json::Text(std::string("tarnix ") + command.name + " " + command.usage))
+                                  .Add("summary", Json::Text(command.summary)));
+        Json exits = Json::Object();
+        for (const auto& exit : kExitCodes) exits.Add(exit[0], Json::Text(exit[1]));
+        PrintDocument(Json::Object()
+                          .Add("command", Json::Null())
+                          .Add("usage", Json::Text("tarnix COMMAND [--json] [--help] [WORDS]"))
+                          .Add("commands", std::move(commands))
+                          .Add("exit_codes", std::move(exits)));
+        return;
+    }
+    std::printf("usage: tarnix COMMAND [--json] [--help] [WORDS]\n\ncommands:\n");
     for (auto table : {CoreCommands(), SerialCommands()})
         for (const Command& command : table) {
             const std::string line = std::string(command.name) + " " + command.usage;
             if (line.size() <= 28)
-                std::fprintf(out, "  %-28s  %s\n", line.c_str(), command.summary);
+                std::printf("  %-28s  %s\n", line.c_str(), command.summary);
             else
-                std::fprintf(out, "  %s\n  %-28s  %s\n", line.c_str(), "", command.summary);
+                std::printf("  %s\n  %-28s  %s\n", line.c_str(), "", command.summary);
         }
-    std::fprintf(out,
-                 "\n--json prints one JSON document for scripts, also for an error; --help explains a command\n"
-                 "(as text); --version tells the version.\n"
-                 "Exit codes: 0 success, 1 negative finding, 2 bad usage.\n");
+    std::printf(
+        "\n--json prints one JSON document for scripts, also for an error and for --help; --help\n"
+        "explains a command; --version tells the version.\n"
+        "Exit codes: 0 success, 1 negative finding, 2 bad usage.\n");
 }
 
-// Help is for people: text, with --json or without.
-static void PrintHelp(const Command& command) {
+// Help for people as text, and as a document under --json.
+static void PrintHelp(const Command& command, bool json) {
     g_outcome.printed = true;
+    if (json) {
+        PrintDocument(Json::Object()
+                          .Add("command", Json::Text(command.name))
+                          .Add("usage", Json::Text(std::string("tarnix ") + command.name + " " + command.usage))
+                          .Add("summary", Json::Text(command.summary))
+                          .Add("help", Json::Text(command.help ? command.help : "")));
+        return;
+    }
     std::printf("usage: tarnix %s %s\n\n%s\n", command.name, command.usage, command.summary);
     if (command.help && *command.help) std::printf("\n%s", command.help);
 }
@@ -163,11 +220,8 @@ static void PrintVersion(bool json) {
     g_outcome.printed = true;
     const std::string library = tarnix_version();
     if (json) {
-        std::printf("%s\n", Json::Object()
-                                .Add("tool", Json::Text(TARNIX_VERSION_STRING))
-                                .Add("library", Json::Text(library))
-                                .Write()
-                                .c_str());
+        PrintDocument(
+            Json::Object().Add("tool", Json::Text(TARNIX_VERSION_STRING)).Add("library", Json::Text(library)));
     } else if (library == TARNIX_VERSION_STRING) {
         std::printf("tarnix %s\n", TARNIX_VERSION_STRING);
     } else {
@@ -207,8 +261,11 @@ static void PrintErrorDocument(const std::string& command, int code) {
     Json json = Json::Object();
     json.Add("command", command.empty() ? Json::Null() : Json::Text(command))
         .Add("error", Json::Text(g_outcome.error))
-        .Add("exit", Json::Number(code));
-    std::printf("%s\n", json.Write().c_str());
+        .Add("exit", Json::Number(code))
+        .Add("code", g_outcome.code ? Json::Number(g_outcome.code) : Json::Null())
+        .Add("errno", g_outcome.error_number ? Json::Number(g_outcome.error_number) : Json::Null())
+        .Add("strerror", g_outcome.error_number ? Json::Text(std::strerror(g_outcome.error_number)) : Json::Null());
+    PrintDocument(std::move(json));
 }
 
 // Output that could not be written is a failure: a script must not take it for a result.
@@ -235,8 +292,7 @@ static int Run(const std::vector<std::string>& words, bool json) {
         return kSuccess;
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-        PrintOverview(stdout);
-        g_outcome.printed = true;
+        PrintOverview(json);
         return kSuccess;
     }
     const Command* command = FindCommand(words[0]);
@@ -246,7 +302,7 @@ static int Run(const std::vector<std::string>& words, bool json) {
     // Main has seen --json already, however often it was given.
     while (call.TakeFlag("--json")) continue;
     if (help) {
-        PrintHelp(*command);
+        PrintHelp(*command, json);
         return kSuccess;
     }
     Invocation run(call.command(), call.words(), json);

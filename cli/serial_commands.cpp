@@ -1,9 +1,14 @@
 // The commands of the serial link: the port table's probe and the probe of one port.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "cli/command.h"
@@ -59,7 +64,25 @@ std::string NotOpened(const tarnix_probe_finding& f, const std::string& device) 
     }
 }
 
-std::string Reason(const tarnix_probe_finding& f, const std::string& device) {
+// Who may open a device the user may not, and the usual remedy: a serial device belongs to a
+// group (dialout, uucp) that the user joins, which takes effect at the next login.
+std::string NoPermission(const std::string& device) {
+    struct stat info {};
+    if (stat(device.c_str(), &info) != 0) return "no permission: " + std::string(std::strerror(errno));
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
+    if ((info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
+        const group* owners = getgrgid(info.st_gid);
+        const std::string name = owners ? owners->gr_name : std::to_string(info.st_gid);
+        return "no permission: the device is for the group " + name + " (mode " + mode +
+               "); join it (sudo usermod -aG " + name + " $USER) and log in again";
+    }
+    const passwd* owner = getpwuid(info.st_uid);
+    const std::string name = owner ? owner->pw_name : std::to_string(info.st_uid);
+    return "no permission: only its owner " + name + " may open it (mode " + mode + ")";
+}
+
+std::string Reason(const tarnix_probe_finding& f, const std::string& device, int32_t open_errno) {
     switch (f.outcome) {
         case TARNIX_PROBE_CABLE:
             return "programming cable (echo with CTS and DSR)";
@@ -68,6 +91,7 @@ std::string Reason(const tarnix_probe_finding& f, const std::string& device) {
         case TARNIX_PROBE_ANSWERED:
             return "answers like a modem";
         case TARNIX_PROBE_HELD:
+            if (open_errno == EACCES || open_errno == EPERM) return NoPermission(device);
             return "held by another program";
         case TARNIX_PROBE_ABSENT:
             return NotOpened(f, device);
@@ -131,15 +155,17 @@ Json LatencyJson(const Latency& l) {
     return Json::Object().Add("milliseconds", Json::Number(l.milliseconds)).Add("writable", Json::Bool(l.writable));
 }
 
-Json FindingJson(const tarnix_probe_finding& f, const std::string& device, const Latency& latency) {
+Json FindingJson(const tarnix_probe_finding& f, const std::string& device, int32_t open_errno, const Latency& latency) {
     return Json::Object()
         .Add("port", f.port ? Json::Number(f.port) : Json::Null())
         .Add("device", Json::Text(device))
         .Add("class", Json::Number(f.port_class))
         .Add("outcome", Json::Number(f.outcome))
-        .Add("reason", Json::Text(Reason(f, device)))
+        .Add("reason", Json::Text(Reason(f, device, open_errno)))
         .Add("opened", Json::Bool(f.outcome != TARNIX_PROBE_HELD && f.outcome != TARNIX_PROBE_ABSENT))
         .Add("open_error", Json::Number(f.open_error))
+        .Add("open_errno", Json::Number(open_errno))
+        .Add("open_strerror", open_errno ? Json::Text(std::strerror(open_errno)) : Json::Null())
         .Add("lines", Json::Bool(f.lines != 0))
         .Add("write_error", Json::Number(f.write_error))
         .Add("received", Json::Text(std::string(reinterpret_cast<const char*>(f.received), f.received_count)))
@@ -187,6 +213,7 @@ struct PortsFinding {
     std::vector<int32_t> numbers;
     std::vector<std::string> devices;
     std::vector<tarnix_probe_finding> findings;
+    std::vector<int32_t> open_errnos;
     std::vector<Latency> latencies;
     std::map<int32_t, UsbIdentity> usb;  // by port number, for the USB converters
     int32_t cable = 0;                   // the first port of the cable's class, 0 for none
@@ -210,8 +237,10 @@ PortsFinding ReadPortTable() {
 
 tarnix_return ProbeTable(PortsFinding& found) {
     found.findings.resize(found.numbers.size());
+    found.open_errnos.resize(found.numbers.size());
     const tarnix_return probed = WithProgress(std::to_string(found.numbers.size()) + " ports", [&] {
-        return tarnix_probe_ports(nullptr, found.numbers.data(), found.numbers.size(), found.findings.data());
+        return tarnix_probe_ports_errno(nullptr, found.numbers.data(), found.numbers.size(), found.findings.data(),
+                                        found.open_errnos.data());
     });
     if (probed != TARNIX_OK) return probed;
     for (size_t i = 0; i < found.findings.size(); ++i) {
@@ -236,14 +265,14 @@ void PrintPorts(const Invocation& call, const PortsFinding& found) {
     for (size_t i = 0; i < found.findings.size(); ++i) {
         const tarnix_probe_finding& f = found.findings[i];
         const std::string& device = found.devices[i];
-        std::string finding = Reason(f, device);
+        std::string finding = Reason(f, device, found.open_errnos[i]);
         if (found.latencies[i].converter) finding += "; " + LatencyText(found.latencies[i]);
         const auto identity = found.usb.find(found.numbers[i]);
         if (identity != found.usb.end()) finding += "; " + UsbText(identity->second);
         std::snprintf(line, sizeof line, "%4d  %-*s  %5d  ", found.numbers[i], static_cast<int>(width), device.c_str(),
                       f.port_class);
         plain += line + finding + "\n";
-        ports.Push(FindingJson(f, device, found.latencies[i])
+        ports.Push(FindingJson(f, device, found.open_errnos[i], found.latencies[i])
                        .Add("usb", UsbJson(identity != found.usb.end() ? &identity->second : nullptr)));
     }
     plain += found.cable ? "cable: port " + std::to_string(found.cable) + " (" + found.cable_device + ")\n"
@@ -266,7 +295,7 @@ int RunPorts(Invocation& call, const Command& command) {
         PrintPorts(call, found);
         return Negative(call, "no serial ports (port table: " + found.origin + ")");
     }
-    if (ProbeTable(found) != TARNIX_OK) return Negative(call, LastLibraryError());
+    if (ProbeTable(found) != TARNIX_OK) return LibraryFailure(call);
     PrintPorts(call, found);
     return found.cable ? kSuccess : kNegative;
 }
@@ -286,30 +315,43 @@ int32_t PortWord(const std::string& word) {
     return number <= kLastPort ? number : 0;
 }
 
+// Why the port did not open: for a port asked by number the Windows code and its text, for a
+// device asked by path the path and the system's words; the errno beside either.
+std::string NotOpenedLine(const tarnix_probe_finding& f, const std::string& device, bool by_path, int32_t open_errno) {
+    const std::string code = "error " + std::to_string(f.open_error);
+    if (by_path && open_errno)
+        return device + ": " + std::strerror(open_errno) + " (" + code + ", errno " + std::to_string(open_errno) + ")";
+    std::string line = code + ": " + ErrorText(f.open_error);
+    if (open_errno) line += " (errno " + std::to_string(open_errno) + ": " + std::strerror(open_errno) + ")";
+    return line;
+}
+
 int RunProbe(Invocation& call, const Command& command) {
     if (int bad = CheckWordCount(call, command, 1, 1)) return bad;
     const std::string word = call.Positional()[0];
     tarnix_probe_finding f{};
+    int32_t open_errno = 0;
     std::string device;
     tarnix_return probed = TARNIX_OK;
-    if (!word.empty() && word[0] == '/') {
+    const bool by_path = !word.empty() && word[0] == '/';
+    if (by_path) {
         device = word;
-        probed = WithProgress(device, [&] { return tarnix_probe_device(device.c_str(), &f); });
+        probed = WithProgress(device, [&] { return tarnix_probe_device_errno(device.c_str(), &f, &open_errno); });
     } else if (const int32_t number = PortWord(word)) {
         device = TextOut([&](char* b, size_t s, size_t* l) { return tarnix_port_device(number, b, s, l); });
-        probed =
-            WithProgress("port " + std::to_string(number), [&] { return tarnix_probe_ports(nullptr, &number, 1, &f); });
+        probed = WithProgress("port " + std::to_string(number),
+                              [&] { return tarnix_probe_ports_errno(nullptr, &number, 1, &f, &open_errno); });
     } else {
         return Usage(call, "\"" + word + "\" is neither a port number (1 to 255, or COM3) nor a device path");
     }
-    if (probed != TARNIX_OK) return Negative(call, LastLibraryError());
+    if (probed != TARNIX_OK) return LibraryFailure(call);
 
     const Latency latency = device.empty() ? Latency{} : LatencyOf(device);
     const bool opened = f.outcome != TARNIX_PROBE_HELD && f.outcome != TARNIX_PROBE_ABSENT;
     std::string plain;
     plain += "port:     " + (f.port ? std::to_string(f.port) : std::string("none (not in the port table)")) + "\n";
     plain += "device:   " + (device.empty() ? std::string("none (not in the port table)") : device) + "\n";
-    plain += "class:    " + std::to_string(f.port_class) + ", " + Reason(f, device) + "\n";
+    plain += "class:    " + std::to_string(f.port_class) + ", " + Reason(f, device, open_errno) + "\n";
     plain += "outcome:  " + std::to_string(f.outcome) + "\n";
     if (opened) {
         plain += "opened:   yes\n";
@@ -320,10 +362,10 @@ int RunProbe(Invocation& call, const Command& command) {
         plain += "received: " + std::to_string(f.received_count) + " bytes \"" + Escaped(f.received, f.received_count) +
                  "\"\n";
     } else {
-        plain += "opened:   no, error " + std::to_string(f.open_error) + ": " + ErrorText(f.open_error) + "\n";
+        plain += "opened:   no, " + NotOpenedLine(f, device, by_path, open_errno) + "\n";
     }
     plain += "latency:  " + (latency.converter ? LatencyText(latency) : std::string("no FTDI converter")) + "\n";
-    Print(call, FindingJson(f, device, latency), plain);
+    Print(call, FindingJson(f, device, open_errno, latency), plain);
     return f.port_class == TARNIX_CLASS_CABLE ? kSuccess : kNegative;
 }
 

@@ -18,7 +18,8 @@ target_link_libraries(tarnix_fakes PUBLIC tarnix_logic)
 # The C API's calls of texts and lists over the logic, for the targets named c_api_*.
 include(cmake/string_table.cmake)
 add_library(tarnix_capi_calls STATIC capi/boundary.cpp capi/vocabulary.cpp capi/frequency.cpp
-                                     platform/posix/locale.cpp platform/posix/resources.cpp)
+                                     platform/posix/locale.cpp platform/posix/resources.cpp
+                                     platform/posix/system_error.cpp)
 target_include_directories(tarnix_capi_calls PUBLIC include PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(tarnix_capi_calls PUBLIC tarnix_logic)
 

@@ -6,10 +6,10 @@
  *
  * - Results. Every call that can fail returns an enum tarnix_return: TARNIX_OK (0) on success,
  *   a negative value otherwise. Every such call also sets the calling thread's last error
- *   (tarnix_last_error_code, tarnix_last_error_message, tarnix_last_error_caption): cleared
- *   on success, describing the failure otherwise. One success leaves a notice in the message:
- *   a settings write that kept a damaged file aside says so. The three readers of the last
- *   error leave it as it is.
+ *   (tarnix_last_error_code, tarnix_last_error_errno, tarnix_last_error_message,
+ *   tarnix_last_error_caption): cleared on success, describing the failure otherwise, on
+ *   every way out. One success leaves a notice in the message: a settings write that kept a
+ *   damaged file aside says so. The four readers of the last error leave it as it is.
  *
  * - Texts in. NUL-terminated texts in the encoding of the environment's locale (LC_CTYPE of
  *   LC_ALL, LC_CTYPE, LANG: UTF-8 on current systems, and UTF-8 in the C locale), as the tool
@@ -94,6 +94,14 @@ enum tarnix_return {
    Windows library reports (2: no such file or device, 5: access denied, ...); 0 after a
    successful call or when the failure has no system code. */
 TARNIX_API int32_t tarnix_last_error_code(void);
+
+/* The errno of the calling thread's last failed call, as the system gave it (EACCES 13 for
+   a device the user may not open, EBUSY 16 for one another program holds, ENOENT 2, EISDIR
+   21 for a folder, ENOSPC 28 for a full disk, ...), beside the Windows code of
+   tarnix_last_error_code, which cannot tell some of them apart (EACCES and EBUSY are both
+   5); strerror gives its text. 0 after a successful call, and when the failure was no system
+   call's (a wrong argument, a text not found, a write's time-out). */
+TARNIX_API int tarnix_last_error_errno(void);
 
 /* The message of the calling thread's last failed call: one line, or several joined by
    line feeds when the Windows library would have shown several boxes. Empty after a
@@ -362,13 +370,14 @@ TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const ch
  * call that needs it, and by a port object at every open.
  *
  * A port is taken exclusively: a second open, by this process or another, fails with
- * ": Is already open." (code 5), and so does a port whose exclusive flag (TIOCEXCL) another
- * program set, for root too. An open saves the terminal's settings and its close puts them
- * back; only an exclusive flag this library set is cleared. A process that ends normally
- * (exit, a return from main) or unloads the library with ports open has them put back too;
- * a child made by fork leaves its parent's ports alone. Consoles and the controlling
- * terminal are never opened and never in the machine's table (see tarnix_not_a_serial_port).
- * Running out of descriptors fails with code 4, never as an absent port (2).
+ * ": Is already open." (code 5, errno EBUSY; "Device or resource busy" by path), and so does
+ * a port whose exclusive flag (TIOCEXCL) another program set, for root too. A device the
+ * user may not open fails with code 5 too, but errno EACCES ("Permission denied"). An open saves the terminal's
+ * settings and its close puts them back; only an exclusive flag this library set is cleared. A process that ends
+ * normally (exit, a return from main) or unloads the library with ports open has them put back too; a child made by
+ * fork leaves its parent's ports alone. Consoles and the controlling terminal are never opened and never in the
+ * machine's table (see tarnix_not_a_serial_port). Running out of descriptors fails with code 4, never as an absent port
+ * (2).
  *
  * While a port whose device is an FTDI converter (a ttyUSB device of the ftdi_sio driver) is
  * open, the converter's latency timer is lowered to 2 ms when it is higher, and put back when
@@ -460,7 +469,10 @@ TARNIX_API enum tarnix_return tarnix_port_use_remembered(struct tarnix_port* por
    on; no flow control. TARNIX_ERR_NO_PORT when the port number is 0. TARNIX_ERR_FAIL when
    the device cannot be opened, with the Windows library's text ("COM7: Invalid or
    unsupported port.", "COM3: Is already open.", "COM3:  Unknown error #-31.") and caption
-   "Com port error", the system error code as the code; for a device that is no serial port
+   "Com port error", the system error code as the code and the errno behind it as
+   tarnix_last_error_errno (EACCES beside code 5 for a device the user may not open, EBUSY
+   for one another program holds); for a device the user may not open a second line says so
+   ("/dev/ttyUSB0: Permission denied"), and for a device that is no serial port
    (code 50) a second line says what it is ("/dev/null is not a serial port: a device that is
    not a terminal."). A line setting the device refuses (a speed it does not have, parity
    above 4, a byte size outside 5 to 8, stop bits above 2) fails the open: TARNIX_ERR_FAIL with
@@ -518,6 +530,22 @@ TARNIX_API enum tarnix_return tarnix_probe_ports(const struct tarnix_port* own, 
 /* The probe of one device by its path, in the table or not (finding->port 0 when not). */
 TARNIX_API enum tarnix_return tarnix_probe_device(const char* device, struct tarnix_probe_finding* finding);
 
+/* As tarnix_probe_ports, and the errno of each port's failed open in open_errnos[i] (may be
+   NULL): what the finding's Windows code cannot tell apart. A port of outcome
+   TARNIX_PROBE_HELD (code 5) has EACCES or EPERM when the user may not open the device (its
+   mode and group forbid it), EBUSY when another program holds it, and 0 when it is the
+   object's own open port; TARNIX_PROBE_ABSENT has ENOENT for no such device, EISDIR for a
+   folder, ENOTTY for another device that is no terminal, and so on. 0 where a name opened.
+   Every element is written on every way out (0 on failure). */
+TARNIX_API enum tarnix_return tarnix_probe_ports_errno(const struct tarnix_port* own, const int32_t* ports,
+                                                       size_t count, struct tarnix_probe_finding* findings,
+                                                       int32_t* open_errnos);
+
+/* As tarnix_probe_device, and the errno of its failed open in *open_errno (may be NULL), as
+   tarnix_probe_ports_errno gives it. */
+TARNIX_API enum tarnix_return tarnix_probe_device_errno(const char* device, struct tarnix_probe_finding* finding,
+                                                        int32_t* open_errno);
+
 /* The class of port n (the Windows library's FindComPorts): *port_class 3 on failure. */
 TARNIX_API enum tarnix_return tarnix_port_class(const struct tarnix_port* own, int32_t number, int32_t* port_class);
 
@@ -556,8 +584,13 @@ TARNIX_API enum tarnix_return tarnix_port_check_cable(struct tarnix_port* port, 
    at the given line settings, as tarnix_port_open_with. A device of the port table takes
    its number there; a device outside it takes, for this object only, the lowest number the
    table leaves free. Either way the number becomes the object's port number. Failure texts
-   name the device: "/dev/ttyUSB0: Is already open." (code 5), "/dev/ttyUSB9: Invalid or
-   unsupported port." (code 2). TARNIX_ERR_ARG for a path that is not absolute. */
+   name the device and say what is wrong in the system's words (strerror of the errno that
+   tarnix_last_error_errno gives), beside the Windows code: "/dev/ttyUSB0: Device or resource
+   busy" (code 5, EBUSY: another program holds it), "/dev/ttyUSB0: Permission denied" (code 5,
+   EACCES), "/dev/ttyUSB9: No such file or directory" (code 2, ENOENT), and for what is no
+   serial port a second line says what it is: "/tmp: Is a directory" then "/tmp is not a
+   serial port: a directory." (code 50, EISDIR). TARNIX_ERR_ARG for a path that is not
+   absolute. */
 TARNIX_API enum tarnix_return tarnix_port_open_device(struct tarnix_port* port, const char* device, uint32_t baud_rate,
                                                       uint8_t parity, uint8_t byte_size, uint8_t stop_bits,
                                                       int32_t* open);

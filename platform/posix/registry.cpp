@@ -20,7 +20,7 @@
 namespace tarnix::platform {
 namespace {
 
-long FromErrno(int error) { return Win32Error(error); }
+long FromErrno(int error) { return NoteErrno(error); }
 
 std::string Parent(const std::string& file) { return file.substr(0, file.rfind('/')); }
 std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
@@ -278,9 +278,9 @@ long FileRegistry::DeleteTree(Hive hive, const std::string& path) {
     if (long failed = Resolve(hive, path, &file)) return failed;
     std::error_code error;
     const bool had_file = std::filesystem::remove(file, error);
-    if (error) return kAccessDenied;
+    if (error) return NoteFailure(kAccessDenied, error.value());
     const auto removed = std::filesystem::remove_all(file.substr(0, file.size() - 4), error);
-    if (error) return kAccessDenied;
+    if (error) return NoteFailure(kAccessDenied, error.value());
     return had_file || removed > 0 ? kSuccess : kFileNotFound;
 }
 
@@ -325,7 +325,7 @@ long FileRegistry::Rewrite(const std::string& file, const std::function<long(std
         kept = KeepDamaged(file);
         if (!kept) {
             unlink(temporary.c_str());
-            return kAccessDenied;
+            return NoteFailure(kAccessDenied, 0);
         }
     }
     if (options_.before_rename) options_.before_rename();

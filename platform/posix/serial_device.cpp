@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,7 +60,7 @@ uint32_t SpeedRate(speed_t code) {
     return 0;
 }
 
-long LastError() { return Win32Error(errno); }
+long LastError() { return NoteErrno(errno); }
 
 // Raw, no modem control of the open itself. VMIN 1 with the descriptor not blocking: a
 // read gives what has arrived or fails with EAGAIN, and gives 0 only on a hung-up line.
@@ -69,6 +70,16 @@ void MakeRaw(termios* t) {
     t->c_cflag |= CLOCAL | CREAD;
     t->c_cc[VMIN] = 1;
     t->c_cc[VTIME] = 0;
+}
+
+// The errno that says why a device is no serial port: EISDIR for a folder, ENOTTY for what is
+// no character device; none for a console or the controlling terminal, which this library
+// refuses of itself.
+int NotATerminal(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return ENOTTY;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    return S_ISCHR(info.st_mode) ? 0 : ENOTTY;
 }
 
 uint64_t NowMicroseconds() {
@@ -112,7 +123,7 @@ long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, u
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return LastError();
         const int ready = WaitFor(fd, POLLOUT, deadline);
-        if (ready == 0) return kTimeout;
+        if (ready == 0) return NoteFailure(kTimeout, 0);
         if (ready < 0) return LastError();
     }
     return kSuccess;
@@ -163,7 +174,7 @@ void GiveBack(int fd, const HeldLine& line) {
 long Take(int fd, HeldLine line) {
     HeldLines& held = Held();
     std::lock_guard<std::mutex> lock(held.mutex);
-    if (held.given_back) return kOperationAborted;
+    if (held.given_back) return NoteFailure(kOperationAborted, 0);
     if (ioctl(fd, TIOCEXCL) != 0) return LastError();
     line.set_exclusive = true;
     // Raw bytes from the start: the DCB's binary mode is the only mode there is.
@@ -265,21 +276,39 @@ std::shared_ptr<PosixSerialDevices::Line> PosixSerialDevices::Find(DeviceHandle 
 }
 
 long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
+    const long error = OpenLine(name, device);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (error == kSuccess)
+        refusals_.erase(name);
+    else
+        refusals_[name] = {error, ErrnoBehind(error)};
+    return error;
+}
+
+NotedFailure PosixSerialDevices::OpenRefusal(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = refusals_.find(name);
+    return found == refusals_.end() ? NotedFailure{} : found->second;
+}
+
+long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device) {
     *device = 0;
     const std::string path = DeviceOfName(name);
-    if (path.empty()) return kFileNotFound;
+    if (path.empty()) return NoteFailure(kFileNotFound, ENOENT);
     // Neither a file nor the user's own terminal or a console is ever written to or set raw.
-    if (!NotASerialPort(path, sys_root_).empty()) return kNotSupported;
+    if (!NotASerialPort(path, sys_root_).empty()) return NoteFailure(kNotSupported, NotATerminal(path));
     // Not blocking, so that opening waits for no carrier and reads can be timed here.
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return LastError();
     HeldLine held;
-    if (tcgetattr(fd.get(), &held.saved) != 0) return errno == ENOTTY || errno == EINVAL ? kNotSupported : LastError();
+    if (tcgetattr(fd.get(), &held.saved) != 0)
+        return errno == ENOTTY || errno == EINVAL ? NoteFailure(kNotSupported, ENOTTY) : LastError();
     // Root passes another program's TIOCEXCL: the flag is read, not trusted to fail the open.
     int exclusive = 0;
-    if (ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive) return kAccessDenied;
+    if (ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive) return NoteFailure(kAccessDenied, EBUSY);
     // Another program's flock holds the port too.
-    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kAccessDenied : LastError();
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? NoteFailure(kAccessDenied, EBUSY) : LastError();
     if (const long refused = Take(fd.get(), held)) return refused;
 
     auto line = std::make_shared<Line>();
@@ -298,12 +327,12 @@ long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
 }
 
 long PosixSerialDevices::SetupComm(DeviceHandle device, uint32_t, uint32_t) {
-    return Find(device) ? kSuccess : kInvalidHandle;
+    return Find(device) ? kSuccess : NoteFailure(kInvalidHandle, EBADF);
 }
 
 long PosixSerialDevices::GetCommState(DeviceHandle device, CommState* state) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     termios t{};
     if (tcgetattr(line->fd, &t) != 0) return LastError();
     CommState s = line->state;
@@ -345,11 +374,11 @@ long PosixSerialDevices::GetCommState(DeviceHandle device, CommState* state) {
 
 long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& state) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     speed_t speed = 0;
     if (!SpeedCode(state.baud_rate, &speed) || state.byte_size < 5 || state.byte_size > 8 || state.parity > 4 ||
         state.stop_bits > 2)
-        return kInvalidParameter;
+        return NoteFailure(kInvalidParameter, EINVAL);
     termios t{};
     if (tcgetattr(line->fd, &t) != 0) return LastError();
     MakeRaw(&t);
@@ -393,32 +422,32 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
 
 long PosixSerialDevices::GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     *timeouts = line->timeouts;
     return kSuccess;
 }
 
 long PosixSerialDevices::SetCommTimeouts(DeviceHandle device, const CommTimeouts& timeouts) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     // Windows refuses this one combination.
     if (timeouts.read_interval == kMaxDword && timeouts.read_total_multiplier == kMaxDword &&
         timeouts.read_total_constant == kMaxDword)
-        return kInvalidParameter;
+        return NoteFailure(kInvalidParameter, EINVAL);
     line->timeouts = timeouts;
     return kSuccess;
 }
 
 long PosixSerialDevices::SetCommMask(DeviceHandle device, uint32_t events) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     line->events = events;
     return kSuccess;
 }
 
 long PosixSerialDevices::GetCommModemStatus(DeviceHandle device, uint32_t* status) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     int bits = 0;
     if (ioctl(line->fd, TIOCMGET, &bits) != 0) return LastError();
     *status = ((bits & TIOCM_CTS) ? kMsCtsOn : 0) | ((bits & TIOCM_DSR) ? kMsDsrOn : 0) |
@@ -429,7 +458,7 @@ long PosixSerialDevices::GetCommModemStatus(DeviceHandle device, uint32_t* statu
 long PosixSerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) {
     *moved = 0;
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     if (size == 0) return kSuccess;
     const CommTimeouts& t = line->timeouts;
     // MAXDWORD, 0, 0: what has arrived, at once.
@@ -454,7 +483,7 @@ long PosixSerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size,
             last_byte = NowMicroseconds();
             continue;
         }
-        if (n == 0) return *moved > 0 ? kSuccess : kNotReady;  // hung up: the far end is gone
+        if (n == 0) return *moved > 0 ? kSuccess : NoteFailure(kNotReady, 0);  // hung up: the far end is gone
         if (errno == EINTR) continue;
         if (errno != EAGAIN) return *moved > 0 ? kSuccess : LastError();
         if (at_once) return kSuccess;
@@ -469,7 +498,7 @@ long PosixSerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size,
 long PosixSerialDevices::Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) {
     *moved = 0;
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     const CommTimeouts& t = line->timeouts;
     uint64_t deadline = kForever;
     if (t.write_total_multiplier != 0 || t.write_total_constant != 0)
@@ -479,7 +508,7 @@ long PosixSerialDevices::Write(DeviceHandle device, const uint8_t* data, uint32_
 
 long PosixSerialDevices::Purge(DeviceHandle device, uint32_t flags) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     const bool rx = flags & kPurgeRxClear, tx = flags & kPurgeTxClear;
     if (!rx && !tx) return kSuccess;  // nothing waits here to be aborted
     return tcflush(line->fd, rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH) == 0 ? kSuccess : LastError();
@@ -487,7 +516,7 @@ long PosixSerialDevices::Purge(DeviceHandle device, uint32_t flags) {
 
 long PosixSerialDevices::ClearCommError(DeviceHandle device, uint32_t* errors) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     *errors = 0;
     // Every write clears the errors before and after: a driver without counts is asked once.
     if (line->counts_unknown) return kSuccess;
@@ -508,7 +537,7 @@ long PosixSerialDevices::ClearCommError(DeviceHandle device, uint32_t* errors) {
 long PosixSerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
     *bytes = 0;
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     int queued = 0;
     if (ioctl(line->fd, TIOCINQ, &queued) != 0) {
         // A hung-up line has nothing queued; its reads tell that the far end is gone.
@@ -524,7 +553,7 @@ long PosixSerialDevices::Close(DeviceHandle device) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = lines_.find(device);
-        if (found == lines_.end()) return kInvalidHandle;
+        if (found == lines_.end()) return NoteFailure(kInvalidHandle, EBADF);
         line = std::move(found->second);
         lines_.erase(found);
     }
@@ -544,9 +573,9 @@ uint64_t DeadlineIn(int32_t timeout_ms) {
 
 long PosixSerialDevices::EscapeCommFunction(DeviceHandle device, uint32_t function) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     const bool dtr = function == kSetDtr || function == kClrDtr;
-    if (!dtr && function != kSetRts && function != kClrRts) return kInvalidParameter;
+    if (!dtr && function != kSetRts && function != kClrRts) return NoteFailure(kInvalidParameter, EINVAL);
     const bool on = function == kSetDtr || function == kSetRts;
     const long error = SwitchLines(line->fd, dtr ? TIOCM_DTR : TIOCM_RTS, on);
     if (error != kSuccess) return error;
@@ -560,13 +589,13 @@ long PosixSerialDevices::EscapeCommFunction(DeviceHandle device, uint32_t functi
 
 long PosixSerialDevices::SetCommBreak(DeviceHandle device, bool on) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     return ioctl(line->fd, on ? TIOCSBRK : TIOCCBRK) == 0 ? kSuccess : LastError();
 }
 
 long PosixSerialDevices::Drain(DeviceHandle device) {
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     while (tcdrain(line->fd) != 0)
         if (errno != EINTR) return LastError();
     return kSuccess;
@@ -575,7 +604,7 @@ long PosixSerialDevices::Drain(DeviceHandle device) {
 long PosixSerialDevices::OutputQueued(DeviceHandle device, uint32_t* bytes) {
     *bytes = 0;
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     int queued = 0;
     if (ioctl(line->fd, TIOCOUTQ, &queued) != 0) return errno == EIO ? kSuccess : LastError();
     *bytes = queued > 0 ? static_cast<uint32_t>(queued) : 0;
@@ -586,7 +615,7 @@ long PosixSerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_
                                      uint32_t* moved) {
     *moved = 0;
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     const uint64_t deadline = DeadlineIn(timeout_ms);
     while (*moved < size) {
         const ssize_t n = read(line->fd, data + *moved, size - *moved);
@@ -594,7 +623,7 @@ long PosixSerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_
             *moved += static_cast<uint32_t>(n);
             continue;
         }
-        if (n == 0) return *moved > 0 ? kSuccess : kNotReady;  // hung up: the far end is gone
+        if (n == 0) return *moved > 0 ? kSuccess : NoteFailure(kNotReady, 0);  // hung up: the far end is gone
         if (errno == EINTR) continue;
         if (errno != EAGAIN) return *moved > 0 ? kSuccess : LastError();
         const int ready = WaitFor(line->fd, POLLIN, deadline);
@@ -608,7 +637,7 @@ long PosixSerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, 
                                       uint32_t* moved) {
     *moved = 0;
     const auto line = Find(device);
-    if (!line) return kInvalidHandle;
+    if (!line) return NoteFailure(kInvalidHandle, EBADF);
     return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved);
 }
 
@@ -619,7 +648,7 @@ long PosixSerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uin
     std::vector<pollfd> entries;
     for (DeviceHandle device : devices) {
         lines.push_back(Find(device));
-        if (!lines.back()) return kInvalidHandle;
+        if (!lines.back()) return NoteFailure(kInvalidHandle, EBADF);
         entries.push_back({lines.back()->fd, POLLIN, 0});
     }
     const uint64_t deadline = NowMicroseconds() + uint64_t{milliseconds} * 1000u;

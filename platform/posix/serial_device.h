@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/posix/port_table.h"
+#include "platform/posix/system_error.h"
 #include "platform/serial_device.h"
 
 namespace tarnix::platform {
@@ -37,6 +38,9 @@ public:
     std::string DeviceOfName(const std::string& name);
 
     long Open(const std::string& name, DeviceHandle* device) override;
+    // Why the last open of `name` failed: its code and the errno behind it; zeros when it
+    // opened or was never tried.
+    NotedFailure OpenRefusal(const std::string& name);
     // The kernel's queues are its own: accepted and not applied.
     long SetupComm(DeviceHandle device, uint32_t input_queue, uint32_t output_queue) override;
     long GetCommState(DeviceHandle device, CommState* state) override;
@@ -74,12 +78,14 @@ public:
 private:
     struct Line;
     std::shared_ptr<Line> Find(DeviceHandle device);
+    long OpenLine(const std::string& name, DeviceHandle* device);
 
     std::mutex mutex_;
     PortTable table_;
     std::string sys_root_ = "/sys";
     std::map<DeviceHandle, std::shared_ptr<Line>> lines_;
     DeviceHandle next_ = 1;
+    std::map<std::string, NotedFailure> refusals_;
 };
 
 }  // namespace tarnix::platform

@@ -1,10 +1,28 @@
 #include "platform/posix/system_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/result.h"
 
 namespace tarnix::platform {
+
+namespace {
+
+thread_local NotedFailure g_noted;  // trivially destroyed: nothing runs at thread exit
+
+}  // namespace
+
+long NoteErrno(int error_number) { return NoteFailure(Win32Error(error_number), error_number); }
+
+long NoteFailure(long code, int error_number) {
+    g_noted = {code, error_number};
+    return code;
+}
+
+int ErrnoBehind(long code) { return code != kSuccess && g_noted.code == code ? g_noted.error_number : 0; }
+
+void ForgetFailure() { g_noted = {}; }
 
 long Win32Error(int error_number) {
     switch (error_number) {
@@ -52,6 +70,11 @@ long Win32Error(int error_number) {
         default:
             return kGenFailure;
     }
+}
+
+std::string ErrnoText(int error_number) {
+    char buffer[256];
+    return strerror_r(error_number, buffer, sizeof buffer);  // GNU's: the text, in buffer or static
 }
 
 std::string Win32ErrorText(uint32_t code) {

@@ -12,10 +12,13 @@ import threading
 from pathlib import Path
 from typing import Any, Callable, Iterator, List, Optional
 
+import errno as _errno
+
 from .errors import (
     ArgumentError,
     NoSuchPortError,
     PortHeldError,
+    PortPermissionError,
     SettingsDamagedError,
     TarnixError,
     WriteTimeoutError,
@@ -81,6 +84,7 @@ _void_p = ctypes.c_void_p
 # name: argument types (every call returns enum tarnix_return unless listed in _VOID).
 _PROTOTYPES = {
     "tarnix_last_error_code": [],
+    "tarnix_last_error_errno": [],
     "tarnix_last_error_message": _TEXT_OUT,
     "tarnix_last_error_caption": _TEXT_OUT,
     "tarnix_value_type_from_name": [_char_p, c_int32_p],
@@ -138,6 +142,8 @@ _PROTOTYPES = {
     "tarnix_port_send_break": [_void_p, _i32],
     "tarnix_probe_ports": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct)],
     "tarnix_probe_device": [_char_p, ctypes.POINTER(ProbeFindingStruct)],
+    "tarnix_probe_ports_errno": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct), c_int32_p],
+    "tarnix_probe_device_errno": [_char_p, ctypes.POINTER(ProbeFindingStruct), c_int32_p],
     "tarnix_scan": [_void_p, c_int32_p],
     "tarnix_port_list_new": [c_void_pp],
     "tarnix_port_list_free": [_void_p],
@@ -199,6 +205,7 @@ def _load() -> ctypes.CDLL:
             failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {name}")
             continue
         library.tarnix_last_error_code.restype = ctypes.c_int32
+        library.tarnix_last_error_errno.restype = ctypes.c_int
         return library
     raise TarnixError("libtarnix was not found (set TARNIX_LIBRARY to its path): " + "; ".join(failures))
 
@@ -226,14 +233,27 @@ def _last_text(reader: Callable[..., int]) -> str:
     return buffer.raw[: length.value].decode(ENCODING, ERRORS)
 
 
-def error_of(result: int, name: str = "") -> TarnixError:
-    """The exception for a failed call's result, carrying the thread's last error. Codes 5
-    and 2 are a held or absent port only from a call on a port: from a settings write they
-    are a file that could not be written."""
+# The class of a port call's failure, by the errno behind it (the Windows code 5 is both a
+# device the user may not open and one another program holds).
+_PORT_ERRORS = {
+    _errno.EACCES: PortPermissionError,
+    _errno.EPERM: PortPermissionError,
+    _errno.EBUSY: PortHeldError,
+    _errno.ENOENT: NoSuchPortError,
+    _errno.ENODEV: NoSuchPortError,
+    _errno.ENXIO: NoSuchPortError,
+}
+
+
+def error_of(result: int, name: str = "", filename: Optional[str] = None) -> TarnixError:
+    """The exception for a failed call's result, carrying the thread's last error and the
+    errno behind it. The port classes come only from a call on a port: from a settings write
+    EACCES is a file that could not be written."""
     library = lib()
     message = _last_text(library.tarnix_last_error_message)
     caption = _last_text(library.tarnix_last_error_caption)
     code = library.tarnix_last_error_code()
+    number = library.tarnix_last_error_errno()
     kind: type = TarnixError
     if result == ERR_ARG:
         kind = ArgumentError
@@ -241,23 +261,21 @@ def error_of(result: int, name: str = "") -> TarnixError:
         kind = WriteTimeoutError
     elif result == ERR_DAMAGED:
         kind = SettingsDamagedError
-    elif result == ERR_FAIL and code == 5 and name.startswith("tarnix_port_"):
-        kind = PortHeldError
-    elif result == ERR_FAIL and code == 2 and name.startswith("tarnix_port_"):
-        kind = NoSuchPortError
-    return kind(message or f"The library failed with result {result}.", result, code, caption)
+    elif result == ERR_FAIL and name.startswith("tarnix_port_"):
+        kind = _PORT_ERRORS.get(number, TarnixError)
+    return kind(message or f"The library failed with result {result}.", result, code, caption, number, filename)
 
 
-def check(result: int, *allowed: int, name: str = "") -> int:
+def check(result: int, *allowed: int, name: str = "", filename: Optional[str] = None) -> int:
     """The result of call `name` when it is TARNIX_OK or one of `allowed`; the exception
-    otherwise."""
+    otherwise, naming `filename` (the device or file of the call) where it has one."""
     if result == OK or result in allowed:
         return result
-    raise error_of(result, name)
+    raise error_of(result, name, filename)
 
 
-def call(name: str, *args: Any, allowed: tuple = ()) -> int:
-    return check(getattr(lib(), name)(*args), *allowed, name=name)
+def call(name: str, *args: Any, allowed: tuple = (), filename: Optional[str] = None) -> int:
+    return check(getattr(lib(), name)(*args), *allowed, name=name, filename=filename)
 
 
 def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:

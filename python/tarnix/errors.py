@@ -1,30 +1,54 @@
-"""The exceptions of the package: every failure of the library is a TarnixError."""
+"""The exceptions of the package: every failure of the library is a TarnixError, an OSError."""
 
 from __future__ import annotations
 
+import os
+from typing import Optional
 
-class TarnixError(Exception):
+
+class TarnixError(OSError):
     """A call of the library failed.
 
-    ``message`` is the library's own text, ``result`` its result code (a negative number),
-    ``code`` the system error code behind it (0 for none) and ``caption`` the caption the
-    Windows library's message box would have had.
+    ``message`` is the library's own text (also ``str()`` of the error), ``result`` its result
+    code (a negative number), ``code`` the Windows system error code behind it (0 for none)
+    and ``caption`` the caption the Windows library's message box would have had. As for any
+    OSError, ``errno`` is the system's own number (None when no system call failed),
+    ``strerror`` its text and ``filename`` the device or file, where there is one.
     """
 
-    def __init__(self, message: str, result: int = -2, code: int = 0, caption: str = "") -> None:
+    def __init__(
+        self,
+        message: str,
+        result: int = -2,
+        code: int = 0,
+        caption: str = "",
+        errno: int = 0,
+        filename: Optional[str] = None,
+    ) -> None:
         super().__init__(message)
         self.message = message
         self.result = result
         self.code = code
         self.caption = caption
+        self.errno = errno or None
+        self.strerror = os.strerror(errno) if errno else None
+        self.filename = filename
+
+    def __str__(self) -> str:
+        return self.message
 
 
 class PortHeldError(TarnixError):
-    """Another program, or another object of this one, holds the port."""
+    """Another program, or another object of this one, holds the port (EBUSY)."""
 
 
-class NoSuchPortError(TarnixError):
-    """The port or device does not exist, or the port table has no such number."""
+class PortPermissionError(TarnixError, PermissionError):
+    """The user may not open the device (EACCES, EPERM): it belongs to a group, such as
+    dialout, that the user is not in (join it, then log in again)."""
+
+
+class NoSuchPortError(TarnixError, FileNotFoundError):
+    """The port or device does not exist, or the port table has no such number (ENOENT)."""
 
 
 class WriteTimeoutError(TarnixError):

@@ -115,23 +115,25 @@ class Finding:
     lines: bool  # CTS and DSR both on
     write_error: int
     received: bytes
+    open_errno: int = 0  # the errno behind open_error: EACCES (no permission) or EBUSY (held) for code 5
 
     @property
     def cable(self) -> bool:
         return self.port_class == CLASS_CABLE
 
 
-def _finding(found: L.ProbeFindingStruct) -> Finding:
+def _finding(found: L.ProbeFindingStruct, open_errno: int) -> Finding:
     return Finding(found.port, found.outcome, found.port_class, found.open_error, bool(found.lines),
-                   found.write_error, bytes(found.received[: found.received_count]))
+                   found.write_error, bytes(found.received[: found.received_count]), open_errno)
 
 
 def probe(port: Union[int, str]) -> Finding:
     """Probes one port (a number, "COM3", or a device path, in the table or not): opens it,
     asks for CTS and DSR, sends "at\\r\\n" and listens for 3 seconds of quiet."""
     found = L.ProbeFindingStruct()
+    open_errno = ctypes.c_int32(0)
     if isinstance(port, str) and port.startswith("/"):
-        L.call("tarnix_probe_device", L.encode(port, "device"), ctypes.byref(found))
+        L.call("tarnix_probe_device_errno", L.encode(port, "device"), ctypes.byref(found), ctypes.byref(open_errno))
     else:
         from .serialport import _port_number
 
@@ -139,8 +141,8 @@ def probe(port: Union[int, str]) -> Finding:
         if isinstance(number, bool) or not isinstance(number, int) or not 1 <= number <= 255:
             raise L.ArgumentError(f"{port!r} is neither a device path nor a port number (1 to 255).", L.ERR_ARG)
         numbers = (ctypes.c_int32 * 1)(number)
-        L.call("tarnix_probe_ports", None, numbers, 1, ctypes.byref(found))
-    return _finding(found)
+        L.call("tarnix_probe_ports_errno", None, numbers, 1, ctypes.byref(found), ctypes.byref(open_errno))
+    return _finding(found, open_errno.value)
 
 
 def find_cable() -> Optional[int]:

@@ -46,8 +46,9 @@ class Serial:
 
     timeout and write_timeout are seconds: None waits without limit, 0 not at all. A read
     returns as soon as it has `size` bytes, or with fewer when the time-out runs out. Opening
-    raises PortHeldError when another program holds the port, NoSuchPortError when there is
-    no such port. DTR and RTS go on at every open.
+    raises PortHeldError when another program holds the port, PortPermissionError (a
+    PermissionError) when the user may not open it, NoSuchPortError (a FileNotFoundError)
+    when there is no such port. DTR and RTS go on at every open.
     """
 
     def __init__(
@@ -187,11 +188,12 @@ class Serial:
             ctypes.byref(ctypes.c_int32(0)),
         )
         if isinstance(self._port, str) and self._port.startswith("/"):
-            L.call("tarnix_port_open_device", self._handle, L.encode(self._port, "device"), *line)
+            L.call("tarnix_port_open_device", self._handle, L.encode(self._port, "device"), *line, filename=self._port)
         else:
             number = self._port if isinstance(self._port, int) else _port_number(self._port)
             L.call("tarnix_port_set_number", self._handle, number)
-            L.call("tarnix_port_open_with", self._handle, *line)
+            device = L.text("tarnix_port_device", number, allowed=(L.ERR_NOT_FOUND,))
+            L.call("tarnix_port_open_with", self._handle, *line, filename=device)
         if not (self._dtr and self._rts):
             self._set_lines(int(self._dtr), int(self._rts))
 

@@ -10,6 +10,8 @@ export TARNIX_CABLE_LINES=${3:-}
 python=/usr/bin/python3
 work=$(mktemp -d /tmp/tarnix-python-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+# A test runs the package as another user (one who may not open a port): it must reach it.
+chmod 755 "$work"
 
 "$python" -m venv --system-site-packages "$work/venv"
 cmake --install "$build" --prefix "$work/venv" >/dev/null

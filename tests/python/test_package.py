@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import errno
+import json
 import os
 import subprocess
 import sys
@@ -52,3 +54,35 @@ def test_a_library_that_is_not_libtarnix_is_refused() -> None:
     )
     assert refused.returncode == 0, refused.stderr
     assert "libtarnix was not found" in refused.stdout and "libc.so.6: not libtarnix" in refused.stdout
+
+
+def test_every_document_of_the_tool_parses_and_has_a_schema() -> None:
+    """The installed tool's --help under --json, for the tool and every command it lists,
+    and its other kinds of document: each one JSON document with the schema version."""
+    tool = str(Path(sys.prefix) / "bin" / "tarnix")
+
+    def document(*words: str) -> dict:
+        ran = subprocess.run([tool, *words], capture_output=True, text=True, timeout=60)
+        parsed = json.loads(ran.stdout)
+        assert parsed["schema"] == 1, ran.stdout
+        return parsed
+
+    overview = document("--help", "--json")
+    names = [command["name"] for command in overview["commands"]]
+    assert {"list", "settings", "ports", "probe"} <= set(names)
+    assert set(overview["exit_codes"]) == {"0", "1", "2"}
+    for name in names:
+        helped = document(name, "--json", "--help")
+        assert helped["command"] == name and helped["usage"].startswith(f"tarnix {name}"), helped
+        assert helped["summary"] and isinstance(helped["help"], str)
+    assert document("--version", "--json")["library"] == tarnix.__version__
+    probed = document("--json", "probe", "/nonexistent/tty")
+    assert (probed["outcome"], probed["open_error"], probed["open_errno"]) == (1, 2, errno.ENOENT)
+    assert probed["open_strerror"] == os.strerror(errno.ENOENT)
+    missing = document("--json", "code", "power", "Nothing")
+    assert (missing["exit"], missing["command"], missing["errno"]) == (1, "code", None)
+    # A failure of the system: the Windows code and the errno beside it.
+    Path(tarnix.Settings("Folder Radio").file).mkdir(parents=True)
+    failed = document("--json", "settings", "set", "Folder Radio", "x", "1")
+    assert (failed["exit"], failed["code"], failed["errno"]) == (1, 5, errno.EISDIR)
+    assert failed["strerror"] == os.strerror(errno.EISDIR) and "Is a directory" in failed["error"]

@@ -3,11 +3,14 @@ port another program holds, and the errors."""
 
 from __future__ import annotations
 
+import errno
+import json
 import os
 import subprocess
 import sys
 import threading
 import time
+from pathlib import Path
 
 import pytest
 
@@ -123,9 +126,11 @@ def test_a_port_another_program_holds(echo: Peer) -> None:
         assert holder.stdout is not None and holder.stdout.readline() == "held\n"
         with pytest.raises(tarnix.PortHeldError) as caught:
             tarnix.Serial(echo.device)
-        assert str(caught.value) == f"{echo.device}: Is already open."
+        assert str(caught.value) == f"{echo.device}: Device or resource busy"
         assert caught.value.code == 5
         assert caught.value.caption == "Com port error"
+        assert caught.value.errno == errno.EBUSY and caught.value.filename == echo.device
+        assert not isinstance(caught.value, PermissionError)
     finally:
         holder.communicate("\n", timeout=30)
     with tarnix.Serial(echo.device, timeout=1) as port:
@@ -151,12 +156,85 @@ def test_ports_by_number_and_by_path(echo: Peer, monkeypatch: pytest.MonkeyPatch
 def test_no_such_port() -> None:
     with pytest.raises(tarnix.NoSuchPortError) as caught:
         tarnix.Serial("/dev/tarnix-no-such-tty")
-    assert str(caught.value) == "/dev/tarnix-no-such-tty: Invalid or unsupported port."
+    assert str(caught.value) == "/dev/tarnix-no-such-tty: No such file or directory"
     with pytest.raises(tarnix.NoSuchPortError):
         tarnix.Serial(9)
     # Not a terminal at all.
     with pytest.raises(tarnix.TarnixError):
         tarnix.Serial(os.devnull)
+
+
+def test_errors_are_os_errors_chosen_by_errno(tmp_path: Path, monkeypatch: pytest.MonkeyPatch) -> None:
+    """Each failure's class, errno, strerror and filename, for a device named by its path."""
+    folder = str(tmp_path)
+    cases = [
+        ("/dev/tarnix-no-such-tty", tarnix.NoSuchPortError, FileNotFoundError, errno.ENOENT, "No such file or directory"),
+        (folder, tarnix.TarnixError, OSError, errno.EISDIR, "Is a directory"),
+        (os.devnull, tarnix.TarnixError, OSError, errno.ENOTTY, "Inappropriate ioctl for device"),
+    ]
+    for device, kind, builtin, number, words in cases:
+        with pytest.raises(kind) as caught:
+            tarnix.Serial(device)
+        error = caught.value
+        assert isinstance(error, builtin) and isinstance(error, OSError), device
+        assert (error.errno, error.strerror, error.filename) == (number, os.strerror(number), device)
+        assert str(error).startswith(f"{device}: {words}"), str(error)
+    # A port by number keeps the Windows library's text, and names its device.
+    monkeypatch.setenv("TARNIX_PORTS", f"4={folder}")
+    with pytest.raises(tarnix.TarnixError) as caught:
+        tarnix.Serial(4)
+    assert str(caught.value).startswith("COM4:  Unknown error #-50.")
+    assert (caught.value.errno, caught.value.code, caught.value.filename) == (errno.EISDIR, 50, folder)
+    # Failures that are no system call's carry no errno.
+    with pytest.raises(tarnix.ArgumentError) as argument:
+        tarnix.Serial("not a port")
+    assert argument.value.errno is None and argument.value.strerror is None
+
+
+NO_PERMISSION = """
+import errno, json, sys, tarnix
+device = sys.argv[1]
+found = {}
+try:
+    tarnix.Serial(device)
+except tarnix.TarnixError as error:
+    found["open"] = [type(error).__name__, isinstance(error, PermissionError), error.errno, error.filename, str(error)]
+try:
+    tarnix.Serial(1)
+except tarnix.TarnixError as error:
+    found["by number"] = [type(error).__name__, error.errno, error.filename, str(error)]
+finding = tarnix.probe(device)
+found["probe"] = [finding.outcome, finding.open_error, finding.open_errno]
+print(json.dumps(found))
+"""
+
+
+def test_a_port_the_user_may_not_open(echo: Peer) -> None:
+    """A pty of mode 600 that is another user's: root makes it daemon's and opens it as
+    nobody in a child; a user who is not root takes the permission from a pty of its own."""
+    device = os.path.realpath(echo.device)
+    child: dict = {}
+    if os.geteuid() == 0:
+        os.chown(device, 1, 1)
+        os.chmod(device, 0o600)
+        child = {"user": 65534, "group": 65534, "extra_groups": []}
+    else:
+        os.chmod(device, 0)
+    ran = subprocess.run(
+        [sys.executable, "-c", NO_PERMISSION, device],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        env=dict(os.environ, TARNIX_PORTS=f"1={device}"),
+        **child,
+    )
+    assert ran.returncode == 0, ran.stderr
+    found = json.loads(ran.stdout)
+    assert found["open"] == ["PortPermissionError", True, errno.EACCES, device, f"{device}: Permission denied"]
+    # By number, the Windows library's text, and the system's words beside it.
+    message = f"COM1: Is already open.\n{device}: Permission denied"
+    assert found["by number"] == ["PortPermissionError", errno.EACCES, device, message]
+    assert found["probe"] == [0, 5, errno.EACCES]
 
 
 def test_calls_on_a_closed_port_and_bad_arguments() -> None:

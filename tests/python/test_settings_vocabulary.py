@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import errno
 from pathlib import Path
 
 import pytest
@@ -157,9 +158,10 @@ def test_a_settings_write_that_fails_is_no_port_error() -> None:
         lambda: setattr(settings, "remembered_port", 3),
     ]
     for write in writes:
-        with pytest.raises(tarnix.TarnixError, match="could not be written: Access is denied") as caught:
+        with pytest.raises(tarnix.TarnixError, match="could not be written: Is a directory") as caught:
             write()
         assert type(caught.value) is tarnix.TarnixError and caught.value.code == 5
+        assert caught.value.errno == errno.EISDIR
     with pytest.raises(tarnix.TarnixError) as caught:
         settings.check()
     assert type(caught.value) is tarnix.TarnixError

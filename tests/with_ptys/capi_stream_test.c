@@ -1,6 +1,7 @@
 /* The C API's waiting transfers, queues, lines and port list from C, on a pty whose far
  * end this test holds: each call's out-parameters on every way out, and its last error. */
 #define _DEFAULT_SOURCE
+#include <errno.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdio.h>
@@ -70,10 +71,10 @@ static void test_on_a_pty(void) {
     /* Outside the table: the lowest free number, for this object only. */
     CHECK(tarnix_port_number(port, &number) == TARNIX_OK && number == 2);
     CHECK(tarnix_port_open_device(second, device, 9600, 0, 8, 0, &open) == TARNIX_ERR_FAIL && open == 0);
-    CHECK(tarnix_last_error_code() == 5);
+    CHECK(tarnix_last_error_code() == 5 && tarnix_last_error_errno() == EBUSY);
     {
         char expected[200];
-        snprintf(expected, sizeof expected, "%s: Is already open.", device);
+        snprintf(expected, sizeof expected, "%s: Device or resource busy", device);
         CHECK(message_is(expected));
     }
 
@@ -118,7 +119,7 @@ static void test_on_a_pty(void) {
         static uint8_t block[1 << 20];
         CHECK(tarnix_port_write_wait(port, block, sizeof block, 100, &count) == TARNIX_ERR_TIMEOUT);
         CHECK(count > 0 && count < sizeof block);
-        CHECK(message_is("Write timeout.") && tarnix_last_error_code() == 1460);
+        CHECK(message_is("Write timeout.") && tarnix_last_error_code() == 1460 && tarnix_last_error_errno() == 0);
         CHECK(tarnix_port_write_wait(port, block, sizeof block, 0, &count) == TARNIX_ERR_TIMEOUT);
     }
     CHECK(tarnix_port_purge(port) == TARNIX_OK);

@@ -1,6 +1,9 @@
 // tarnix ports and tarnix probe end to end: the built tool on socat pairs with peer
 // processes, each command line with ports of its own, all run at once.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,12 +71,14 @@ const CliCase kCases[] = {
      {{2, "echo", true}, {9, nullptr}},
      {"ports", "--json"},
      0,
-     "{\"origin\":\"TARNIX_PORTS\",\"ports\":["
+     "{\"schema\":1,\"origin\":\"TARNIX_PORTS\",\"ports\":["
      "{\"port\":2,\"device\":\"$D/com2\",\"class\":1,\"outcome\":5,"
-     "\"reason\":\"programming cable (echo with CTS and DSR)\",\"opened\":true,\"open_error\":0,\"lines\":true,"
+     "\"reason\":\"programming cable (echo with CTS and "
+     "DSR)\",\"opened\":true,\"open_error\":0,\"open_errno\":0,\"open_strerror\":null,\"lines\":true,"
      "\"write_error\":0,\"received\":\"at\\r\\n\",\"latency\":null,\"usb\":null},"
      "{\"port\":9,\"device\":\"$D/com9\",\"class\":3,\"outcome\":1,\"reason\":\"no such device\",\"opened\":false,"
-     "\"open_error\":2,\"lines\":false,\"write_error\":0,\"received\":\"\",\"latency\":null,\"usb\":null}],"
+     "\"open_error\":2,\"open_errno\":2,\"open_strerror\":\"No such file or "
+     "directory\",\"lines\":false,\"write_error\":0,\"received\":\"\",\"latency\":null,\"usb\":null}],"
      "\"cable\":2}\n",
      ""},
     {"no cable, and the converter's timer",
@@ -91,8 +96,11 @@ const CliCase kCases[] = {
      {{1, "silent"}},
      {"ports", "--json"},
      1,
-     "{\"origin\":\"TARNIX_PORTS\",\"ports\":[{\"port\":1,\"device\":\"$D/dev/ttyUSB0\",\"class\":2,\"outcome\":2,"
-     "\"reason\":\"free, nothing attached\",\"opened\":true,\"open_error\":0,\"lines\":false,\"write_error\":0,"
+     "{\"schema\":1,\"origin\":\"TARNIX_PORTS\",\"ports\":[{\"port\":1,\"device\":\"$D/dev/"
+     "ttyUSB0\",\"class\":2,\"outcome\":2,"
+     "\"reason\":\"free, nothing "
+     "attached\",\"opened\":true,\"open_error\":0,\"open_errno\":0,\"open_strerror\":null,\"lines\":false,\"write_"
+     "error\":0,"
      "\"received\":\"\",\"latency\":{\"milliseconds\":16,\"writable\":true},\"usb\":{\"vid\":1027,\"pid\":24577,"
      "\"serial_number\":\"A10K1ABC\",\"manufacturer\":\"FTDI\",\"product\":\"FT232R USB UART\"}}],\"cable\":null}\n",
      "",
@@ -109,7 +117,7 @@ const CliCase kCases[] = {
      {"probe", "3"},
      1,
      "port: 3\ndevice: $D/com3\nclass: 3, held by another program\noutcome: 0\n"
-     "opened: no, error 5: Access is denied.\nlatency: no FTDI converter\n",
+     "opened: no, error 5: Access is denied. (errno 16: Device or resource busy)\nlatency: no FTDI converter\n",
      ""},
     {"a device outside the table",
      {{1, "silent"}, {0, "modem"}},
@@ -118,6 +126,20 @@ const CliCase kCases[] = {
      "port: none (not in the port table)\ndevice: $D/com0\nclass: 3, answers like a modem\noutcome: 3\nopened: yes\n"
      "CTS, DSR: not both on\nsent: \"at\\r\\n\"\nreceived: 10 bytes \"at\\r\\n\\r\\nOK\\r\\n\"\n"
      "latency: no FTDI converter\n",
+     ""},
+    {"a held device by its path",
+     {{3, "held"}},
+     {"probe", "$D/com3"},
+     1,
+     "port: 3\ndevice: $D/com3\nclass: 3, held by another program\noutcome: 0\n"
+     "opened: no, $D/com3: Device or resource busy (error 5, errno 16)\nlatency: no FTDI converter\n",
+     ""},
+    {"a folder by its path",
+     {},
+     {"probe", "$D"},
+     1,
+     "port: none (not in the port table)\ndevice: $D\nclass: 3, not a serial port: a directory\noutcome: 1\n"
+     "opened: no, $D: Is a directory (error 50, errno 21)\nlatency: no FTDI converter\n",
      ""},
     {"a table with nothing usable", {}, {"ports"}, 1, "", "no serial ports (port table: TARNIX_PORTS)"},
     {"not a port", {}, {"probe", "ttyUSB0"}, 2, "", "is neither a port number"},
@@ -181,6 +203,51 @@ TEST(CliSerialTest, CommandLines) {
     std::string value;
     timer >> value;
     EXPECT_EQ(value, "16");
+}
+
+// A port the user may not open is no port another program holds: the finding says who may
+// open it and the usual remedy. Root, whom no mode stops, gives the pty to daemon and runs
+// the tool as nobody; another user takes the permission from a pty of its own.
+TEST(CliSerialTest, NoPermission) {
+    struct Case {
+        gid_t group;
+        mode_t mode;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    std::vector<std::string> as_other;
+    if (geteuid() == 0) {
+        cases = {{1, 0600, "no permission: only its owner daemon may open it (mode 600)"},
+                 {20, 0660,
+                  "no permission: the device is for the group dialout (mode 660); join it (sudo usermod -aG "
+                  "dialout $USER) and log in again"}};
+        as_other = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    } else {
+        cases = {
+            {getegid(), 0,
+             "no permission: only its owner " + std::string(getpwuid(geteuid())->pw_name) + " may open it (mode 000)"}};
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        HeldPty pty;
+        if (geteuid() == 0) ASSERT_EQ(chown(pty.device().c_str(), 1, c.group), 0);
+        ASSERT_EQ(chmod(pty.device().c_str(), c.mode), 0);
+        std::vector<std::string> probe = as_other;
+        probe.insert(probe.end(), {TARNIX_CLI, "probe", pty.device()});
+        const Ran text = testing_ptys::Run(probe, {"TARNIX_PORTS=1=" + pty.device()});
+        EXPECT_EQ(text.status, 1) << text.err;
+        EXPECT_NE(text.out.find("class:    3, " + c.reason + "\n"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("opened:   no, " + pty.device() + ": Permission denied (error 5, errno 13)\n"),
+                  std::string::npos)
+            << text.out;
+        std::vector<std::string> ports = as_other;
+        ports.insert(ports.end(), {TARNIX_CLI, "ports", "--json"});
+        const Ran json = testing_ptys::Run(ports, {"TARNIX_PORTS=1=" + pty.device()});
+        EXPECT_NE(json.out.find("\"outcome\":0,\"reason\":\"" + c.reason + "\""), std::string::npos) << json.out;
+        EXPECT_NE(json.out.find("\"open_error\":5,\"open_errno\":13,\"open_strerror\":\"Permission denied\""),
+                  std::string::npos)
+            << json.out;
+    }
 }
 
 TEST(CliSerialTest, Help) {

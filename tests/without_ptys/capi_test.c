@@ -1,6 +1,7 @@
 /* The C API from C, through its header alone: the buffer and out-parameter contract, the
    last error, the vocabulary, frequencies and settings. */
 #define _XOPEN_SOURCE 700
+#include <errno.h>
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -237,6 +238,7 @@ static void test_settings_too_large(void) {
     CHECK(tarnix_settings_set_string("Huge", "Kept", "yes") == TARNIX_OK);
     CHECK(tarnix_settings_set_string("Huge", "Big", huge) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 223);
     CHECK(last_message_holds("could not be written: The file size exceeds the limit allowed and cannot be saved."));
+    CHECK(tarnix_last_error_errno() == 0);
     CHECK(tarnix_settings_set_string("Huge", huge, "v") == TARNIX_ERR_FAIL && tarnix_last_error_code() == 223);
     free(huge);
     CHECK(tarnix_settings_check("Huge") == TARNIX_OK);
@@ -262,7 +264,7 @@ static void test_settings_not_a_file(const char* folder) {
     CHECK(tarnix_settings_set_dword("Folder", "x", 1) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 5);
     CHECK(tarnix_settings_set_binary("Folder", "x", &byte, 1) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 5);
     CHECK(tarnix_remember_port("Folder", 4) == TARNIX_ERR_FAIL && tarnix_last_error_code() == 5);
-    CHECK(last_message_holds("could not be written: Access is denied."));
+    CHECK(last_message_holds("could not be written: Is a directory.") && tarnix_last_error_errno() == EISDIR);
     CHECK(tarnix_remembered_port("Folder", &port) == TARNIX_OK && port == 0);
     CHECK(tarnix_settings_check("Folder") == TARNIX_ERR_FAIL);
 

@@ -2,6 +2,7 @@
 // settings folder of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -53,20 +54,31 @@ TEST_F(Cli, CommandLineFramework) {
             {{"code", "power", "--", "-5 dB"}, 1, "", "\"-5 dB\" is not a text of power"},
         },
         config.path());
-    // --help on the tool and on every command: stdout, exit 0, wherever it stands.
+    // --help on the tool and on every command: stdout, exit 0, wherever it stands; a document
+    // under --json (the Python suite parses each one).
     const auto overview = RunCli({"--help"}, config.path());
     EXPECT_EQ(overview.exit_code, 0);
     EXPECT_EQ(overview.out.rfind("usage: tarnix COMMAND", 0), 0u);
+    const auto overview_json = RunCli({"--help", "--json"}, config.path());
+    EXPECT_EQ(overview_json.exit_code, 0);
+    EXPECT_EQ(overview_json.out.rfind("{\"schema\":1,\"command\":null,\"usage\":\"tarnix COMMAND", 0), 0u);
     for (const char* command : {"list", "code", "text", "header", "freq", "freq-text", "offset", "settings", "port"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(overview.out.find(std::string("\n  ") + command + " "), std::string::npos);
-        for (const auto& args : {std::vector<std::string>{command, "--help"},
-                                 std::vector<std::string>{command, "x", "--json", "--help"}}) {
-            const auto help = RunCli(args, config.path());
-            EXPECT_EQ(help.exit_code, 0);
-            EXPECT_EQ(help.out.rfind(std::string("usage: tarnix ") + command + " ", 0), 0u) << help.out;
-            EXPECT_EQ(help.err, "");
-        }
+        EXPECT_NE(overview_json.out.find(std::string("{\"name\":\"") + command + "\""), std::string::npos);
+        const auto help = RunCli({command, "--help"}, config.path());
+        EXPECT_EQ(help.exit_code, 0);
+        EXPECT_EQ(help.out.rfind(std::string("usage: tarnix ") + command + " ", 0), 0u) << help.out;
+        EXPECT_EQ(help.err, "");
+        const auto json = RunCli({command, "x", "--json", "--help"}, config.path());
+        EXPECT_EQ(json.exit_code, 0);
+        EXPECT_EQ(
+            json.out.rfind(
+                std::string("{\"schema\":1,\"command\":\"") + command + "\",\"usage\":\"tarnix " + command + " ", 0),
+            0u)
+            << json.out;
+        EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "one line: " << json.out;
+        EXPECT_EQ(json.err, "");
     }
 }
 
@@ -76,7 +88,7 @@ TEST_F(Cli, Vocabulary) {
             {{"list", "power"}, 0, "0\tLow\n1\tMedium\n2\tHigh\n3\tLow2\n4\tLow3\n5\tMid-L\n6\tMid-H\n", ""},
             {{"list", "--json", "2"},
              0,
-             "{\"type\":2,\"name\":\"offset-direction\",\"values\":[{\"code\":0,\"text\":\"Simplex\"},"
+             "{\"schema\":1,\"type\":2,\"name\":\"offset-direction\",\"values\":[{\"code\":0,\"text\":\"Simplex\"},"
              "{\"code\":1,\"text\":\"Minus\"},{\"code\":2,\"text\":\"Plus\"},{\"code\":3,\"text\":\"-DUP\"},"
              "{\"code\":4,\"text\":\"+DUP\"},{\"code\":5,\"text\":\"Split\"}]}\n",
              ""},
@@ -89,15 +101,15 @@ TEST_F(Cli, Vocabulary) {
             {{"code", "power", "High"}, 0, "2\n", ""},
             {{"code", "POWER", "High"}, 0, "2\n", ""},
             {{"code", "ctcss", "67.0 Hz"}, 0, "0\n", ""},
-            {{"code", "11", "High", "--json"}, 0, "{\"type\":11,\"text\":\"High\",\"code\":2}\n", ""},
+            {{"code", "11", "High", "--json"}, 0, "{\"schema\":1,\"type\":11,\"text\":\"High\",\"code\":2}\n", ""},
             {{"code", "power", "high"}, 1, "", "\"high\" is not a text of power"},
             {{"code", "loudness", "High"}, 2, "", "unknown value type \"loudness\""},
             {{"text", "power", "2"}, 0, "High\n", ""},
-            {{"text", "--json", "power", "6"}, 0, "{\"type\":11,\"code\":6,\"text\":\"Mid-H\"}\n", ""},
+            {{"text", "--json", "power", "6"}, 0, "{\"schema\":1,\"type\":11,\"code\":6,\"text\":\"Mid-H\"}\n", ""},
             {{"text", "power", "9"}, 1, "", "code 9 is not in the table of power"},
             {{"text", "power", "two"}, 2, "", "CODE \"two\" is not a number"},
             {{"header", "15"}, 0, "Tx\nPower\n", ""},
-            {{"header", "15", "--json"}, 0, "{\"column\":15,\"text\":\"Tx\\nPower\"}\n", ""},
+            {{"header", "15", "--json"}, 0, "{\"schema\":1,\"column\":15,\"text\":\"Tx\\nPower\"}\n", ""},
             {{"header", "57"}, 1, "", "column 57 has no heading"},
         },
         config.path());
@@ -111,7 +123,7 @@ TEST_F(Cli, FrequenciesAndOffsets) {
         {
             {{"freq", "146.52"}, 0, "146520000\n", ""},
             {{"freq", "7125 kHz"}, 0, "7125000\n", ""},
-            {{"freq", "146520", "--json"}, 0, "{\"text\":\"146520\",\"hz\":146520000}\n", ""},
+            {{"freq", "146520", "--json"}, 0, "{\"schema\":1,\"text\":\"146520\",\"hz\":146520000}\n", ""},
             {{"freq", "abc"}, 1, "", "\"abc\" holds no frequency"},
             {{"freq-text", "146520000", "3"}, 0, "146.520\n", ""},
             {{"freq-text", "146520000"}, 0, "146.5200\n", ""},
@@ -129,7 +141,8 @@ TEST_F(Cli, FrequenciesAndOffsets) {
              "no usable offset for radio type 0"},
             {{"offset", "146.52", "146.52625", "--radio-type=1", "--json"},
              0,
-             "{\"rx\":146520000,\"tx\":146526250,\"offset\":6250,\"offset_text\":\"006 kHz\",\"direction\":2,"
+             "{\"schema\":1,\"rx\":146520000,\"tx\":146526250,\"offset\":6250,\"offset_text\":\"006 "
+             "kHz\",\"direction\":2,"
              "\"direction_text\":\"Plus\",\"transmit\":146526250,\"transmit_text\":\"146.5262\",\"usable\":true}\n",
              ""},
             {{"offset", "abc"}, 2, "", "RX \"abc\" is not a frequency"},
@@ -147,7 +160,7 @@ TEST_F(Cli, SettingsAndTheRememberedPort) {
             {{"settings", "set", "--dword", "TX-2000", "Count", "0x10"}, 0, "", ""},
             {{"settings", "get", "TX-2000", "Count", "--json"},
              0,
-             "{\"radio\":\"TX-2000\",\"name\":\"Count\",\"type\":\"dword\",\"value\":16}\n",
+             "{\"schema\":1,\"radio\":\"TX-2000\",\"name\":\"Count\",\"type\":\"dword\",\"value\":16}\n",
              ""},
             {{"settings", "set", "--binary", "TX-2000", "Block", "01 a0 FF"}, 0, "", ""},
             {{"settings", "get", "TX-2000", "Block"}, 0, "01 a0 ff\n", ""},
@@ -163,13 +176,14 @@ TEST_F(Cli, SettingsAndTheRememberedPort) {
             {{"port", "TX-2000"}, 1, "", "no port remembered for the radio \"TX-2000\""},
             {{"port", "TX-2000", "4"}, 0, "", ""},
             {{"port", "TX-2000"}, 0, "4\n", ""},
-            {{"port", "TX-2000", "--json"}, 0, "{\"radio\":\"TX-2000\",\"port\":4}\n", ""},
+            {{"port", "TX-2000", "--json"}, 0, "{\"schema\":1,\"radio\":\"TX-2000\",\"port\":4}\n", ""},
             {{"settings", "get", "TX-2000", "comport"}, 0, "4\n", ""},
             // JSON stays valid for any bytes: UTF-8 as it is, other bytes as their characters.
             {{"settings", "set", "TX-2000", "Name", "\xc3\xa9t\xe9\x01"}, 0, "", ""},
             {{"settings", "get", "TX-2000", "Name", "--json"},
              0,
-             "{\"radio\":\"TX-2000\",\"name\":\"Name\",\"type\":\"string\",\"value\":\"\xc3\xa9t\\u00e9\\u0001\"}\n",
+             "{\"schema\":1,\"radio\":\"TX-2000\",\"name\":\"Name\",\"type\":\"string\",\"value\":"
+             "\"\xc3\xa9t\\u00e9\\u0001\"}\n",
              ""},
             {{"port", "TX-2000", "COM4"}, 2, "", "is not a port number"},
             {{"port", ".."}, 2, "", "cannot name a settings folder"},

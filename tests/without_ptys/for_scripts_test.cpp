@@ -35,24 +35,35 @@ TEST_F(ForScripts, UnderJsonEveryOutcomeIsOneDocument) {
         int exit_code;
         std::string out;  // the whole of stdout; "" when only its shape is checked
     } cases[] = {
-        {{"--json"}, 2, "{\"command\":null,\"error\":\"no command\",\"exit\":2}\n"},
-        {{"--json", "nosuch"}, 2, "{\"command\":null,\"error\":\"unknown command \\\"nosuch\\\"\",\"exit\":2}\n"},
-        {{"nosuch", "--json"}, 2, "{\"command\":null,\"error\":\"unknown command \\\"nosuch\\\"\",\"exit\":2}\n"},
+        {{"--json"},
+         2,
+         "{\"schema\":1,\"command\":null,\"error\":\"no "
+         "command\",\"exit\":2,\"code\":null,\"errno\":null,\"strerror\":null}\n"},
+        {{"--json", "nosuch"},
+         2,
+         "{\"schema\":1,\"command\":null,\"error\":\"unknown command "
+         "\\\"nosuch\\\"\",\"exit\":2,\"code\":null,\"errno\":null,\"strerror\":null}\n"},
+        {{"nosuch", "--json"},
+         2,
+         "{\"schema\":1,\"command\":null,\"error\":\"unknown command "
+         "\\\"nosuch\\\"\",\"exit\":2,\"code\":null,\"errno\":null,\"strerror\":null}\n"},
         {{"code", "power", "Nothing", "--json"},
          1,
-         "{\"command\":\"code\",\"error\":\"\\\"Nothing\\\" is not a text of power\",\"exit\":1}\n"},
+         "{\"schema\":1,\"command\":\"code\",\"error\":\"\\\"Nothing\\\" is not a text of "
+         "power\",\"exit\":1,\"code\":null,\"errno\":null,\"strerror\":null}\n"},
         {{"--json", "code", "power", "--bogus"}, 2, ""},
         {{"text", "power", "x", "--json"}, 2, ""},
         {{"settings", "get", "R", "none", "--json"}, 1, ""},
         {{"probe", "256", "--json"}, 2, ""},
         // Negative findings print their own document, and no second one.
         {{"offset", "146.52", "146.53", "--radio-type", "0", "--json"}, 1, ""},
-        {{"code", "power", "High", "--json"}, 0, "{\"type\":11,\"text\":\"High\",\"code\":2}\n"},
-        {{"--json", "--json", "code", "power", "High"}, 0, "{\"type\":11,\"text\":\"High\",\"code\":2}\n"},
-        {{"code", "--json", "power", "High", "--json"}, 0, "{\"type\":11,\"text\":\"High\",\"code\":2}\n"},
+        {{"code", "power", "High", "--json"}, 0, "{\"schema\":1,\"type\":11,\"text\":\"High\",\"code\":2}\n"},
+        {{"--json", "--json", "code", "power", "High"}, 0, "{\"schema\":1,\"type\":11,\"text\":\"High\",\"code\":2}\n"},
+        {{"code", "--json", "power", "High", "--json"}, 0, "{\"schema\":1,\"type\":11,\"text\":\"High\",\"code\":2}\n"},
         {{"--version", "--json"},
          0,
-         std::string("{\"tool\":\"") + TARNIX_VERSION_STRING + "\",\"library\":\"" + TARNIX_VERSION_STRING + "\"}\n"},
+         std::string("{\"schema\":1,\"tool\":\"") + TARNIX_VERSION_STRING + "\",\"library\":\"" +
+             TARNIX_VERSION_STRING + "\"}\n"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -157,10 +168,11 @@ TEST_F(ForScripts, AFailedSettingsWriteSaysWhy) {
     const struct {
         const char* options;
         const char* code;
-        const char* text;
+        const char* error_number;
+        const char* text;  // the system's words for the errno
     } cases[] = {
-        {"size=8k", "112", "There is not enough space on the disk"},
-        {"ro", "19", "The media is write protected"},
+        {"size=8k", "112", "28", "No space left on device"},
+        {"ro", "19", "30", "Read-only file system"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -179,8 +191,12 @@ TEST_F(ForScripts, AFailedSettingsWriteSaysWhy) {
         EXPECT_EQ(run.exit_code, 1) << run.err;
         EXPECT_NE(run.err.find(std::string("could not be written: ") + c.text), std::string::npos) << run.err;
         EXPECT_NE(run.out.find(std::string("could not be written: ") + c.text), std::string::npos) << run.out;
-        EXPECT_NE(run.err.find(std::string("(error ") + c.code + ")"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(std::string("code ") + c.code + ":"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string("(error ") + c.code + ", errno " + c.error_number + ")"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(std::string("code ") + c.code + ", errno " + c.error_number + ":"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.out.find(std::string("\"code\":") + c.code + ",\"errno\":" + c.error_number), std::string::npos)
+            << run.out;
     }
 }
 
