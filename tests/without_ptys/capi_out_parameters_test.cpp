@@ -96,12 +96,12 @@ struct Case {
 
 // Calls that write nothing but their result (or nothing at all).
 const std::set<std::string> kNothingOut = {
-    "tarnix_last_error_code",     "tarnix_version",        "tarnix_restore_ports",       "tarnix_data_free",
-    "tarnix_data_set_counter",    "tarnix_settings_check", "tarnix_settings_set_string", "tarnix_settings_set_dword",
-    "tarnix_settings_set_binary", "tarnix_remember_port",  "tarnix_settings_delete",     "tarnix_port_free",
-    "tarnix_port_set_number",     "tarnix_port_close",     "tarnix_port_write_spaced",   "tarnix_port_purge",
-    "tarnix_port_discard",        "tarnix_port_drain",     "tarnix_port_set_lines",      "tarnix_port_send_break",
-    "tarnix_port_list_free",
+    "tarnix_last_error_code",    "tarnix_last_error_errno",    "tarnix_version",        "tarnix_restore_ports",
+    "tarnix_data_free",          "tarnix_data_set_counter",    "tarnix_settings_check", "tarnix_settings_set_string",
+    "tarnix_settings_set_dword", "tarnix_settings_set_binary", "tarnix_remember_port",  "tarnix_settings_delete",
+    "tarnix_port_free",          "tarnix_port_set_number",     "tarnix_port_close",     "tarnix_port_write_spaced",
+    "tarnix_port_purge",         "tarnix_port_discard",        "tarnix_port_drain",     "tarnix_port_set_lines",
+    "tarnix_port_send_break",    "tarnix_port_list_free",
 };
 
 // The names of the header's calls.
@@ -723,6 +723,26 @@ std::vector<Case> CapiOutParameters::Cases() {
                  .Written("outcome", finding.outcome)
                  .Written("port_class", finding.port_class)
                  .Written("received_count", finding.received_count);
+         }},
+        {"tarnix_probe_ports_errno", "no ports for a count",
+         [] {
+             tarnix_probe_finding finding;
+             std::memset(&finding, 0x5A, sizeof finding);
+             int32_t open_errno = kJunk;
+             return Faults()
+                 .Returned(tarnix_probe_ports_errno(nullptr, nullptr, 1, &finding, &open_errno), TARNIX_ERR_ARG)
+                 .Written("port", finding.port)
+                 .Holds("open_errnos[0]", open_errno, 0);
+         }},
+        {"tarnix_probe_device_errno", "no device",
+         [] {
+             tarnix_probe_finding finding;
+             std::memset(&finding, 0x5A, sizeof finding);
+             int32_t open_errno = kJunk;
+             return Faults()
+                 .Returned(tarnix_probe_device_errno(nullptr, &finding, &open_errno), TARNIX_ERR_ARG)
+                 .Written("outcome", finding.outcome)
+                 .Holds("*open_errno", open_errno, 0);
          }},
         {"tarnix_port_class", "no place for the class",
          [] { return Faults().Returned(tarnix_port_class(nullptr, 3, nullptr), TARNIX_ERR_ARG); }},
