@@ -68,7 +68,7 @@ TEST(CliLocales, NamesIgnoreTheCaseOfEveryLetter) {
                             // JSON is UTF-8 in every locale.
                             {{"settings", "get", "--json", lower, "lastfile"},
                              0,
-                             "{\"radio\":\"ｔｘガ\",\"name\":\"lastfile\",\"type\":\"string\",\"value\":\"a.dat\"}\n",
+                             "{\"schema\":1,\"radio\":\"ｔｘガ\",\"name\":\"lastfile\",\"type\":\"string\",\"value\":\"a.dat\"}\n",
                              ""},
                         });
 }
