@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/host.h"
-#include "host/windows.h"
+#include "support/host/host.h"
+#include "support/host/windows.h"
 
 namespace {
 

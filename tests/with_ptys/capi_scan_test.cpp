@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ptys.h"
+#include "support/ptys.h"
 
 namespace tarnix::testing_ptys {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/posix/recorded_ui.h"
 #include "platform/posix/serial_device.h"
 #include "platform/posix/sysfs_latency.h"
-#include "ptys.h"
+#include "support/ptys.h"
 #include "serial/port_object.h"
 
 namespace tarnix::platform {
