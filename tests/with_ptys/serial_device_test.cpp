@@ -43,7 +43,7 @@ struct NativePort {
 
     int Open(int number) {
         port.state.port_number = number;
-        return port.Open(0);
+        return port.Open(0).Result();
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
