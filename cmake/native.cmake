@@ -180,6 +180,15 @@ if(NOT TARNIX_SANITIZE)
   set_tests_properties(python PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "[0-9]+ skipped|no tests ran")
 endif()
 
+# The package's declarations of the C API against the header (codes, struct layouts as C
+# compiles them, every call's types), and that check against each way the two can drift.
+if(NOT TARNIX_SANITIZE)
+  set(declarations ${CMAKE_SOURCE_DIR}/tests/python/check_declarations)
+  add_test(NAME python_declarations COMMAND ${PYTHON3} ${declarations}.py ${CMAKE_SOURCE_DIR} ${CMAKE_C_COMPILER})
+  add_test(NAME python_declarations_drift COMMAND ${PYTHON3} ${declarations}_test.py ${CMAKE_SOURCE_DIR}
+                                                  ${CMAKE_C_COMPILER})
+endif()
+
 # The Linux platform on real ptys, with peer processes on socat pairs.
 file(GLOB with_ptys_sources CONFIGURE_DEPENDS tests/with_ptys/*.cpp)
 add_executable(with_ptys ${with_ptys_sources} support/ptys.cpp support/run_program.cpp)
