@@ -88,7 +88,7 @@ int RunSettings(Invocation& call, const Command& command);
 int RunPort(Invocation& call, const Command& command);
 
 const Command kCommands[] = {
-    {"list", "[TYPE]", "the codes and texts of a value type's table, or the value types", ListHelp(), RunList},
+    {"list", "[TYPE]", "the codes and texts of a value type's table, or the value types", nullptr, RunList, ListHelp},
     {"code", "TYPE TEXT", "the code of a display text",
      "Texts are compared byte for byte: letter case and blanks count.\n"
      "Exit code 1 when TEXT is not in the table.\n",
