@@ -44,14 +44,15 @@ add_custom_command(
   COMMENT "Registry scripts and class table from resources/classes.txt")
 add_custom_target(tarnix_classes DEPENDS ${gen}/registry.rc ${gen}/class_table.inc)
 
-# The late-bound member table of frame/win32/dispatch.cpp, from the interfaces of tarnix.idl.
+# The late-bound member table of frame/win32/dispatch.cpp and the list of interfaces that the
+# module's type-information cache and the objects share, from the interfaces of tarnix.idl.
 set(dispatch_py ${CMAKE_SOURCE_DIR}/cmake/dispatch_table.py)
 add_custom_command(
-  OUTPUT ${gen}/dispatch_members.inc
-  COMMAND ${PYTHON3} ${dispatch_py} ${idl} ${gen}/dispatch_members.inc
+  OUTPUT ${gen}/dispatch_members.inc ${gen}/described_interfaces.h
+  COMMAND ${PYTHON3} ${dispatch_py} ${idl} ${gen}/dispatch_members.inc ${gen}/described_interfaces.h
   DEPENDS ${idl} ${dispatch_py}
-  COMMENT "Dispatch member table from tarnix.idl")
-add_custom_target(tarnix_dispatch DEPENDS ${gen}/dispatch_members.inc)
+  COMMENT "Dispatch member table and interface list from tarnix.idl")
+add_custom_target(tarnix_dispatch DEPENDS ${gen}/dispatch_members.inc ${gen}/described_interfaces.h)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/frame/win32/dispatch.cpp PROPERTIES
   OBJECT_DEPENDS ${gen}/dispatch_members.inc)
 
