@@ -25,7 +25,13 @@ ErrorKey& Key() {
     return key;
 }
 
+thread_local const char* t_served = nullptr;  // trivially destroyed, as the error's pointer
+
 }  // namespace
+
+ServedCall::ServedCall(const char* name) : outer_(t_served) { t_served = name; }
+ServedCall::~ServedCall() { t_served = outer_; }
+const char* ServedCall::Name() { return t_served; }
 
 LastError& ThreadError() {
     thread_local LastError* error = nullptr;  // trivially destroyed: nothing runs at thread exit
@@ -48,9 +54,11 @@ void Begin() {
     error.caption.clear();
 }
 
-tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption) {
-    platform::Trace("capi", "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
-                    message.c_str());
+tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption,
+                   platform::Place where) {
+    if (ServedCall::Name()) where.function = ServedCall::Name();
+    platform::TraceAt(where, "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
+                      message.c_str());
     LastError& error = ThreadError();
     error.code = code;
     error.message = std::move(message);
@@ -76,20 +84,20 @@ tarnix_return CopyText(std::string_view text, char* buf, std::size_t size, std::
     return copied < text.size() ? TARNIX_ERR_SIZE : TARNIX_OK;
 }
 
-tarnix_return PutText(std::string_view text, char* buf, std::size_t size, std::size_t* length) {
+tarnix_return PutText(std::string_view text, char* buf, std::size_t size, std::size_t* length, platform::Place where) {
     switch (CopyText(text, buf, size, length)) {
         case TARNIX_OK:
             return TARNIX_OK;
         case TARNIX_ERR_SIZE:
             try {
-                return Fail(TARNIX_ERR_SIZE, "The buffer is too small for the text.");
+                return Fail(TARNIX_ERR_SIZE, "The buffer is too small for the text.", 0, {}, where);
             } catch (const std::bad_alloc&) {
                 // Out of memory is a failure of its own, which leaves the empty text.
                 ClearText(buf, size, length);
                 throw;
             }
         default:
-            return Fail(TARNIX_ERR_ARG, "No buffer for the text.");
+            return Fail(TARNIX_ERR_ARG, "No buffer for the text.", 0, {}, where);
     }
 }
 
