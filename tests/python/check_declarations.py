@@ -3,7 +3,7 @@
 
     check_declarations.py SOURCE CC
 
-Every result code, every struct's size and field offsets (as a small C program compiled
+The package's version is the header's; every result code, every struct's size and field offsets (as a small C program compiled
 against the header prints them), and every call's argument and result types must agree;
 every call of the header needs its declaration in python/tarnix/_library.py, and every
 declaration a call of the header. Each disagreement is named; the check fails on any.
@@ -128,6 +128,20 @@ def check_codes(text, modules, problems):
                 problems.append(f"{name} = {value}: {module}.{short} is {there}")
 
 
+def check_version(source, problems):
+    """tarnix.__version__ against the header's numbers, read as the preprocessor sees them."""
+    text = (source / "include/tarnix/tarnix.h").read_text(encoding="utf-8")
+    parts = [re.search(rf"^#define TARNIX_VERSION_{part} (\d+)$", text, re.M) for part in ("MAJOR", "MINOR", "PATCH")]
+    if not all(parts):
+        problems.append("the header's TARNIX_VERSION_MAJOR, _MINOR or _PATCH is missing")
+        return
+    header = ".".join(m.group(1) for m in parts)
+    import tarnix
+
+    if tarnix.__version__ != header:
+        problems.append(f"tarnix.__version__ is {tarnix.__version__}, the header's version {header}")
+
+
 def layout_program(defined):
     lines = ["#include <stddef.h>", "#include <stdio.h>", '#include "tarnix/tarnix.h"', "int main(void) {"]
     for name, fields in defined.items():
@@ -218,6 +232,7 @@ def main(argv):
     package = modules["_library"]
     text = header_text(source / "include/tarnix/tarnix.h")
     problems = []
+    check_version(source, problems)
     check_codes(text, modules, problems)
     check_structs(text, package, c_layout(source, cc, structs(text)), problems)
     check_calls(text, package, problems)

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import importlib.metadata
 import os
 import subprocess
 import sys
@@ -15,8 +16,7 @@ SOURCE = Path(__file__).resolve().parents[2]
 
 
 def test_version_and_type_marker() -> None:
-    pyproject = (SOURCE / "python/pyproject.toml").read_text()
-    assert f'version = "{tarnix.__version__}"' in pyproject
+    assert importlib.metadata.version("tarnix") == tarnix.__version__
     assert (Path(tarnix.__file__).parent / "py.typed").is_file()
 
 
