@@ -274,14 +274,19 @@ def library_flags(tlb_path):
 # ---- Registry scripts and the C++ class table -------------------------------------------
 
 
+def script_quoted(text):
+    """A quoted word of a registry script: a quote inside is doubled."""
+    return "'" + text.replace("'", "''") + "'"
+
+
 def script_name(name):
     if re.fullmatch(r"[A-Za-z0-9_.-]+", name) or re.fullmatch(r"\{[0-9A-F-]{36}\}", name):
         return name
-    return "'" + name.replace("'", "''") + "'"
+    return script_quoted(name)
 
 
 def script_text(value):
-    return "s '" + value.replace("'", "''") + "'"
+    return "s " + script_quoted(value)
 
 
 def render_script(keys, depth=1):
