@@ -122,9 +122,10 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 file(GLOB runtime_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/*.cpp)
 # The module context is tested on its own inside the host, on the real thread-local storage;
-# the boundary with the trace channel, whose sink the host gives itself.
+# the boundary with the trace channel, whose sink the host gives itself; the serial tests
+# compare the boxes' texts with the library's own text of a system error.
 add_executable(runtime ${runtime_sources} ${CMAKE_SOURCE_DIR}/platform/win32/module_context.cpp
-                       ${CMAKE_SOURCE_DIR}/platform/trace.cpp)
+                       ${CMAKE_SOURCE_DIR}/platform/trace.cpp ${CMAKE_SOURCE_DIR}/platform/win32/system_error_text.cpp)
 set_target_properties(runtime PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_include_directories(runtime PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
 target_compile_definitions(runtime PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
