@@ -42,7 +42,7 @@ STRESS_CALLS ?= 200000
 stress: build
 	@status=0; for d in win32 win64; do \
 	  TARNIX_BUILD=$(CURDIR)/build/$$d TARNIX_DISPATCH_CALLS=$(STRESS_CALLS) scripts/wine-run --registered \
-	    build/$$d/runtime_tests.exe --gtest_filter='OwnDispatch.Random*' || status=1; \
+	    build/$$d/runtime.exe --gtest_filter='OwnDispatch.Random*' || status=1; \
 	done; scripts/wine-stop; exit $$status
 
 bench: build

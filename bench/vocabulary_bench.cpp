@@ -12,6 +12,8 @@ namespace {
 
 using namespace tarnix::vocabulary;
 
+constexpr int32_t kPower = ValueTypeNamed("power");
+
 void BM_TranslateKey(benchmark::State& bench) {
     const VocabularyMaps& maps = SharedMaps();
     const std::string key = "Mid-H";

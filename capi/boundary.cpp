@@ -27,7 +27,13 @@ ErrorKey& Key() {
     return key;
 }
 
+thread_local const char* t_served = nullptr;  // trivially destroyed, as the error's pointer
+
 }  // namespace
+
+ServedCall::ServedCall(const char* name) : outer_(t_served) { t_served = name; }
+ServedCall::~ServedCall() { t_served = outer_; }
+const char* ServedCall::Name() { return t_served; }
 
 LastError& ThreadError() {
     thread_local LastError* error = nullptr;  // trivially destroyed: nothing runs at thread exit
@@ -52,14 +58,16 @@ void Begin() {
     error.caption.clear();
 }
 
-tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption, int error_number) {
+tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption, int error_number,
+                   platform::Place where) {
     if (error_number == kErrnoOfCode) error_number = platform::ErrnoBehind(code);
+    if (ServedCall::Name()) where.function = ServedCall::Name();
     if (error_number != 0)
-        platform::Trace("capi", "result %d, code %d, errno %d: %s", static_cast<int>(result), static_cast<int>(code),
-                        error_number, message.c_str());
+        platform::TraceAt(where, "result %d, code %d, errno %d: %s", static_cast<int>(result), static_cast<int>(code),
+                          error_number, message.c_str());
     else
-        platform::Trace("capi", "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
-                        message.c_str());
+        platform::TraceAt(where, "result %d, code %d: %s", static_cast<int>(result), static_cast<int>(code),
+                          message.c_str());
     LastError& error = ThreadError();
     error.code = code;
     error.error_number = error_number;
@@ -86,20 +94,20 @@ tarnix_return CopyText(std::string_view text, char* buf, std::size_t size, std::
     return copied < text.size() ? TARNIX_ERR_SIZE : TARNIX_OK;
 }
 
-tarnix_return PutText(std::string_view text, char* buf, std::size_t size, std::size_t* length) {
+tarnix_return PutText(std::string_view text, char* buf, std::size_t size, std::size_t* length, platform::Place where) {
     switch (CopyText(text, buf, size, length)) {
         case TARNIX_OK:
             return TARNIX_OK;
         case TARNIX_ERR_SIZE:
             try {
-                return Fail(TARNIX_ERR_SIZE, "The buffer is too small for the text.");
+                return Fail(TARNIX_ERR_SIZE, "The buffer is too small for the text.", 0, {}, where);
             } catch (const std::bad_alloc&) {
                 // Out of memory is a failure of its own, which leaves the empty text.
                 ClearText(buf, size, length);
                 throw;
             }
         default:
-            return Fail(TARNIX_ERR_ARG, "No buffer for the text.");
+            return Fail(TARNIX_ERR_ARG, "No buffer for the text.", 0, {}, where);
     }
 }
 

@@ -18,7 +18,10 @@ char ObjectDecimal(tarnix_data& data) {
     return data.state.decimal_separator;
 }
 
-tarnix_return NoPlace() { return Fail(TARNIX_ERR_ARG, "No place for the result."); }
+// The helpers of failures take the caller's place, where the failure was seen.
+tarnix_return NoPlace(platform::Place where = platform::Place::Here()) {
+    return Fail(TARNIX_ERR_ARG, "No place for the result.", 0, {}, where);
+}
 
 }  // namespace
 

@@ -25,8 +25,8 @@ int32_t NumberIn(const platform::PortTable& table, const platform::SerialDeviceI
     return 0;
 }
 
-tarnix_return Past(size_t index) {
-    return Fail(TARNIX_ERR_NOT_FOUND, "The list has no device " + std::to_string(index) + ".");
+tarnix_return Past(size_t index, platform::Place where = platform::Place::Here()) {
+    return Fail(TARNIX_ERR_NOT_FOUND, "The list has no device " + std::to_string(index) + ".", 0, {}, where);
 }
 
 const std::string* Field(const platform::SerialDeviceInfo& d, int32_t field) {

@@ -63,7 +63,9 @@ tarnix_return Boxes(tarnix_port* port, tarnix_return result = TARNIX_ERR_FAIL) {
     return Fail(result, text, code, boxes.front().caption, code ? port->noting.last_errno : 0);
 }
 
-tarnix_return NoPort() { return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText); }
+tarnix_return NoPort(platform::Place where = platform::Place::Here()) {
+    return Fail(TARNIX_ERR_NO_PORT, serial::kNoPortOpenText, 0, {}, where);
+}
 
 int Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size); }
 

@@ -194,7 +194,7 @@ TARNIX_API tarnix_return tarnix_scan(const tarnix_port* own, int32_t* number) {
         std::vector<serial::ProbeCandidate> candidates;
         for (const platform::PortEntry& entry : table.entries())
             candidates.push_back(serial::ComPortCandidate(entry.number));
-        platform::PosixSerialDevices devices(table);
+        platform::PosixSerialDevices devices(table, capi::SysfsRoot());
         platform::RecordedMessages ui;
         const serial::PortState none;
         *number =

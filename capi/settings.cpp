@@ -105,8 +105,9 @@ tarnix_return CheckNames(const char* radio, const char* name, std::string* file)
     return TARNIX_OK;
 }
 
-tarnix_return NotStored(const char* radio, const char* name) {
-    return Fail(TARNIX_ERR_NOT_FOUND, std::string("No setting \"") + name + "\" for the radio \"" + radio + "\".");
+tarnix_return NotStored(const char* radio, const char* name, platform::Place where = platform::Place::Here()) {
+    return Fail(TARNIX_ERR_NOT_FOUND, std::string("No setting \"") + name + "\" for the radio \"" + radio + "\".", 0,
+                {}, where);
 }
 
 }  // namespace

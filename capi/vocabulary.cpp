@@ -14,8 +14,8 @@ using capi::Guarded;
 
 namespace {
 
-tarnix_return NoTable(int32_t value_type) {
-    return Fail(TARNIX_ERR_ARG, "Value type " + std::to_string(value_type) + " has no table.");
+tarnix_return NoTable(int32_t value_type, platform::Place where = platform::Place::Here()) {
+    return Fail(TARNIX_ERR_ARG, "Value type " + std::to_string(value_type) + " has no table.", 0, {}, where);
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ struct Command {
     const char* summary;                                   // one line for the list of commands
     const char* help;                                      // the rest of the command's --help
     int (*run)(Invocation& call, const Command& command);  // handed its own row
+    // Help asked of the library when it is shown, in place of `help` (the value types' names).
+    const char* (*library_help)() = nullptr;
+
+    const char* Help() const { return library_help ? library_help() : help; }
 };
 
 // The commands of the vocabulary, frequencies and settings (core_commands.cpp) and of the

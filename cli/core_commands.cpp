@@ -50,6 +50,33 @@ bool ReadType(const std::string& word, int32_t* value_type) {
     return tarnix_value_type_from_name(word.c_str(), value_type) == TARNIX_OK;
 }
 
+// Words joined by blanks into lines of at most 90 characters, each ended by a newline.
+std::string Wrapped(const std::string& text) {
+    std::string lines, line, word;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != ' ') {
+            word += text[at];
+            continue;
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > 90) lines += line + "\n", line.clear();
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    }
+    return lines + line + "\n";
+}
+
+// The list command's help names the value types as the library's rows give them.
+const char* ListHelp() {
+    static const std::string help = [] {
+        std::string text = "TYPE is a value type's number or name:";
+        int32_t value_type = 0;
+        for (std::size_t i = 0; tarnix_value_type_at(i, &value_type) == TARNIX_OK; ++i)
+            text += (i ? ", " : " ") + TypeName(value_type) + " (" + std::to_string(value_type) + ")";
+        return Wrapped(text + ". Each row is printed as CODE, a TAB, and TEXT.");
+    }();
+    return help.c_str();
+}
+
 int RunList(Invocation& call, const Command& command);
 int RunCode(Invocation& call, const Command& command);
 int RunText(Invocation& call, const Command& command);
@@ -61,11 +88,7 @@ int RunSettings(Invocation& call, const Command& command);
 int RunPort(Invocation& call, const Command& command);
 
 const Command kCommands[] = {
-    {"list", "[TYPE]", "the codes and texts of a value type's table, or the value types",
-     "TYPE is a value type's number or name: dcs-polarity (1), offset-direction (2),\n"
-     "preset-offset (3), mode (4), pager (7), skip (8), step (9), tone-mode (10), power (11),\n"
-     "ctcss (13). Each row is printed as CODE, a TAB, and TEXT.\n",
-     RunList},
+    {"list", "[TYPE]", "the codes and texts of a value type's table, or the value types", nullptr, RunList, ListHelp},
     {"code", "TYPE TEXT", "the code of a display text",
      "Texts are compared byte for byte: letter case and blanks count.\n"
      "Exit code 1 when TEXT is not in the table.\n",

@@ -25,6 +25,13 @@ std::size_t Utf8Length(const std::string& text, std::size_t i) {
     return length;
 }
 
+// A byte written as the character of its code.
+void AppendCode(std::string& out, unsigned char c) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+    out += escaped;
+}
+
 // Texts are bytes as the library keeps them: UTF-8 goes out as it is, control characters are
 // escaped, and a byte that is not part of UTF-8 (an ANSI text) is written as the character of
 // its code, so that the document is always valid JSON.
@@ -37,9 +44,7 @@ std::string Quote(const std::string& text) {
                 out.append(text, i, length);
                 i += length - 1;
             } else {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
+                AppendCode(out, c);
             }
             continue;
         }
@@ -61,9 +66,7 @@ std::string Quote(const std::string& text) {
                 break;
             default:
                 if (c < 0x20 || c == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
+                    AppendCode(out, c);
                 } else {
                     out += static_cast<char>(c);
                 }

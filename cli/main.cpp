@@ -212,7 +212,7 @@ static void PrintHelp(const Command& command, bool json) {
         return;
     }
     std::printf("usage: tarnix %s %s\n\n%s\n", command.name, command.usage, command.summary);
-    if (command.help && *command.help) std::printf("\n%s", command.help);
+    if (const char* help = command.Help(); help && *help) std::printf("\n%s", help);
 }
 
 // The tool's version, and the library's when it is another.

@@ -88,7 +88,22 @@ class Source:
         m = re.search(r"^\s*FILEVERSION\s+(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)", text, re.M)
         if not m:
             fail("no FILEVERSION in tarnix.rc")
+        Source._check_version_texts(text)
         return ".".join(str(int(field)) for field in m.groups())
+
+    @staticmethod
+    def _check_version_texts(text):
+        """The version block writes each version twice, as numbers and as a text: the numbers
+        are the source, and a text that says otherwise stops the build."""
+        for numbers, value in (("FILEVERSION", "FileVersion"), ("PRODUCTVERSION", "ProductVersion")):
+            n = re.search(rf"^\s*{numbers}\s+([\d\s,]+?)\s*$", text, re.M)
+            t = re.search(rf'VALUE\s+"{value}"\s*,\s*"([^"\\]*)(?:\\0)?"', text)
+            if not n or not t:
+                fail(f"tarnix.rc lacks {numbers} or the {value} text")
+            fields = [int(f) for f in n.group(1).split(",")]
+            written = [int(f) for f in re.split(r"[\s,.]+", t.group(1).strip())]
+            if fields != written:
+                fail(f'tarnix.rc: {value} "{t.group(1)}" is not {numbers} {n.group(1)}')
 
     @staticmethod
     def _parse_language(text):
@@ -259,14 +274,19 @@ def library_flags(tlb_path):
 # ---- Registry scripts and the C++ class table -------------------------------------------
 
 
+def script_quoted(text):
+    """A quoted word of a registry script: a quote inside is doubled."""
+    return "'" + text.replace("'", "''") + "'"
+
+
 def script_name(name):
     if re.fullmatch(r"[A-Za-z0-9_.-]+", name) or re.fullmatch(r"\{[0-9A-F-]{36}\}", name):
         return name
-    return "'" + name.replace("'", "''") + "'"
+    return script_quoted(name)
 
 
 def script_text(value):
-    return "s '" + value.replace("'", "''") + "'"
+    return "s " + script_quoted(value)
 
 
 def render_script(keys, depth=1):

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The late-bound member table of every dual interface, read from resources/tarnix.idl.
 
-    dispatch_table.py IDL OUT     writes OUT, the include of frame/win32/dispatch.cpp
+    dispatch_table.py IDL MEMBERS INTERFACES
+        writes MEMBERS, the include of frame/win32/dispatch.cpp (each interface's members and
+        MembersOf), and INTERFACES, the header of the interface list (Described, DescribedBy,
+        kInterfaces) that the module's type-information cache and the objects share
 
 Each member gets its name, identifier, kind, and every parameter's name, type and direction.
 A member whose in-parameters are all plain values (text and integers) and whose result, if
@@ -131,6 +134,51 @@ def call_of(interface, member):
     return f"[]({signature}) {{ {body} }}", returns
 
 
+def described(interface):
+    """The interface's name in the list: IData is Data."""
+    return interface[1:] if interface.startswith("I") else interface
+
+
+def render_interfaces(items):
+    names = [interface for interface, _ in items]
+    lines = [
+        "// Generated from resources/tarnix.idl by cmake/dispatch_table.py: do not edit.",
+        "// The dual interfaces in the type library's order, one slot of cached type information each.",
+        "#pragma once",
+        '#include "tarnix_h.h"',
+        "",
+        "namespace tarnix::frame {",
+        "",
+        f"enum class Described {{ {', '.join(described(n) for n in names)}, Count }};",
+        "",
+        "template <class Interface>",
+        "struct DescribedBy;",
+    ]
+    for name in names:
+        lines += [
+            "template <>",
+            f"struct DescribedBy<{name}> {{",
+            f"    static constexpr Described value = Described::{described(name)};",
+            "};",
+        ]
+    lines += [
+        "",
+        "// Each slot's interface identifier.",
+        "inline constexpr const IID* kInterfaces[] = {" + ", ".join(f"&IID_{n}" for n in names) + "};",
+        "",
+        "}  // namespace tarnix::frame",
+    ]
+    return "\n".join(lines) + "\n"
+
+
+def render_members_of(items):
+    lines = ["", "constexpr std::span<const Member> MembersOf(Described which) {", "    switch (which) {"]
+    for interface, _ in items:
+        lines += [f"        case Described::{described(interface)}:", f"            return k{interface};"]
+    lines += ["        case Described::Count:", "            break;", "    }", "    return {};", "}"]
+    return lines
+
+
 def render(items):
     lines = [
         "// Generated from resources/tarnix.idl by cmake/dispatch_table.py: do not edit.",
@@ -150,18 +198,20 @@ def render(items):
                 f"    {{L\"{member['name']}\", {member['id']}, {member['kind']}, {{{params}}}, {returns}, {call_text}}},"
             )
         lines.append("};")
-    return "\n".join(lines) + "\n"
+    return "\n".join(lines + render_members_of(items)) + "\n"
 
 
 def main(argv):
-    if len(argv) != 3:
-        fail("usage: dispatch_table.py IDL OUT")
+    if len(argv) != 4:
+        fail("usage: dispatch_table.py IDL MEMBERS INTERFACES")
     with open(argv[1], encoding="utf-8") as f:
         items = list(interfaces(f.read()))
     if not items:
         fail("no dual interface in the IDL")
     with open(argv[2], "w", encoding="utf-8") as f:
         f.write(render(items))
+    with open(argv[3], "w", encoding="utf-8") as f:
+        f.write(render_interfaces(items))
 
 
 if __name__ == "__main__":

@@ -19,8 +19,8 @@ add_library(tarnix_fakes STATIC ${fake_sources})
 target_include_directories(tarnix_fakes PUBLIC tests/unit)
 target_link_libraries(tarnix_fakes PUBLIC tarnix_logic)
 file(GLOB unit_sources CONFIGURE_DEPENDS tests/unit/*.cpp)
-add_executable(unit_tests ${unit_sources})
-target_include_directories(unit_tests PRIVATE tests/unit)
+add_executable(unit ${unit_sources})
+target_include_directories(unit PRIVATE tests/unit)
 # The registry scripts are generated from the class table; the unit tests run the same ones.
 find_program(PYTHON3 python3 REQUIRED)
 set(gen ${CMAKE_BINARY_DIR}/generated)
@@ -31,12 +31,12 @@ add_custom_command(
           ${CMAKE_SOURCE_DIR}/resources/tarnix.idl ${CMAKE_SOURCE_DIR}/resources/tarnix.rc
   COMMENT "Registry scripts from resources/classes.txt")
 add_custom_target(tarnix_classes DEPENDS ${gen}/registry.rc ${gen}/class_table.inc)
-add_dependencies(unit_tests tarnix_classes)
-target_compile_definitions(unit_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARNIX_SCRIPTS_DIR="${gen}")
-target_compile_options(unit_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(unit_tests PRIVATE tarnix_fakes GTest::gtest GTest::gmock GTest::gtest_main)
-add_test(NAME unit_tests COMMAND unit_tests)
-set_tests_properties(unit_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_dependencies(unit tarnix_classes)
+target_compile_definitions(unit PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARNIX_SCRIPTS_DIR="${gen}")
+target_compile_options(unit PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(unit PRIVATE tarnix_fakes GTest::gtest GTest::gmock GTest::gtest_main)
+add_test(NAME unit COMMAND unit)
+set_tests_properties(unit PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
 # The checked-in case-folding table is what Debian's Python derives from its Unicode data.
 find_program(DEBIAN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME case_folding_current COMMAND ${DEBIAN_PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/case_folding.py --check
@@ -117,47 +117,47 @@ install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/
 # Native tests of the real platform that need no pty (files, processes, the tool, the install):
 # tests/without_ptys/*.cpp in one GoogleTest program. tests/*_ptys/*.c: each a C program of the C API.
 file(GLOB native_sources CONFIGURE_DEPENDS tests/without_ptys/*.cpp)
-# The out-of-memory and out-parameter tests link the C API; native_tests must not, so that it
+# The out-of-memory and out-parameter tests link the C API; without_ptys must not, so that it
 # can see the library unload after dlclose.
 list(FILTER native_sources EXCLUDE REGEX "capi_(memory|out_parameters)_test\\.cpp$")
-add_executable(native_tests ${native_sources} tests/support/run_program.cpp)
-target_include_directories(native_tests PRIVATE tests/without_ptys tests)
-target_compile_definitions(native_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+add_executable(without_ptys ${native_sources} support/run_program.cpp)
+target_include_directories(without_ptys PRIVATE tests/without_ptys ${CMAKE_SOURCE_DIR})
+target_compile_definitions(without_ptys PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                 TARNIX_CLI="$<TARGET_FILE:tarnix_cli>"
                                                 TARNIX_LIBRARY="$<TARGET_FILE:libtarnix>")
-target_compile_options(native_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(native_tests PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
-add_dependencies(native_tests tarnix_cli libtarnix)
+target_compile_options(without_ptys PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(without_ptys PRIVATE tarnix_logic GTest::gtest GTest::gmock GTest::gtest_main)
+add_dependencies(without_ptys tarnix_cli libtarnix)
 # A test that needs a private mount namespace runs alone: where the machine grants none (no
 # CAP_SYS_ADMIN, as in many containers) it skips, which ctest reports as skipped, and the
-# rest of native_tests still counts.
+# rest of without_ptys still counts.
 set(native_needs_mounts ForScripts.AFailedSettingsWriteSaysWhy)
-add_test(NAME native_tests COMMAND native_tests --gtest_filter=-${native_needs_mounts})
-set_tests_properties(native_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
-add_test(NAME native_tests_mounts COMMAND native_tests --gtest_filter=${native_needs_mounts})
-set_tests_properties(native_tests_mounts PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-                                                    FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
-add_executable(capi_memory_tests tests/without_ptys/capi_memory_test.cpp)
-target_include_directories(capi_memory_tests PRIVATE tests/without_ptys)
-target_compile_options(capi_memory_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(capi_memory_tests PRIVATE libtarnix GTest::gtest GTest::gtest_main)
+add_test(NAME without_ptys COMMAND without_ptys --gtest_filter=-${native_needs_mounts})
+set_tests_properties(without_ptys PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_test(NAME without_ptys_mounts COMMAND without_ptys --gtest_filter=${native_needs_mounts})
+set_tests_properties(without_ptys_mounts PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                                     FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+add_executable(without_ptys_memory tests/without_ptys/capi_memory_test.cpp)
+target_include_directories(without_ptys_memory PRIVATE tests/without_ptys)
+target_compile_options(without_ptys_memory PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(without_ptys_memory PRIVATE libtarnix GTest::gtest GTest::gtest_main)
 if(TARNIX_SANITIZE)
-  target_compile_options(capi_memory_tests PRIVATE ${sanitize})
-  target_link_options(capi_memory_tests PRIVATE ${sanitize})
+  target_compile_options(without_ptys_memory PRIVATE ${sanitize})
+  target_link_options(without_ptys_memory PRIVATE ${sanitize})
 endif()
-add_test(NAME capi_memory_tests COMMAND capi_memory_tests)
-set_tests_properties(capi_memory_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
-add_executable(capi_out_parameters_tests tests/without_ptys/capi_out_parameters_test.cpp)
-target_include_directories(capi_out_parameters_tests PRIVATE tests/without_ptys)
-target_compile_definitions(capi_out_parameters_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_compile_options(capi_out_parameters_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(capi_out_parameters_tests PRIVATE libtarnix GTest::gtest GTest::gtest_main)
+add_test(NAME without_ptys_memory COMMAND without_ptys_memory)
+set_tests_properties(without_ptys_memory PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_executable(without_ptys_out_parameters tests/without_ptys/capi_out_parameters_test.cpp)
+target_include_directories(without_ptys_out_parameters PRIVATE tests/without_ptys)
+target_compile_definitions(without_ptys_out_parameters PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_options(without_ptys_out_parameters PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(without_ptys_out_parameters PRIVATE libtarnix GTest::gtest GTest::gtest_main)
 if(TARNIX_SANITIZE)
-  target_compile_options(capi_out_parameters_tests PRIVATE ${sanitize})
-  target_link_options(capi_out_parameters_tests PRIVATE ${sanitize})
+  target_compile_options(without_ptys_out_parameters PRIVATE ${sanitize})
+  target_link_options(without_ptys_out_parameters PRIVATE ${sanitize})
 endif()
-add_test(NAME capi_out_parameters_tests COMMAND capi_out_parameters_tests)
-set_tests_properties(capi_out_parameters_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
+add_test(NAME without_ptys_out_parameters COMMAND without_ptys_out_parameters)
+set_tests_properties(without_ptys_out_parameters PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}")
 
 file(GLOB c_test_sources CONFIGURE_DEPENDS tests/without_ptys/*.c tests/with_ptys/*.c)
 foreach(src IN LISTS c_test_sources)
@@ -183,37 +183,45 @@ endif()
 
 
 # Modem lines for ptys (which have none): preloaded into the native tests as into Wine.
-add_library(cable_lines SHARED tests/runtime/serialpeers/cable_lines.c)
+add_library(cable_lines SHARED support/serialpeers/cable_lines.c)
 target_link_libraries(cable_lines PRIVATE dl)
 
 # The Python package, installed as a user would (the build into a fresh prefix, then pip into
 # a virtual environment there), and its tests on ptys.
 if(NOT TARNIX_SANITIZE)
-  add_test(NAME python_tests COMMAND bash ${CMAKE_SOURCE_DIR}/tests/python/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+  add_test(NAME python COMMAND bash ${CMAKE_SOURCE_DIR}/tests/python/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
                                      $<TARGET_FILE:cable_lines>)
   # Both of the package's conditional tests have what they need here: a skip is a broken run.
-  set_tests_properties(python_tests PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "[0-9]+ skipped|no tests ran")
+  set_tests_properties(python PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "[0-9]+ skipped|no tests ran")
+endif()
+
+# The package's declarations of the C API against the header (codes, struct layouts as C
+# compiles them, every call's types), and that check against each way the two can drift.
+if(NOT TARNIX_SANITIZE)
+  set(declarations ${CMAKE_SOURCE_DIR}/tests/python/check_declarations)
+  add_test(NAME python_declarations COMMAND ${PYTHON3} ${declarations}.py ${CMAKE_SOURCE_DIR} ${CMAKE_C_COMPILER})
+  add_test(NAME python_declarations_drift COMMAND ${PYTHON3} ${declarations}_test.py ${CMAKE_SOURCE_DIR}
+                                                  ${CMAKE_C_COMPILER})
 endif()
 
 # The Linux platform on real ptys, with peer processes on socat pairs.
-file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/with_ptys/*.cpp)
-add_executable(posix_tests ${posix_test_sources} tests/support/run_program.cpp)
-target_include_directories(posix_tests PRIVATE tests/with_ptys tests)
-target_compile_definitions(posix_tests PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                               TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
-                                               TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
-target_compile_options(posix_tests PRIVATE ${TARNIX_WARNINGS})
-target_link_libraries(posix_tests PRIVATE tarnix_fakes libtarnix GTest::gtest GTest::gmock)
-add_dependencies(posix_tests cable_lines tarnix_cli)
-add_test(NAME posix_tests COMMAND posix_tests)
+file(GLOB with_ptys_sources CONFIGURE_DEPENDS tests/with_ptys/*.cpp)
+add_executable(with_ptys ${with_ptys_sources} support/ptys.cpp support/run_program.cpp)
+target_include_directories(with_ptys PRIVATE tests/with_ptys ${CMAKE_SOURCE_DIR})
+target_compile_definitions(with_ptys PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             TARNIX_CABLE_LINES="$<TARGET_FILE:cable_lines>"
+                                             TARNIX_CLI="$<TARGET_FILE:tarnix_cli>")
+target_compile_options(with_ptys PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(with_ptys PRIVATE tarnix_fakes libtarnix GTest::gtest GTest::gmock)
+add_dependencies(with_ptys cable_lines tarnix_cli)
+add_test(NAME with_ptys COMMAND with_ptys)
 # Its probes wait out the 3-second quiet time many times over: about 70 seconds in all.
-set_tests_properties(posix_tests PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}" TIMEOUT 400)
+set_tests_properties(with_ptys PROPERTIES FAIL_REGULAR_EXPRESSION "${gtest_ran_nothing}" TIMEOUT 400)
 
 # The serial link on Linux through the C API (scripts/bench runs it).
 if(NOT TARNIX_SANITIZE)
-  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp tests/with_ptys/ptys.cpp
-                                    tests/support/run_program.cpp)
-  target_include_directories(bench_linux_serial PRIVATE tests/with_ptys tests)
+  add_executable(bench_linux_serial bench/native/bench_linux_serial.cpp support/ptys.cpp support/run_program.cpp)
+  target_include_directories(bench_linux_serial PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(bench_linux_serial PRIVATE TARNIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_compile_options(bench_linux_serial PRIVATE ${TARNIX_WARNINGS})
   target_link_libraries(bench_linux_serial PRIVATE libtarnix)

@@ -44,22 +44,23 @@ add_custom_command(
   COMMENT "Registry scripts and class table from resources/classes.txt")
 add_custom_target(tarnix_classes DEPENDS ${gen}/registry.rc ${gen}/class_table.inc)
 
-# The late-bound member table of frame/win32/dispatch.cpp, from the interfaces of tarnix.idl.
+# The late-bound member table of frame/win32/dispatch.cpp and the list of interfaces that the
+# module's type-information cache and the objects share, from the interfaces of tarnix.idl.
 set(dispatch_py ${CMAKE_SOURCE_DIR}/cmake/dispatch_table.py)
 add_custom_command(
-  OUTPUT ${gen}/dispatch_members.inc
-  COMMAND ${PYTHON3} ${dispatch_py} ${idl} ${gen}/dispatch_members.inc
+  OUTPUT ${gen}/dispatch_members.inc ${gen}/described_interfaces.h
+  COMMAND ${PYTHON3} ${dispatch_py} ${idl} ${gen}/dispatch_members.inc ${gen}/described_interfaces.h
   DEPENDS ${idl} ${dispatch_py}
-  COMMENT "Dispatch member table from tarnix.idl")
-add_custom_target(tarnix_dispatch DEPENDS ${gen}/dispatch_members.inc)
+  COMMENT "Dispatch member table and interface list from tarnix.idl")
+add_custom_target(tarnix_dispatch DEPENDS ${gen}/dispatch_members.inc ${gen}/described_interfaces.h)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/frame/win32/dispatch.cpp PROPERTIES
   OBJECT_DEPENDS ${gen}/dispatch_members.inc)
 
 add_library(tarnix_guids STATIC ${gen}/tarnix_i.c)
-# What every Windows program of the tests and the demo shares (tests/runtime/host).
-file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/host/*.cpp)
+# What every Windows program of the tests, the demo and the benches shares (support/host).
+file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/support/host/*.cpp)
 add_library(tarnix_host STATIC ${host_sources})
-target_include_directories(tarnix_host PUBLIC ${CMAKE_SOURCE_DIR}/tests/runtime ${gen})
+target_include_directories(tarnix_host PUBLIC ${CMAKE_SOURCE_DIR} ${gen})
 target_compile_definitions(tarnix_host PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(tarnix_host PUBLIC tarnix_guids ole32 oleaut32 uuid user32 gdi32)
 add_dependencies(tarnix_host tarnix_idl)
@@ -120,14 +121,17 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 file(GLOB runtime_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/*.cpp)
-# The module context is tested on its own inside the host, on the real thread-local storage.
-add_executable(runtime_tests ${runtime_sources} ${CMAKE_SOURCE_DIR}/platform/win32/module_context.cpp)
-set_target_properties(runtime_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_include_directories(runtime_tests PRIVATE ${CMAKE_SOURCE_DIR} ${gen} ${CMAKE_SOURCE_DIR}/tests/runtime)
-target_compile_definitions(runtime_tests PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-target_link_options(runtime_tests PRIVATE ${static_runtime})
-target_link_libraries(runtime_tests PRIVATE gtest gmock tarnix_host ${system_libs})
-add_dependencies(runtime_tests Tarnix)
+# The module context is tested on its own inside the host, on the real thread-local storage;
+# the boundary with the trace channel, whose sink the host gives itself; the serial tests
+# compare the boxes' texts with the library's own text of a system error.
+add_executable(runtime ${runtime_sources} ${CMAKE_SOURCE_DIR}/platform/win32/module_context.cpp
+                       ${CMAKE_SOURCE_DIR}/platform/trace.cpp ${CMAKE_SOURCE_DIR}/platform/win32/system_error_text.cpp)
+set_target_properties(runtime PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_include_directories(runtime PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
+target_compile_definitions(runtime PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_options(runtime PRIVATE ${static_runtime})
+target_link_libraries(runtime PRIVATE gtest gmock tarnix_host ${system_libs})
+add_dependencies(runtime Tarnix)
 
 # Small Windows programs of the tests and the demo: one executable per source file.
 file(GLOB program_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/runtime/programs/*.cpp
@@ -136,7 +140,7 @@ foreach(src IN LISTS program_sources)
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${gen} ${CMAKE_SOURCE_DIR}/tests/runtime)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${gen})
   target_compile_definitions(${name} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   target_link_options(${name} PRIVATE ${static_runtime})
   target_link_libraries(${name} PRIVATE tarnix_host ${system_libs})
@@ -182,7 +186,7 @@ endforeach()
 # Suites named Serial* need virtual serial pairs and peers: their own scripts run them, as
 # dialogs.sh runs the tests named *.ControlsAndTexts with their pictures. A run where no test
 # passed, or one skipped, has shown nothing.
-add_test(NAME runtime_tests COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime_tests.exe
+add_test(NAME runtime COMMAND ${wine_run} --registered ${CMAKE_BINARY_DIR}/runtime.exe
                                     --gtest_filter=-Serial*:*.ControlsAndTexts)
-set_tests_properties(runtime_tests PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}"
+set_tests_properties(runtime PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}"
   FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")

@@ -1,7 +1,7 @@
 // The demo host: what a radio programming application does with the library.
 #include <cstdio>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 int main() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -1,6 +1,6 @@
 // Road 2 of the demo: a transfer to the radio, as a radio programming application makes it.
 // The radio is simulated at the far end of a virtual serial pair (demo/road2.sh), in clone
-// mode (tests/runtime/serialpeers/peer.py radio): 'I' asks its model, 'W' sends it a
+// mode (support/serialpeers/peer.py radio): 'I' asks its model, 'W' sends it a
 // channel image, 'R' reads the image back.
 #include <chrono>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 namespace {
 

@@ -16,8 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-peer() {  # peer N MODE: COM N with tests/runtime/serialpeers/peer.py MODE at its far end
-  setsid socat "pty,raw,echo=0,link=$dir/com$1" "exec:python3 $root/tests/runtime/serialpeers/peer.py $2" \
+peer() {  # peer N MODE: COM N with support/serialpeers/peer.py MODE at its far end
+  setsid socat "pty,raw,echo=0,link=$dir/com$1" "exec:python3 $root/support/serialpeers/peer.py $2" \
     </dev/null 2>>"$dir/socat.log" &
   pids+=($!)
   for _ in $(seq 100); do [ -e "$dir/com$1" ] && break; sleep 0.02; done

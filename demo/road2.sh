@@ -9,7 +9,7 @@ build=$(cd "${1:?build folder}" && pwd)
 export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/wine-env"
-source "$root/tests/runtime/serialpeers/pairs.sh"
+source "$root/support/serialpeers/pairs.sh"
 tarnix_session "$build/Tarnix.dll"
 
 radio=TX-2000

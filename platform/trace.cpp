@@ -21,16 +21,34 @@ bool TraceEnabled() {
     return state == 2;
 }
 
+namespace {
+
+void WriteAfter(char (&line)[512], int used, const char* format, va_list args) {
+    if (used < 0 || used >= static_cast<int>(sizeof line)) used = 0;
+    std::vsnprintf(line + used, sizeof line - used, format, args);
+    WriteTraceLine(line);
+}
+
+}  // namespace
+
 void Trace(const char* where, const char* format, ...) {
     if (!TraceEnabled()) return;
     char line[512];
-    int used = std::snprintf(line, sizeof line, "tarnix: %s: ", where);
-    if (used < 0 || used >= static_cast<int>(sizeof line)) used = 0;
+    const int used = std::snprintf(line, sizeof line, "tarnix: %s: ", where);
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line + used, sizeof line - used, format, args);
+    WriteAfter(line, used, format, args);
     va_end(args);
-    WriteTraceLine(line);
+}
+
+void TraceAt(const Place& place, const char* format, ...) {
+    if (!TraceEnabled()) return;
+    char line[512];
+    const int used = std::snprintf(line, sizeof line, "tarnix: %s:%d %s: ", place.file, place.line, place.function);
+    va_list args;
+    va_start(args, format);
+    WriteAfter(line, used, format, args);
+    va_end(args);
 }
 
 }  // namespace tarnix::platform

@@ -18,16 +18,10 @@ OpenOutcome PortLink::OpenPort(platform::WindowHandle owner, uint32_t baud_rate,
     state_.parity = parity;
     state_.byte_size = byte_size;
     state_.stop_bits = stop_bits;
-    state_.last_open = {};
-    self_.Open(owner);
-    return state_.last_open;
+    return self_.Open(owner);
 }
 
-OpenOutcome PortLink::Open(platform::WindowHandle owner) {
-    OpenOutcome outcome = Opened(owner);
-    state_.last_open = outcome;
-    return outcome;
-}
+OpenOutcome PortLink::Open(platform::WindowHandle owner) { return Opened(owner); }
 
 OpenOutcome PortLink::Opened(platform::WindowHandle owner) {
     if (state_.open) self_.ClosePort();

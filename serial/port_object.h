@@ -14,14 +14,13 @@ public:
 
     PortLink link() { return PortLink(state, platform_, *this); }
 
-    int Open(platform::WindowHandle owner) override { return link().Open(owner).Result(); }
+    OpenOutcome Open(platform::WindowHandle owner) override { return link().Open(owner); }
     int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
                  uint8_t stop_bits) override {
         return link().OpenPort(owner, baud_rate, parity, byte_size, stop_bits).Result();
     }
     void ClosePort() override { link().ClosePort(); }
     int GetCommError() override { return link().GetCommError(); }
-    int FindComPorts(int port) override { return link().FindComPorts(port); }
     void SetPortNum(int port) override { link().SetPortNum(port); }
 
     PortState state;

@@ -33,9 +33,6 @@ struct PortState {
     platform::DeviceHandle handle = 0;  // 0 whenever no port is open, so no stale handle is ever used
     // The port number the handle was opened for: SetPortNum may change port_number meanwhile.
     int32_t open_port_number = 0;
-    // The last open's outcome: an open through the object's own interface hands back only its
-    // automation result.
-    OpenOutcome last_open;
 };
 
 }  // namespace tarnix::serial

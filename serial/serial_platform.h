@@ -4,6 +4,7 @@
 #include "platform/converter_latency.h"
 #include "platform/serial_device.h"
 #include "platform/ui.h"
+#include "serial/port_state.h"
 
 namespace tarnix::serial {
 
@@ -20,12 +21,13 @@ struct SerialPlatform {
 class OwnInterface {
 public:
     virtual ~OwnInterface() = default;
-    virtual int Open(platform::WindowHandle owner) = 0;
+    // The whole outcome where the object's own call has it; through the automation
+    // interface only the automation result comes back, which is all its caller hands on.
+    virtual OpenOutcome Open(platform::WindowHandle owner) = 0;
     virtual int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
                          uint8_t stop_bits) = 0;
     virtual void ClosePort() = 0;
     virtual int GetCommError() = 0;
-    virtual int FindComPorts(int port) = 0;
     virtual void SetPortNum(int port) = 0;
 };
 

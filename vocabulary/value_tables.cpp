@@ -1,5 +1,8 @@
 #include "vocabulary/value_tables.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tarnix::vocabulary {
 
 const ValueRecord kPowerTable[] = {
@@ -60,29 +63,44 @@ const ValueRecord kCtcssTable[] = {
     {48, "250.3 Hz"}, {49, "254.1 Hz"}, {kTerminator, ""},
 };
 
-const ValueTable kValueTables[kTableCount] = {
-    {kPower, kPowerTable},
-    {kOffsetDirection, kOffsetDirectionTable},
-    {kToneMode, kToneModeTable},
-    {kOperatingMode, kOperatingModeTable},
-    {kSkip, kSkipTable},
-    {kStep, kStepTable},
-    {kDcsPolarity, kDcsPolarityTable},
-    {kPresetOffset, kPresetOffsetTable},
-    {kPager, kPagerTable},
-    {kCtcss, kCtcssTable},
-};
-
 std::size_t CountRecords(const ValueRecord* records) {
     std::size_t n = 0;
     while (records[n].code != kTerminator) ++n;
     return n;
 }
 
+namespace {
+
+// Each number and each name belongs to one row, and a number indexes kIndexOf.
+static_assert([] {
+    for (std::size_t a = 0; a < kTableCount; ++a) {
+        if (kValueTables[a].value_type < 0 || kValueTables[a].name.empty()) return false;
+        for (std::size_t b = a + 1; b < kTableCount; ++b)
+            if (kValueTables[a].value_type == kValueTables[b].value_type ||
+                kValueTables[a].name == kValueTables[b].name)
+                return false;
+    }
+    return kTableCount < 128;
+}());
+
+constexpr int32_t kLargestValueType = [] {
+    int32_t largest = 0;
+    for (const ValueTable& table : kValueTables) largest = std::max(largest, table.value_type);
+    return largest;
+}();
+
+// The inverse of the rows' order, by value type; -1 where a number has no row.
+constexpr std::array<int8_t, kLargestValueType + 1> kIndexOf = [] {
+    std::array<int8_t, kLargestValueType + 1> index{};
+    index.fill(-1);
+    for (std::size_t t = 0; t < kTableCount; ++t) index[kValueTables[t].value_type] = static_cast<int8_t>(t);
+    return index;
+}();
+
+}  // namespace
+
 int TableIndex(int32_t value_type) {
-    // Value types run 1..13; 0, 5, 6 and 12 have no table.
-    static constexpr int8_t kIndexOf[14] = {-1, 6, 1, 7, 3, -1, -1, 8, 4, 5, 2, 0, -1, 9};
-    if (value_type < 0 || value_type > 13) return -1;
+    if (value_type < 0 || value_type > kLargestValueType) return -1;
     return kIndexOf[value_type];
 }
 

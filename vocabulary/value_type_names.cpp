@@ -1,27 +1,20 @@
 #include "vocabulary/value_type_names.h"
 
+#include <algorithm>
+#include <array>
+
 #include "vocabulary/value_tables.h"
 
 namespace tarnix::vocabulary {
 namespace {
 
-struct Named {
-    int32_t value_type;
-    std::string_view name;
-};
-
-constexpr Named kNames[] = {
-    {kDcsPolarity, "dcs-polarity"},
-    {kOffsetDirection, "offset-direction"},
-    {kPresetOffset, "preset-offset"},
-    {kOperatingMode, "mode"},
-    {kPager, "pager"},
-    {kSkip, "skip"},
-    {kStep, "step"},
-    {kToneMode, "tone-mode"},
-    {kPower, "power"},
-    {kCtcss, "ctcss"},
-};
+// The value types in their numeric order.
+constexpr std::array<int32_t, kTableCount> kByNumber = [] {
+    std::array<int32_t, kTableCount> types{};
+    for (std::size_t t = 0; t < kTableCount; ++t) types[t] = kValueTables[t].value_type;
+    std::sort(types.begin(), types.end());
+    return types;
+}();
 
 bool SameLetters(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -35,14 +28,14 @@ bool SameLetters(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<std::string_view> ValueTypeName(int32_t value_type) {
-    for (const Named& named : kNames)
-        if (named.value_type == value_type) return named.name;
-    return std::nullopt;
+    const int table = TableIndex(value_type);
+    if (table < 0) return std::nullopt;
+    return kValueTables[table].name;
 }
 
 std::optional<int32_t> ValueTypeFromName(std::string_view text) {
-    for (const Named& named : kNames)
-        if (SameLetters(text, named.name)) return named.value_type;
+    for (const ValueTable& table : kValueTables)
+        if (SameLetters(text, table.name)) return table.value_type;
     // A number: one or two digits, and it must be a value type with a table.
     if (text.empty() || text.size() > 2) return std::nullopt;
     int32_t number = 0;
@@ -55,8 +48,8 @@ std::optional<int32_t> ValueTypeFromName(std::string_view text) {
 }
 
 std::optional<int32_t> ValueTypeAt(std::size_t index) {
-    if (index >= std::size(kNames)) return std::nullopt;
-    return kNames[index].value_type;
+    if (index >= kByNumber.size()) return std::nullopt;
+    return kByNumber[index];
 }
 
 }  // namespace tarnix::vocabulary

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "ptys.h"
+#include "support/ptys.h"
 #include "tarnix/tarnix.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 #include <psapi.h>
 

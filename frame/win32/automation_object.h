@@ -19,7 +19,7 @@ namespace tarnix::frame {
 // Runs a method body inside the module-state guard: the library's own file gives its
 // resources. Out of memory becomes E_OUTOFMEMORY; nothing else escapes either.
 template <class Body>
-HRESULT Guarded(Body&& body, const char* where = __builtin_FUNCTION()) noexcept {
+HRESULT Guarded(Body&& body, platform::Place where = platform::Place::Here()) noexcept {
     platform::LibraryContextScope guard;
     return Boundary(std::forward<Body>(body), where);
 }
@@ -27,7 +27,7 @@ HRESULT Guarded(Body&& body, const char* where = __builtin_FUNCTION()) noexcept 
 // The same without the module-state guard, for the methods that never reach a resource of
 // the library (Counter, GetDecimalSeparator): they stay as cheap as a plain call.
 template <class Body>
-HRESULT Unguarded(Body&& body, const char* where = __builtin_FUNCTION()) noexcept {
+HRESULT Unguarded(Body&& body, platform::Place where = platform::Place::Here()) noexcept {
     return Boundary(std::forward<Body>(body), where);
 }
 
@@ -47,10 +47,10 @@ protected:
     // own handlers run in that loop and may drop the host's last reference; the method holds
     // one of its own, so the object goes only after the method has returned.
     template <class Body>
-    HRESULT GuardedHolding(Body&& body) noexcept {
+    HRESULT GuardedHolding(Body&& body, platform::Place where = platform::Place::Here()) noexcept {
         IUnknown* self = controlling();
         self->AddRef();
-        const HRESULT hr = Guarded(std::forward<Body>(body));
+        const HRESULT hr = Guarded(std::forward<Body>(body), where);
         self->Release();  // may free the object: nothing touches it afterwards
         return hr;
     }

@@ -1,8 +1,7 @@
 #include "frame/win32/bstr.h"
 
-#include <new>
-
 #include "frame/text_conversion.h"
+#include "platform/place.h"
 #include "platform/win32/code_page.h"
 
 namespace tarnix::frame {
@@ -20,7 +19,7 @@ namespace {
 
 BSTR Allocated(const OLECHAR* text, std::size_t length) {
     BSTR out = SysAllocStringLen(text, static_cast<UINT>(length));
-    if (!out) throw std::bad_alloc();
+    if (!out) throw platform::OutOfMemory();
     return out;
 }
 
@@ -36,7 +35,7 @@ BSTR ToBstr(std::string_view text) {
     // The code page wrote less than it measured: a string of exactly what it wrote.
     BSTR exact = SysAllocStringLen(out, static_cast<UINT>(written));
     SysFreeString(out);
-    if (!exact) throw std::bad_alloc();
+    if (!exact) throw platform::OutOfMemory();
     return exact;
 }
 

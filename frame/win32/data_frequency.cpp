@@ -1,20 +1,18 @@
 // IData: frequency text and the offset rules.
-#include <new>
-#include <stdexcept>
-
 #include "frame/win32/bstr.h"
 #include "frame/win32/data.h"
 #include "frequency/frequency_text.h"
 #include "frequency/offset_rules.h"
+#include "platform/place.h"
 #include "platform/win32/locale.h"
 
 namespace tarnix::frame {
 namespace {
 
 // A failure of a call through the object's own interface ends the outer call with it.
-void Check(HRESULT hr) {
-    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-    if (FAILED(hr)) throw std::runtime_error("call through IData failed");
+void Check(HRESULT hr, platform::Place where = platform::Place::Here()) {
+    if (hr == E_OUTOFMEMORY) throw platform::OutOfMemory(where);
+    if (FAILED(hr)) throw platform::Failure("call through IData failed", where);
 }
 
 }  // namespace

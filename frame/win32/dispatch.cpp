@@ -55,20 +55,8 @@ Interface* As(IDispatch* self) {
     return static_cast<Interface*>(self);
 }
 
+// Each interface's members, and MembersOf over the generated list of interfaces.
 #include "dispatch_members.inc"
-
-constexpr std::span<const Member> MembersOf(Described which) {
-    switch (which) {
-        case Described::Data:
-            return kIData;
-        case Described::SerialPort:
-            return kISerialPort;
-        case Described::RegData:
-            return kICRegData;
-        default:
-            return kIAddFrequencyRange;
-    }
-}
 
 // ---- Byte buffers --------------------------------------------------------------------------
 
@@ -90,8 +78,8 @@ constexpr ByteBuffer kByteBuffers[] = {
     {Described::SerialPort, L"WriteCommBytesEx", L"lpvBuf", L"cbWrite"},
     {Described::SerialPort, L"ReadComm", L"lpvBuf", L"cbRead"},
     {Described::SerialPort, L"WriteComm", L"lpvBuf", L"cbWrite"},
-    {Described::RegData, L"GetBinary", L"ByteArray", L"ByteArraySize"},
-    {Described::RegData, L"SetBinary", L"ByteArray", L"ByteArraySize"},
+    {Described::CRegData, L"GetBinary", L"ByteArray", L"ByteArraySize"},
+    {Described::CRegData, L"SetBinary", L"ByteArray", L"ByteArraySize"},
 };
 
 struct BoundedMember {

@@ -16,25 +16,6 @@
 
 namespace tarnix::frame {
 
-template <class Interface>
-struct DescribedBy;
-template <>
-struct DescribedBy<IData> {
-    static constexpr Described value = Described::Data;
-};
-template <>
-struct DescribedBy<ISerialPort> {
-    static constexpr Described value = Described::SerialPort;
-};
-template <>
-struct DescribedBy<ICRegData> {
-    static constexpr Described value = Described::RegData;
-};
-template <>
-struct DescribedBy<IAddFrequencyRange> {
-    static constexpr Described value = Described::AddFrequencyRange;
-};
-
 // IDispatch::GetIDsOfNames of the interface (riid already checked).
 HRESULT DispatchNames(Described which, LPOLESTR* names, UINT count, DISPID* ids);
 

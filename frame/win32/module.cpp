@@ -1,5 +1,7 @@
 #include "frame/win32/module.h"
 
+#include <iterator>
+
 #include "frame/win32/class_factory.h"
 #include "frame/win32/class_table.h"
 #include "tarnix_h.h"
@@ -41,8 +43,7 @@ HRESULT Module::GetClassObject(REFCLSID clsid, REFIID riid, void** object) {
 }
 
 HRESULT Module::TypeInfo(Described which, ITypeInfo** borrowed) {
-    static const IID* const kInterfaces[] = {&IID_IData, &IID_ISerialPort, &IID_ICRegData, &IID_IAddFrequencyRange};
-    static_assert(sizeof kInterfaces / sizeof kInterfaces[0] == static_cast<int>(Described::Count));
+    static_assert(std::size(kInterfaces) == static_cast<std::size_t>(Described::Count));
     std::atomic<ITypeInfo*>& slot = infos_[static_cast<int>(which)];
     *borrowed = slot.load(std::memory_order_acquire);
     if (*borrowed) return S_OK;

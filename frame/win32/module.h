@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "described_interfaces.h"
 #include "frame/win32/class_factory.h"
 
 namespace tarnix::frame {
@@ -14,9 +15,6 @@ struct ClassEntry {
     UINT registry_script;
     ClassFactory factory;
 };
-
-// The interfaces whose type information late-bound calls use, one cache slot each.
-enum class Described { Data, SerialPort, RegData, AddFrequencyRange, Count };
 
 class Module {
 public:
@@ -33,7 +31,8 @@ public:
     LONG locks() const { return locks_; }
 
     HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object);
-    // Type information of an interface of the registered type library, loaded on first
+    // Type information of an interface of the registered type library (Described, generated
+    // from the IDL with the interfaces' list: one cache slot each), loaded on first
     // use. Borrowed: the module keeps it until it terminates; the caller does not release it.
     HRESULT TypeInfo(Described which, ITypeInfo** borrowed);
 

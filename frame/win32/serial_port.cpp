@@ -24,10 +24,10 @@ serial::PortLink CSerialPort::Link() {
     return serial::PortLink(state_, system, own_);
 }
 
-int CSerialPort::OwnCalls::Open(platform::WindowHandle owner) {
+serial::OpenOutcome CSerialPort::OwnCalls::Open(platform::WindowHandle owner) {
     int opened = 0;
     self_->Open(reinterpret_cast<HWND>(owner), &opened);
-    return opened;
+    return {opened ? serial::OpenOutcome::kOpened : serial::OpenOutcome::kRefused};
 }
 
 int CSerialPort::OwnCalls::OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
@@ -43,12 +43,6 @@ int CSerialPort::OwnCalls::GetCommError() {
     int flags = 0;
     self_->GetCommError(&flags);
     return flags;
-}
-
-int CSerialPort::OwnCalls::FindComPorts(int port) {
-    int found = 0;
-    self_->FindComPorts(port, &found);
-    return found;
 }
 
 void CSerialPort::OwnCalls::SetPortNum(int port) { self_->SetPortNum(port); }

@@ -39,12 +39,11 @@ private:
     class OwnCalls final : public serial::OwnInterface {
     public:
         explicit OwnCalls(ISerialPort* self) : self_(self) {}
-        int Open(platform::WindowHandle owner) override;
+        serial::OpenOutcome Open(platform::WindowHandle owner) override;
         int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
                      uint8_t stop_bits) override;
         void ClosePort() override;
         int GetCommError() override;
-        int FindComPorts(int port) override;
         void SetPortNum(int port) override;
 
     private:

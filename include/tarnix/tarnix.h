@@ -46,7 +46,10 @@
 #define TARNIX_VERSION_MAJOR 1
 #define TARNIX_VERSION_MINOR 0
 #define TARNIX_VERSION_PATCH 0
-#define TARNIX_VERSION_STRING "1.0.0"
+/* The same as a text, "1.0.0"; TARNIX_VERSION_TEXT_ makes it from the numbers. */
+#define TARNIX_VERSION_TEXT_(major, minor, patch) #major "." #minor "." #patch
+#define TARNIX_VERSION_TEXT(major, minor, patch) TARNIX_VERSION_TEXT_(major, minor, patch)
+#define TARNIX_VERSION_STRING TARNIX_VERSION_TEXT(TARNIX_VERSION_MAJOR, TARNIX_VERSION_MINOR, TARNIX_VERSION_PATCH)
 /* One number that grows with every version: 10000 for 1.0.0. */
 #define TARNIX_VERSION_NUMBER (TARNIX_VERSION_MAJOR * 10000 + TARNIX_VERSION_MINOR * 100 + TARNIX_VERSION_PATCH)
 
@@ -117,7 +120,7 @@ TARNIX_API enum tarnix_return tarnix_last_error_caption(char* buf, size_t size, 
 /* The library and the process                                                              */
 /* ---------------------------------------------------------------------------------------- */
 
-/* The library's version, "1.0.0": a text that lives as long as the library is loaded. Compare
+/* The library's version, "MAJOR.MINOR.PATCH": a text that lives as long as the library is loaded. Compare
    it with TARNIX_VERSION_STRING to find a program running with another library than the one
    it was built with. */
 TARNIX_API const char* tarnix_version(void);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/trace.h"
+#include "platform/win32/system_error_text.h"
 
 namespace tarnix::platform {
 namespace {
@@ -45,15 +46,7 @@ CursorHandle Win32UserInterface::ShowWaitCursor() {
 
 void Win32UserInterface::RestoreCursor(CursorHandle previous) { SetCursor(reinterpret_cast<HCURSOR>(previous)); }
 
-std::string Win32UserInterface::SystemErrorText(uint32_t code) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = length && text ? std::string(text, length) : std::string();
-    if (text) LocalFree(text);
-    return out;
-}
+std::string Win32UserInterface::SystemErrorText(uint32_t code) { return FormattedSystemError(code); }
 
 UserInterface& SystemUserInterface() {
     static Win32UserInterface ui;

@@ -81,12 +81,16 @@ _char_p = ctypes.c_char_p
 _size = ctypes.c_size_t
 _void_p = ctypes.c_void_p
 
-# name: argument types (every call returns enum tarnix_return unless listed in _VOID).
+# name: argument types (every call returns enum tarnix_return unless listed in _VOID or
+# _RESULTS). tests/python/check_declarations.py holds them against tarnix.h.
 _PROTOTYPES = {
     "tarnix_last_error_code": [],
     "tarnix_last_error_errno": [],
     "tarnix_last_error_message": _TEXT_OUT,
     "tarnix_last_error_caption": _TEXT_OUT,
+    "tarnix_version": [],
+    "tarnix_restore_ports": [],
+    "tarnix_not_a_serial_port": [_char_p] + _TEXT_OUT,
     "tarnix_value_type_from_name": [_char_p, c_int32_p],
     "tarnix_value_type_name": [_i32] + _TEXT_OUT,
     "tarnix_value_type_at": [_size, c_int32_p],
@@ -98,6 +102,8 @@ _PROTOTYPES = {
     "tarnix_text": [_void_p, _i32, _i32] + _TEXT_OUT,
     "tarnix_string_list": [_void_p, _i32, ctypes.POINTER(ctypes.c_int16), _size] + _TEXT_OUT,
     "tarnix_header": [_i32] + _TEXT_OUT,
+    "tarnix_data_counter": [_void_p, ctypes.POINTER(ctypes.c_int16)],
+    "tarnix_data_set_counter": [_void_p, ctypes.c_int16],
     "tarnix_decimal_separator": [_void_p, ctypes.c_char_p],
     "tarnix_frequency_text": [_i32, _i32, ctypes.c_char] + _TEXT_OUT,
     "tarnix_offset_text": [_void_p, _i32, _i32] + _TEXT_OUT,
@@ -120,21 +126,31 @@ _PROTOTYPES = {
     "tarnix_settings_delete": [_char_p, _char_p],
     "tarnix_remembered_port": [_char_p, c_int32_p],
     "tarnix_remember_port": [_char_p, _i32],
+    "tarnix_system_error_text": [_i32] + _TEXT_OUT,
     "tarnix_port_table_at": [_size, c_int32_p] + _TEXT_OUT,
+    "tarnix_port_table_origin": _TEXT_OUT,
+    "tarnix_port_table_problems": _TEXT_OUT,
     "tarnix_port_device": [_i32] + _TEXT_OUT,
     "tarnix_port_number_of": [_char_p, c_int32_p],
+    "tarnix_device_latency": [_char_p, c_int32_p, c_int32_p],
     "tarnix_port_new": [c_void_pp],
     "tarnix_port_free": [_void_p],
     "tarnix_port_set_number": [_void_p, _i32],
     "tarnix_port_number": [_void_p, c_int32_p],
+    "tarnix_port_use_remembered": [_void_p, _char_p, c_int32_p],
+    "tarnix_port_open": [_void_p, c_int32_p],
     "tarnix_port_open_with": [_void_p, ctypes.c_uint32, _u8, _u8, _u8, c_int32_p],
     "tarnix_port_open_device": [_void_p, _char_p, ctypes.c_uint32, _u8, _u8, _u8, c_int32_p],
     "tarnix_port_is_open": [_void_p, c_int32_p],
     "tarnix_port_close": [_void_p],
+    "tarnix_port_read": [_void_p, _u8_p, _size, c_size_t_p],
+    "tarnix_port_write": [_void_p, _u8_p, _size, c_size_t_p],
+    "tarnix_port_write_spaced": [_void_p, _u8_p, _size, _i32],
     "tarnix_port_read_wait": [_void_p, _u8_p, _size, _i32, c_size_t_p],
     "tarnix_port_write_wait": [_void_p, _u8_p, _size, _i32, c_size_t_p],
     "tarnix_port_queues": [_void_p, c_size_t_p, c_size_t_p],
     "tarnix_port_purge": [_void_p],
+    "tarnix_port_errors": [_void_p, c_uint32_p],
     "tarnix_port_drain": [_void_p],
     "tarnix_port_discard": [_void_p, _i32, _i32],
     "tarnix_port_set_lines": [_void_p, _i32, _i32],
@@ -144,14 +160,23 @@ _PROTOTYPES = {
     "tarnix_probe_device": [_char_p, ctypes.POINTER(ProbeFindingStruct)],
     "tarnix_probe_ports_errno": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct), c_int32_p],
     "tarnix_probe_device_errno": [_char_p, ctypes.POINTER(ProbeFindingStruct), c_int32_p],
+    "tarnix_port_class": [_void_p, _i32, c_int32_p],
     "tarnix_scan": [_void_p, c_int32_p],
+    "tarnix_port_check_cable": [_void_p, _i32, c_int32_p],
     "tarnix_port_list_new": [c_void_pp],
     "tarnix_port_list_free": [_void_p],
     "tarnix_port_list_count": [_void_p, c_size_t_p],
     "tarnix_port_list_info": [_void_p, _size, ctypes.POINTER(PortInfoStruct)],
     "tarnix_port_list_text": [_void_p, _size, _i32] + _TEXT_OUT,
 }
-_VOID = {"tarnix_data_free", "tarnix_port_free", "tarnix_port_list_free"}
+_VOID = {"tarnix_data_free", "tarnix_port_free", "tarnix_port_list_free", "tarnix_restore_ports"}
+# The calls whose result is neither enum tarnix_return nor void.
+_RESULTS = {"tarnix_last_error_code": _i32, "tarnix_version": _char_p}
+
+
+def result_type(name: str) -> Any:
+    """The ctypes result type of call `name`."""
+    return None if name in _VOID else _RESULTS.get(name, ctypes.c_int)
 
 
 def _prefixes() -> Iterator[Path]:
@@ -200,12 +225,10 @@ def _load() -> ctypes.CDLL:
             for name, argtypes in _PROTOTYPES.items():
                 function = getattr(library, name)
                 function.argtypes = argtypes
-                function.restype = None if name in _VOID else ctypes.c_int
+                function.restype = result_type(name)
         except AttributeError:  # another library, or an older libtarnix without every call
             failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {name}")
             continue
-        library.tarnix_last_error_code.restype = ctypes.c_int32
-        library.tarnix_last_error_errno.restype = ctypes.c_int
         return library
     raise TarnixError("libtarnix was not found (set TARNIX_LIBRARY to its path): " + "; ".join(failures))
 

@@ -106,6 +106,6 @@ def listener() -> Iterator[Peer]:
 @pytest.fixture
 def sysfs(tmp_path: Path, monkeypatch: pytest.MonkeyPatch) -> Path:
     root = tmp_path / "sys"
-    subprocess.run(["bash", str(SOURCE / "tests/support/make_sysfs.sh"), str(root)], check=True)
+    subprocess.run(["bash", str(SOURCE / "support/make_sysfs.sh"), str(root)], check=True)
     monkeypatch.setenv("TARNIX_SYSFS", str(root))
     return root

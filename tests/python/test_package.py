@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import errno
+import importlib.metadata
 import json
 import os
 import subprocess
@@ -17,8 +18,7 @@ SOURCE = Path(__file__).resolve().parents[2]
 
 
 def test_version_and_type_marker() -> None:
-    pyproject = (SOURCE / "python/pyproject.toml").read_text()
-    assert f'version = "{tarnix.__version__}"' in pyproject
+    assert importlib.metadata.version("tarnix") == tarnix.__version__
     assert (Path(tarnix.__file__).parent / "py.typed").is_file()
 
 

@@ -13,9 +13,9 @@ tarnix_session "$build/Tarnix.dll"
 pictures=$build/pictures
 rm -rf "$pictures" && mkdir -p "$pictures"
 failed=0
-# The tests named *.ControlsAndTexts take the pictures; they run here only (runtime_tests
+# The tests named *.ControlsAndTexts take the pictures; they run here only (runtime.exe
 # leaves them out).
-TARNIX_PICTURES=$(tarnix_winpath "$pictures") wine "$build/runtime_tests.exe" \
+TARNIX_PICTURES=$(tarnix_winpath "$pictures") wine "$build/runtime.exe" \
   --gtest_filter='*.ControlsAndTexts:-Serial*' </dev/null >"$pictures/tests.log" 2>&1 &&
   gtest_ran "$(cat "$pictures/tests.log")" || { failed=1; cat "$pictures/tests.log"; }
 for name in about-box band-plan-editor add-frequency-range; do

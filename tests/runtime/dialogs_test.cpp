@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/windows.h"
+#include "support/host/host.h"
+#include "support/host/windows.h"
 
 #include <commctrl.h>
 #include <tlhelp32.h>

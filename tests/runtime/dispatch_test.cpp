@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 using host::Ptr;
 

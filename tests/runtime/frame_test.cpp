@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 using host::Ptr;
 

@@ -1,7 +1,7 @@
 // The runtime test host: GoogleTest under Wine, against the registered library.
 #include <gtest/gtest.h>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 // Every test runs in a single-threaded apartment, as the library's hosts do.
 int main(int argc, char** argv) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
-#include "host/windows.h"
+#include "support/host/host.h"
+#include "support/host/windows.h"
 
 namespace {
 

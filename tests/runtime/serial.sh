@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Serial* suites of runtime_tests.exe on virtual serial pairs: socat ptys mapped as COM
-# ports of the build's Wine prefix, with peers at their far ends (serialpeers/peer.py), and
+# The Serial* suites of runtime.exe on virtual serial pairs: socat ptys mapped as COM
+# ports of the build's Wine prefix, with peers at their far ends (support/serialpeers/peer.py), and
 # the lines library preloaded so that a port can show the cable's CTS and DSR. Three runs,
 # one per port layout (see serial_test.cpp); everything started here is stopped again.
 # TARNIX_SERIAL_FILTER narrows the first run (a gtest filter).
@@ -9,7 +9,7 @@ build=$(cd "${1:?build folder}" && pwd)
 export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
-source "$here/serialpeers/pairs.sh"
+source "$here/../../support/serialpeers/pairs.sh"
 source "$here/lib/gtest.sh"
 tarnix_session "$build/Tarnix.dll"  # registering also lets Wine make its own ports first
 
@@ -23,7 +23,7 @@ run() {
   local layout=$1 filter=$2 out rc
   shift 2
   out=$(env "$@" TARNIX_SERIAL_LAYOUT="$layout" TARNIX_SERIAL_DIR="$dir" TARNIX_LINES_LOG="$dir/lines.log" \
-    wine "$build/runtime_tests.exe" --gtest_filter="$filter" </dev/null 2>&1)
+    wine "$build/runtime.exe" --gtest_filter="$filter" </dev/null 2>&1)
   rc=$?
   printf '%s\n' "$out" | tr -d '\r'
   [ $rc -eq 0 ] && gtest_ran "$out"

@@ -18,8 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/host.h"
-#include "host/windows.h"
+#include "platform/win32/system_error_text.h"
+#include "support/host/host.h"
+#include "support/host/windows.h"
 
 namespace {
 
@@ -41,15 +42,8 @@ std::string WindowsPath(const std::string& unix_path) {
     return path;
 }
 
-std::string SystemText(DWORD code) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = length && text ? std::string(text, length) : std::string();
-    if (text) LocalFree(text);
-    return out;
-}
+// The library's own text of a system error, as its boxes show it.
+std::string SystemText(DWORD code) { return tarnix::platform::FormattedSystemError(code); }
 
 // A message box as the user saw it.
 struct SeenBox {

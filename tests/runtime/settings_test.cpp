@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 using host::Bstr;
 using host::Ptr;

@@ -3,7 +3,7 @@
 // and no more handles than before.
 #include <gtest/gtest.h>
 
-#include "host/host.h"
+#include "support/host/host.h"
 // After windows.h, which it needs.
 #include <psapi.h>
 

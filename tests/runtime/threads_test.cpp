@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Hostile parameter blocks are refused, each with a line.
 run() {
-  WINEDEBUG=-all,+debugstr wine "$build/runtime_tests.exe" --gtest_filter='OwnDispatch.ParameterBlocks*' 2>&1 >/dev/null |
+  WINEDEBUG=-all,+debugstr wine "$build/runtime.exe" --gtest_filter='OwnDispatch.ParameterBlocks*' 2>&1 >/dev/null |
     tr -d '\r'
 }
 quiet=$(TARNIX_TRACE= run)

@@ -130,13 +130,10 @@ TEST(ValueTables, CountingStopsAtTheTerminatorOnly) {
     EXPECT_EQ(CountRecords(none), 0u);
 }
 
-TEST(ValueTables, ValueTypesSelectTheirTablesAndNoOthers) {
-    const std::map<int32_t, int> selects = {{11, 0}, {2, 1}, {10, 2}, {4, 3}, {8, 4},
-                                            {9, 5},  {1, 6}, {3, 7},  {7, 8}, {13, 9}};
-    for (int32_t type : {INT_MIN, -100, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255, INT_MAX}) {
-        auto found = selects.find(type);
-        EXPECT_EQ(TableIndex(type), found == selects.end() ? -1 : found->second) << type;
-    }
+// Numbers outside every row, below and beyond the largest, select nothing (and read nothing).
+TEST(ValueTables, ValueTypesWithoutARowSelectNoTable) {
+    for (std::size_t t = 0; t < kTableCount; ++t) EXPECT_EQ(TableIndex(kValueTables[t].value_type), int(t));
+    for (int32_t type : {INT_MIN, -100, -1, 0, 5, 6, 12, 14, 255, INT_MAX}) EXPECT_EQ(TableIndex(type), -1) << type;
 }
 
 class DataMaps : public testing::Test {
@@ -290,7 +287,7 @@ TEST(DataMapsMemory, TheTwentyMapsTakeOneBlock) {
     BudgetResource memory(1 << 20);
     const VocabularyMaps maps(&memory);
     EXPECT_EQ(memory.requests, 1);
-    EXPECT_EQ(TranslateKey(maps, "254.1 Hz", kCtcss), 49);
+    EXPECT_EQ(TranslateKey(maps, "254.1 Hz", ValueTypeNamed("ctcss")), 49);
 }
 
 TEST(DataMapsMemory, RunningOutWhileBuildingThrowsAndLeavesNothing) {

@@ -14,7 +14,7 @@
 #include <tarnix/tarnix.h>
 #include <unistd.h>
 
-#include "../support/check.h"
+#include "../../support/check.h"
 
 static int last_error_is(const char* message, int32_t code, int error_number) {
     char text[512];

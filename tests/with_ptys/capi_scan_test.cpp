@@ -4,11 +4,16 @@
 #include <stdlib.h>
 #include <tarnix/tarnix.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ptys.h"
+#include "support/ptys.h"
 
 namespace tarnix::testing_ptys {
 namespace {
@@ -82,6 +87,35 @@ TEST_F(CapiScan, NoCableAnywhere) {
     EXPECT_EQ(number, 0);
     EXPECT_EQ(LastMessage(), "No Varnok cable has been found connected to the computer serial ports.");
     EXPECT_EQ(LastCaption(), "Validate Comm Port");
+}
+
+// The scan takes the consoles from the sysfs tree that TARNIX_SYSFS names, as the other probes
+// do: the cable's pty named there as the active console is never opened.
+TEST_F(CapiScan, AConsoleOfTheSysfsTreeIsPassedOver) {
+    PeerPty cable(folder_ / "com5", "echo");
+    const std::string table = "5=" + cable.link();
+    setenv("TARNIX_PORTS", table.c_str(), 1);
+    setenv("TARNIX_CABLE_PTYS", cable.link().c_str(), 1);
+    struct stat info {};
+    ASSERT_EQ(stat(cable.link().c_str(), &info), 0);
+    const std::string sys = folder_ / "sys";
+    std::filesystem::create_directories(sys + "/class/tty/ttyS9");
+    std::filesystem::create_directories(sys + "/class/tty/console");
+    std::ofstream(sys + "/class/tty/ttyS9/dev") << major(info.st_rdev) << ":" << minor(info.st_rdev) << "\n";
+    setenv("TARNIX_SYSFS", sys.c_str(), 1);
+    const struct {
+        const char* active;  // the tree's active consoles
+        tarnix_return result;
+        int32_t number;
+    } cases[] = {{"tty0\n", TARNIX_OK, 5}, {"tty0 ttyS9\n", TARNIX_ERR_NO_CABLE, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.active);
+        std::ofstream(sys + "/class/tty/console/active") << c.active;
+        int32_t number = -1;
+        EXPECT_EQ(tarnix_scan(nullptr, &number), c.result) << LastMessage();
+        EXPECT_EQ(number, c.number);
+    }
+    unsetenv("TARNIX_SYSFS");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "../support/check.h"
+#include "../../support/check.h"
 
 static int far_end = -1;
 static int near_end = -1; /* the port's side, held open so that its input queue can be watched */

@@ -11,7 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "../support/check.h"
+#include "../../support/check.h"
 
 static int far_end = -1;
 static char device[128];
@@ -141,7 +141,7 @@ static void test_port_list(void) {
     char command[256];
 
     CHECK(mkdtemp(tree) != NULL);
-    snprintf(command, sizeof command, "bash %s/tests/support/make_sysfs.sh %s/sys", TARNIX_SOURCE_DIR, tree);
+    snprintf(command, sizeof command, "bash %s/support/make_sysfs.sh %s/sys", TARNIX_SOURCE_DIR, tree);
     CHECK(system(command) == 0);
     snprintf(command, sizeof command, "%s/sys", tree);
     setenv("TARNIX_SYSFS", command, 1);

@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "ptys.h"
+#include "support/ptys.h"
 
 namespace tarnix::testing_ptys {
 namespace {
@@ -166,7 +166,7 @@ TEST(CliSerialTest, CommandLines) {
             // of its own.
             fs::create_directories(dir + "/dev");
             fs::create_symlink(dir + "/com1", dir + "/dev/ttyUSB0");
-            const std::string make_sysfs = "bash " TARNIX_SOURCE_DIR "/tests/support/make_sysfs.sh " + dir + "/sys";
+            const std::string make_sysfs = "bash " TARNIX_SOURCE_DIR "/support/make_sysfs.sh " + dir + "/sys";
             EXPECT_EQ(std::system(make_sysfs.c_str()), 0);
             table = "1=" + dir + "/dev/ttyUSB0";
             run->env.push_back("TARNIX_SYSFS=" + dir + "/sys");

@@ -13,7 +13,7 @@
 #include "platform/posix/recorded_ui.h"
 #include "platform/posix/serial_device.h"
 #include "platform/posix/sysfs_latency.h"
-#include "ptys.h"
+#include "support/ptys.h"
 #include "serial/port_object.h"
 
 namespace tarnix::platform {
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(PosixLatencyTest, LoweredWhileOpenAndPutBackOnceAtClose) {
     auto port = NewPort();
-    ASSERT_EQ(port->Open(0), 1);
+    ASSERT_EQ(port->Open(0).Result(), 1);
     EXPECT_EQ(Latency(), "2");
     EXPECT_EQ(port->state.latency.saved, 16u);
     port->ClosePort();
@@ -79,7 +79,7 @@ TEST_F(PosixLatencyTest, LoweredWhileOpenAndPutBackOnceAtClose) {
 
 TEST_F(PosixLatencyTest, PutBackWhenTheObjectGoes) {
     auto port = NewPort();
-    ASSERT_EQ(port->Open(0), 1);
+    ASSERT_EQ(port->Open(0).Result(), 1);
     EXPECT_EQ(Latency(), "2");
     port.reset();  // no ClosePort
     EXPECT_EQ(Latency(), "16");
@@ -107,7 +107,7 @@ TEST_F(PosixLatencyTest, LeftAlone) {
         Converter(c.tty, c.driver, c.latency + "\n");
         fs::permissions(folder / ("sys/bus/usb-serial/devices/" + c.tty + "/latency_timer"), c.perms);
         auto port = NewPort();
-        EXPECT_EQ(port->Open(0), 1) << c.what;
+        EXPECT_EQ(port->Open(0).Result(), 1) << c.what;
         EXPECT_EQ(Latency(c.tty), c.latency) << c.what;
         port->ClosePort();
         EXPECT_EQ(Latency(c.tty), c.latency) << c.what;
@@ -130,7 +130,7 @@ TEST_F(PosixLatencyTest, FoundThroughTheStableLinks) {
 
     devices.SetTable(PortTable({{4, link}}));
     auto port = NewPort();
-    ASSERT_EQ(port->Open(0), 1);
+    ASSERT_EQ(port->Open(0).Result(), 1);
     EXPECT_EQ(Latency(), "2");
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/posix/port_table.h"
 #include "platform/posix/serial_device.h"
-#include "ptys.h"
+#include "support/ptys.h"
 
 namespace tarnix::platform {
 namespace {

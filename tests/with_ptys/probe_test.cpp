@@ -8,7 +8,7 @@
 #include "platform/posix/clock.h"
 #include "platform/posix/recorded_ui.h"
 #include "platform/posix/serial_device.h"
-#include "ptys.h"
+#include "support/ptys.h"
 #include "serial/cable_probe.h"
 
 namespace tarnix::platform {

@@ -14,7 +14,7 @@
 #include "platform/posix/recorded_ui.h"
 #include "platform/posix/serial_device.h"
 #include "platform/posix/sysfs_latency.h"
-#include "ptys.h"
+#include "support/ptys.h"
 #include "serial/port_object.h"
 
 namespace tarnix::platform {
@@ -43,7 +43,7 @@ struct NativePort {
 
     int Open(int number) {
         port.state.port_number = number;
-        return port.Open(0);
+        return port.Open(0).Result();
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;

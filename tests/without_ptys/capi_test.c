@@ -10,7 +10,7 @@
 #include <tarnix/tarnix.h>
 #include <unistd.h>
 
-#include "../support/check.h"
+#include "../../support/check.h"
 
 static int last_message_is(const char* expected) {
     char message[512];

@@ -139,10 +139,48 @@ TEST_F(ForScripts, TheTraceChannelSpeaksOnlyWhenAsked) {
     EXPECT_EQ(std::count(silent.err.begin(), silent.err.end(), '\n'), 1) << silent.err;
     const auto traced = RunCli({"code", "power", "Nothing"}, config.path(), {"TARNIX_TRACE=1"});
     EXPECT_EQ(traced.exit_code, 1);
-    EXPECT_TRUE(std::regex_search(traced.err, std::regex("(^|\n)tarnix: capi: result -4, code 0: .*Nothing")))
+    // Told at the line of the C API where the failure was first seen.
+    EXPECT_TRUE(std::regex_search(
+        traced.err, std::regex("(^|\n)tarnix: capi/vocabulary\\.cpp:[0-9]+ tarnix_code: result -4, code 0: "
+                               ".*Nothing")))
         << traced.err;
     const auto off = RunCli({"code", "power", "Nothing"}, config.path(), {"TARNIX_TRACE=0"});
     EXPECT_EQ(off.err, silent.err);
+}
+
+// One traced run points at the line: each failure is told at the file and line of the C API
+// where it was first seen, and under the name of the call.
+TEST_F(ForScripts, TheTraceTellsTheLineWhereEachFailureWasSeen) {
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string call;  // the failing call the tool reports
+    } cases[] = {
+        {{"code", "power", "Nothing"}, 1, "tarnix_code"},
+        {{"list", "99"}, 2, "tarnix_value_type_from_name"},
+        {{"settings", "get", "R", "Nothing"}, 1, "tarnix_settings_get"},
+        {{"header", "99"}, 1, "tarnix_header"},
+    };
+    const std::regex told("tarnix: (capi/[a-z_]+\\.cpp):([0-9]+) (tarnix_[a-z_]+): result");
+    // The line a failure is told at returns one: a Fail or a helper that makes one.
+    const std::regex failing("\\b(Fail|NoTable|NoPlace|NoPort|NotStored|Past|PutText)\\(");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const auto run = RunCli(c.args, config.path(), {"TARNIX_TRACE=1"});
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        bool reported = false;
+        for (std::sregex_iterator m(run.err.begin(), run.err.end(), told), end; m != end; ++m) {
+            const std::string file = (*m)[1], call = (*m)[3];
+            const int line = std::stoi((*m)[2]);
+            std::ifstream source(std::string(TARNIX_SOURCE_DIR) + "/" + file);
+            std::string text, at;
+            for (int n = 1; std::getline(source, text); ++n)
+                if (n == line) at = text;
+            EXPECT_TRUE(std::regex_search(at, failing)) << file << ":" << line << " is \"" << at << "\"";
+            reported = reported || call == c.call;
+        }
+        EXPECT_TRUE(reported) << run.err;
+    }
 }
 
 // Radio names are keys: letter case aside, the folder already there is the radio's.

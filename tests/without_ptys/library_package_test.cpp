@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "include/tarnix/tarnix.h"
 #include "support/run_program.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(LibraryPackage, DlcloseUnloadsIt) {
     EXPECT_TRUE(Mapped(TARNIX_LIBRARY));
     const auto version = reinterpret_cast<const char* (*)()>(dlsym(library, "tarnix_version"));
     ASSERT_NE(version, nullptr);
-    EXPECT_STREQ(version(), "1.0.0");
+    EXPECT_STREQ(version(), TARNIX_VERSION_STRING);
     // A call that records a thread's last error, so that its thread-local state exists.
     const auto counter = reinterpret_cast<int (*)(const void*, int16_t*)>(dlsym(library, "tarnix_data_counter"));
     ASSERT_NE(counter, nullptr);

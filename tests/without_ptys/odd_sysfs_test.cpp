@@ -44,7 +44,7 @@ const SerialDeviceInfo* Named(const std::vector<SerialDeviceInfo>& devices, cons
 class OddSysfs : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string make = "bash " TARNIX_SOURCE_DIR "/tests/support/make_sysfs.sh " + root;
+        const std::string make = "bash " TARNIX_SOURCE_DIR "/support/make_sysfs.sh " + root;
         ASSERT_EQ(std::system(make.c_str()), 0);
         alarm(60);  // an attribute that makes the list wait ends the test program
     }

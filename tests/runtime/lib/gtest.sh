@@ -1,4 +1,4 @@
-# Sourced by the scripts that run runtime_tests.exe. A run that ran nothing has shown
+# Sourced by the scripts that run runtime.exe. A run that ran nothing has shown
 # nothing: gtest_ran OUTPUT fails, saying why, unless a test passed and none was skipped.
 gtest_ran() {
   local out

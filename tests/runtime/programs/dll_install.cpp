@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || (std::strcmp(argv[1], "install") != 0 && std::strcmp(argv[1], "uninstall") != 0)) {

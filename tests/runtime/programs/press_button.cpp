@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/windows.h"
+#include "support/host/windows.h"
 
 namespace {
 

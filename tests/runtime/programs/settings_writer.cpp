@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 using host::Bstr;
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "host/host.h"
-#include "host/windows.h"
+#include "support/host/host.h"
+#include "support/host/windows.h"
 
 using host::Bstr;
 using host::Ptr;

@@ -2,9 +2,9 @@
 
 namespace tarnix::fakes {
 
-int FakeSerialPort::Open(platform::WindowHandle owner) {
+serial::OpenOutcome FakeSerialPort::Open(platform::WindowHandle owner) {
     own_calls.push_back("Open");
-    return link().Open(owner).Result();
+    return link().Open(owner);
 }
 
 int FakeSerialPort::OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
@@ -22,11 +22,6 @@ void FakeSerialPort::ClosePort() {
 int FakeSerialPort::GetCommError() {
     own_calls.push_back("GetCommError");
     return link().GetCommError();
-}
-
-int FakeSerialPort::FindComPorts(int port) {
-    own_calls.push_back("FindComPorts " + std::to_string(port));
-    return link().FindComPorts(port);
 }
 
 void FakeSerialPort::SetPortNum(int port) {

@@ -21,17 +21,16 @@ public:
     platform::RegistryLatency latency{registry};  // the converter's entries in the fake registry
     FakeUserInterface ui;
     serial::PortState state;
-    // "Open", "OpenPort 4800 0 8 0", "ClosePort", "GetCommError", "FindComPorts 3", "SetPortNum 5"
+    // "Open", "OpenPort 4800 0 8 0", "ClosePort", "GetCommError", "SetPortNum 5"
     std::vector<std::string> own_calls;
 
     serial::PortLink link() { return serial::PortLink(state, {devices, latency, ui, clock}, *this); }
 
-    int Open(platform::WindowHandle owner) override;
+    serial::OpenOutcome Open(platform::WindowHandle owner) override;
     int OpenPort(platform::WindowHandle owner, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
                  uint8_t stop_bits) override;
     void ClosePort() override;
     int GetCommError() override;
-    int FindComPorts(int port) override;
     void SetPortNum(int port) override;
 };
 

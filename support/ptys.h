@@ -45,7 +45,7 @@ private:
     std::string device_;
 };
 
-// socat pty,raw,echo=0,link=<link> with tests/runtime/serialpeers/peer.py MODE at the
+// socat pty,raw,echo=0,link=<link> with support/serialpeers/peer.py MODE at the
 // other end (echo, silent, modem, radio).
 class PeerPty {
 public:

@@ -1,4 +1,4 @@
-#include "ptys.h"
+#include "support/ptys.h"
 
 #include "support/run_program.h"
 
@@ -102,7 +102,7 @@ void HeldPty::Vanish() {
 }
 
 PeerPty::PeerPty(const std::string& link, const std::string& mode) : link_(link) {
-    const std::string peer = std::string(TARNIX_SOURCE_DIR) + "/tests/runtime/serialpeers/peer.py";
+    const std::string peer = std::string(TARNIX_SOURCE_DIR) + "/support/serialpeers/peer.py";
     pid_ = fork();
     if (pid_ == 0) {
         const int null = open("/dev/null", O_RDWR);

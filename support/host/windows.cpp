@@ -1,4 +1,4 @@
-#include "host/windows.h"
+#include "support/host/windows.h"
 
 #include <algorithm>
 #include <cstdio>

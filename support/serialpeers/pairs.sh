@@ -3,7 +3,7 @@
 # then any Wine program, so that Wine has made its own ports first).
 #
 #   serial_begin DIR        a folder for the pairs (and the lines library)
-#   serial_map N MODE       COM N: a pty whose far end is tests/runtime/serialpeers/peer.py MODE
+#   serial_map N MODE       COM N: a pty whose far end is support/serialpeers/peer.py MODE
 #   serial_map_returning N  COM N: a leaving peer that a new pair replaces two seconds after it left
 #   serial_join A B         COM A and COM B: the two ends of one pair, joined end to end as by a
 #                           null-modem cable (each receives what the other sends)

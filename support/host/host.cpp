@@ -1,4 +1,4 @@
-#include "host/host.h"
+#include "support/host/host.h"
 
 #include <algorithm>
 
