@@ -48,6 +48,10 @@ private:
 // unless told otherwise), and returns its result.
 tarnix_return Fail(tarnix_return result, std::string message, int32_t code = 0, std::string caption = {},
                    int error_number = kErrnoOfCode, platform::Place where = platform::Place::Here());
+inline tarnix_return Fail(tarnix_return result, std::string message, int32_t code, std::string caption,
+                          platform::Place where) {
+    return Fail(result, std::move(message), code, std::move(caption), kErrnoOfCode, where);
+}
 
 // The text into buf (size bytes) by the header's rules for texts out; TARNIX_ERR_SIZE when
 // it is cut, TARNIX_ERR_ARG when buf is null with a size. CopyText records nothing,
