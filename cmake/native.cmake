@@ -70,6 +70,16 @@ target_compile_definitions(libtarnix PRIVATE TARNIX_BUILD_VERSION="${PROJECT_VER
 set(tarnix_map ${CMAKE_SOURCE_DIR}/cmake/libtarnix.map)
 target_link_options(libtarnix PRIVATE -Wl,--version-script=${tarnix_map})
 set_property(TARGET libtarnix APPEND PROPERTY LINK_DEPENDS ${tarnix_map})
+# A call of the header in no version node (or a node naming no call) fails the build.
+find_program(PYTHON3 python3 REQUIRED)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/symbol_map.checked
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/symbol_map.py ${CMAKE_SOURCE_DIR}/include/tarnix/tarnix.h ${tarnix_map}
+          --stamp ${CMAKE_BINARY_DIR}/symbol_map.checked
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/symbol_map.py ${CMAKE_SOURCE_DIR}/include/tarnix/tarnix.h ${tarnix_map}
+  COMMENT "Every call of tarnix.h under its version node")
+add_custom_target(tarnix_symbol_map DEPENDS ${CMAKE_BINARY_DIR}/symbol_map.checked)
+add_dependencies(libtarnix tarnix_symbol_map)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
 # The tarnix tool: a program of the C API like any other (cli/ includes only tarnix.h).
