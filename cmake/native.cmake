@@ -169,6 +169,15 @@ foreach(src IN LISTS c_test_sources)
   add_test(NAME ${name} COMMAND ${name})
 endforeach()
 
+# The version-node check against the built library, and failing for a call added to the header
+# without its node.
+add_test(NAME symbol_map_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/symbol_map_test.sh
+                                      ${CMAKE_SOURCE_DIR} $<TARGET_FILE:libtarnix>)
+
+# The header in every language mode from C89 and C++98 up.
+add_test(NAME header_modes_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/header_modes_test.sh
+                                        ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_SOURCE_DIR}/include)
+
 # make install's result in a fresh prefix: the tool runs, and a C program builds with
 # pkg-config alone and runs.
 if(NOT TARNIX_SANITIZE)
