@@ -1,18 +1,23 @@
 # Tarnix: make demo · make test · make build · make bench · make install · make fuzz
-# Every target first installs what the machine lacks (scripts/bootstrap).
-.PHONY: all bootstrap build test demo bench unit runtime install fuzz clean format stress
-PRESETS := native native-asan fuzz win32 win64
+# Every target first installs what the machine lacks (scripts/bootstrap), and only what it
+# needs: make install, and make build PRESETS=native, take the native set alone (no Wine).
+.PHONY: all bootstrap build test demo bench unit runtime install uninstall fuzz clean format stress
+PRESETS ?= native native-asan fuzz win32 win64
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+BOOTSTRAP ?= $(if $(filter-out native,$(PRESETS)),all,native)
 
 all: build
 
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap $(BOOTSTRAP)
 
+# A native folder that make install configured before the tests' packages were there is
+# configured again, so that it gains the tests.
 build: bootstrap
 	@for p in $(PRESETS); do \
-	  [ -f build/$$p/build.ninja ] || cmake --preset $$p >/dev/null || exit 1; \
+	  if [ ! -f build/$$p/build.ninja ] || grep -q tests_need_googletest build/$$p/CTestTestfile.cmake 2>/dev/null; then \
+	    cmake --preset $$p >/dev/null || exit 1; fi; \
 	  cmake --build build/$$p -j $(JOBS) || exit 1; \
 	done
 
@@ -53,12 +58,16 @@ fuzz: build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 # The native library, its header, the tarnix tool and tarnix.pc, under PREFIX (default
-# /usr/local); DESTDIR stages the install.
+# /usr/local; /usr takes the multiarch library folder); DESTDIR stages the install. Each
+# prefix keeps a manifest of its own install, which make uninstall PREFIX=... follows.
 PREFIX ?= /usr/local
+install: BOOTSTRAP = native
 install: bootstrap
 	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
-	@cmake --build build/native -j $(JOBS) --target libtarnix tarnix_cli
-	cmake --install build/native --prefix $(PREFIX)
+	@CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) DESTDIR="$(DESTDIR)" scripts/install build/native "$(PREFIX)"
+
+uninstall:
+	@scripts/install --uninstall "$(PREFIX)"
 
 format:
 	clang-format -i $$(git ls-files '*.c' '*.cpp' '*.h')

@@ -1,5 +1,12 @@
 # Native build: the portable logic, its unit tests (with fakes of the platform) and benchmarks.
-find_package(GTest REQUIRED)
+# The tests need GoogleTest (scripts/bootstrap test); the library, the tool and their install
+# do not, so that a machine with the native set alone builds and installs them.
+option(TARNIX_BUILD_TESTS "Build the native tests where GoogleTest is there" ON)
+set(TARNIX_TESTS OFF)
+if(TARNIX_BUILD_TESTS)
+  find_package(GTest QUIET)
+  set(TARNIX_TESTS ${GTest_FOUND})
+endif()
 find_package(benchmark QUIET)
 
 if(TARNIX_SANITIZE)
@@ -12,6 +19,10 @@ include(cmake/string_table.cmake)
 target_include_directories(tarnix_logic PRIVATE ${CMAKE_BINARY_DIR}/generated)
 
 enable_testing()
+if(TARNIX_BUILD_TESTS AND NOT TARNIX_TESTS)
+  add_test(NAME tests_need_googletest COMMAND sh -c "echo 'GoogleTest is missing: scripts/bootstrap test' >&2; exit 1")
+endif()
+if(TARNIX_TESTS)
 # A GoogleTest program where no test passed, or one skipped, has shown nothing.
 set(gtest_ran_nothing "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")
 file(GLOB fake_sources CONFIGURE_DEPENDS tests/unit/fakes/*.cpp)
@@ -45,6 +56,7 @@ if(benchmark_FOUND AND NOT TARNIX_SANITIZE)
     target_include_directories(tarnix_bench PRIVATE tests/unit)
     target_link_libraries(tarnix_bench PRIVATE tarnix_fakes benchmark::benchmark benchmark::benchmark_main)
   endif()
+endif()
 endif()
 
 # libtarnix.so: the C API (capi/) over the logic and platform/posix/. Only the tarnix_* calls
@@ -119,7 +131,12 @@ install(TARGETS libtarnix LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS tarnix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES include/tarnix/tarnix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnix)
 install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnix)
+# What the install takes, built without the tests (scripts/install).
+add_custom_target(tarnix_install_parts)
+add_dependencies(tarnix_install_parts libtarnix tarnix_cli)
 
+if(TARNIX_TESTS)
 # Native tests of the real platform that need no pty (files, processes, the tool, the install):
 # tests/without_ptys/*.cpp in one GoogleTest program. tests/*_ptys/*.c: each a C program of the C API.
 file(GLOB native_sources CONFIGURE_DEPENDS tests/without_ptys/*.cpp)
@@ -231,4 +248,5 @@ if(NOT TARNIX_SANITIZE)
   target_compile_options(bench_capi PRIVATE ${TARNIX_WARNINGS})
   target_link_libraries(bench_capi PRIVATE libtarnix)
   add_dependencies(bench_capi tarnix_cli bench_trivial)
+endif()
 endif()
