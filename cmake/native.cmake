@@ -214,6 +214,9 @@ if(NOT TARNIX_SANITIZE)
                                      $<TARGET_FILE:cable_lines>)
   # Both of the package's conditional tests have what they need here: a skip is a broken run.
   set_tests_properties(python_tests PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "[0-9]+ skipped|no tests ran")
+  # The package is typed (py.typed): Debian's mypy holds it to --strict.
+  add_test(NAME python_types COMMAND /usr/bin/python3 -m mypy --strict --cache-dir ${CMAKE_BINARY_DIR}/mypy_cache
+                                     ${CMAKE_SOURCE_DIR}/python/tarnix)
 endif()
 
 # The Linux platform on real ptys, with peer processes on socat pairs.

@@ -6,20 +6,15 @@ import ctypes
 import ctypes.util
 import operator
 import os
+import site
 import sys
 import sysconfig
 import threading
 from pathlib import Path
-from typing import Any, Callable, Iterator, List, Optional
+from typing import Any, Callable, Iterator, List, Optional, Tuple, Type
 
-from .errors import (
-    ArgumentError,
-    NoSuchPortError,
-    PortHeldError,
-    SettingsDamagedError,
-    TarnixError,
-    WriteTimeoutError,
-)
+from .errors import ArgumentError as ArgumentError
+from .errors import NoSuchPortError, PortHeldError, SettingsDamagedError, TarnixError, WriteTimeoutError
 
 # The library's texts are 8-bit: latin-1 maps every byte to one character and back.
 ENCODING = "latin-1"
@@ -146,12 +141,15 @@ _VOID = {"tarnix_data_free", "tarnix_port_free", "tarnix_port_list_free"}
 
 
 def _prefixes() -> Iterator[Path]:
-    """The install prefixes where the library may lie beside this package."""
+    """The install prefixes where the library may lie: the package's own, the environment's,
+    and the user's base (~/.local, where make install PREFIX=$HOME/.local puts it, for a
+    package installed into a virtual environment)."""
     here = Path(__file__).resolve().parent
     # <prefix>/lib/python3.11/site-packages/tarnix, <prefix>/lib/python3/dist-packages/tarnix
     if len(here.parents) > 3:
         yield here.parents[3]
     yield Path(sys.prefix)
+    yield Path(site.getuserbase())
 
 
 def candidates() -> List[str]:
@@ -231,7 +229,7 @@ def error_of(result: int, name: str = "") -> TarnixError:
     message = _last_text(library.tarnix_last_error_message)
     caption = _last_text(library.tarnix_last_error_caption)
     code = library.tarnix_last_error_code()
-    kind: type = TarnixError
+    kind: Type[TarnixError] = TarnixError
     if result == ERR_ARG:
         kind = ArgumentError
     elif result == ERR_TIMEOUT:
@@ -253,11 +251,13 @@ def check(result: int, *allowed: int, name: str = "") -> int:
     raise error_of(result, name)
 
 
-def call(name: str, *args: Any, allowed: tuple = ()) -> int:
+def call(name: str, *args: Any, allowed: Tuple[int, ...] = ()) -> int:
+    """Calls `name` with `args`: its result when it is TARNIX_OK or one of `allowed`, the
+    exception otherwise."""
     return check(getattr(lib(), name)(*args), *allowed, name=name)
 
 
-def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
+def text(name: str, *args: Any, allowed: Tuple[int, ...] = ()) -> Optional[str]:
     """A call's text out, grown until it fits; None when the result is one of `allowed`."""
     function = getattr(lib(), name)
     size = 256
@@ -274,7 +274,8 @@ def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
         return buffer.raw[: length.value].decode(ENCODING)
 
 
-def encode(value: str, what: str = "text") -> bytes:
+def encode(value: object, what: str = "text") -> bytes:
+    """A text as the library takes it: 8-bit, without a NUL; ArgumentError otherwise."""
     if not isinstance(value, str):
         raise ArgumentError(f"The {what} is a str, not {type(value).__name__}.", ERR_ARG)
     try:
