@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/manual.h"
 #include "tarnix/tarnix.h"
 
 namespace tarnix::cli {
@@ -147,7 +148,8 @@ static void PrintOverview(FILE* out) {
         }
     std::fprintf(out,
                  "\n--json prints one JSON document for scripts, also for an error; --help explains a command\n"
-                 "(as text); --version tells the version.\n"
+                 "(as text); --version tells the version; --manual-page and --bash-completion print the\n"
+                 "manual page and the bash completion.\n"
                  "Exit codes: 0 success, 1 negative finding, 2 bad usage.\n");
 }
 
@@ -232,6 +234,11 @@ static int Run(const std::vector<std::string>& words, bool json) {
     if (words.empty()) return Usage("no command");
     if (words[0] == "--version") {
         PrintVersion(json);
+        return kSuccess;
+    }
+    if (words[0] == "--manual-page" || words[0] == "--bash-completion") {
+        g_outcome.printed = true;
+        (words[0] == "--manual-page" ? PrintManualPage : PrintBashCompletion)(stdout);
         return kSuccess;
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {

@@ -132,9 +132,21 @@ install(TARGETS tarnix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES include/tarnix/tarnix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnix)
 install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnix)
+# The manual page and the bash completion, written by the tool from its own command table.
+set(tarnix_manual ${CMAKE_BINARY_DIR}/tarnix.1 ${CMAKE_BINARY_DIR}/tarnix.bash-completion)
+add_custom_command(
+  OUTPUT ${tarnix_manual}
+  COMMAND sh -c "\"$1\" --manual-page >\"$2\" && \"$1\" --bash-completion >\"$3\"" manual
+          $<TARGET_FILE:tarnix_cli> ${tarnix_manual}
+  DEPENDS tarnix_cli VERBATIM
+  COMMENT "tarnix(1) and its bash completion from the command table")
+add_custom_target(tarnix_manual ALL DEPENDS ${tarnix_manual})
+install(FILES ${CMAKE_BINARY_DIR}/tarnix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/tarnix.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME tarnix)
 # What the install takes, built without the tests (scripts/install).
 add_custom_target(tarnix_install_parts)
-add_dependencies(tarnix_install_parts libtarnix tarnix_cli)
+add_dependencies(tarnix_install_parts libtarnix tarnix_cli tarnix_manual)
 
 if(TARNIX_TESTS)
 # Native tests of the real platform that need no pty (files, processes, the tool, the install):
@@ -190,6 +202,10 @@ endforeach()
 # without its node.
 add_test(NAME symbol_map_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/symbol_map_test.sh
                                       ${CMAKE_SOURCE_DIR} $<TARGET_FILE:libtarnix>)
+
+# The manual page and the completion against the tool's command table.
+add_test(NAME manual_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/manual_test.sh $<TARGET_FILE:tarnix_cli>
+                                  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 
 # The header in every language mode from C89 and C++98 up.
 add_test(NAME header_modes_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/header_modes_test.sh
