@@ -1,7 +1,7 @@
 # Tarnix: make demo · make test · make build · make bench · make install · make fuzz
 # Every target first installs what the machine lacks (scripts/bootstrap), and only what it
 # needs: make install, and make build PRESETS=native, take the native set alone (no Wine).
-.PHONY: all bootstrap build test demo bench unit runtime install uninstall fuzz clean format stress
+.PHONY: all bootstrap build test demo bench unit runtime install uninstall deb docs fuzz clean format stress
 PRESETS ?= native native-asan fuzz win32 win64
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -68,6 +68,19 @@ install: bootstrap
 
 uninstall:
 	@scripts/install --uninstall "$(PREFIX)"
+
+# The API reference (C, COM and Python) as HTML in build/native/docs; fails when a public
+# name is undocumented.
+docs: BOOTSTRAP = native
+docs: bootstrap
+	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
+	@cmake --build build/native --target tarnix_docs
+
+# The Debian packages libtarnix1, libtarnix-dev, tarnix and python3-tarnix, in build/deb,
+# checked with lintian.
+deb: BOOTSTRAP = packaging
+deb: bootstrap
+	@JOBS=$(JOBS) scripts/deb build/deb
 
 format:
 	clang-format -i $$(git ls-files '*.c' '*.cpp' '*.h')

@@ -144,6 +144,12 @@ add_custom_target(tarnix_manual ALL DEPENDS ${tarnix_manual})
 install(FILES ${CMAKE_BINARY_DIR}/tarnix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/tarnix.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME tarnix)
+# make docs: the API reference of the header, the IDL and the Python package, as HTML in
+# build/native/docs; an undocumented public name fails it.
+add_custom_target(tarnix_docs
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/api_reference.py ${CMAKE_SOURCE_DIR}/include/tarnix/tarnix.h
+          ${CMAKE_SOURCE_DIR}/resources/tarnix.idl ${CMAKE_SOURCE_DIR}/python ${CMAKE_BINARY_DIR}/docs
+  COMMENT "The API reference")
 # What the install takes, built without the tests (scripts/install).
 add_custom_target(tarnix_install_parts)
 add_dependencies(tarnix_install_parts libtarnix tarnix_cli tarnix_manual)
@@ -206,6 +212,9 @@ add_test(NAME symbol_map_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_pty
 # The manual page and the completion against the tool's command table.
 add_test(NAME manual_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/manual_test.sh $<TARGET_FILE:tarnix_cli>
                                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+
+# The reference generator, and its failure on an undocumented name.
+add_test(NAME docs_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/docs_test.sh ${CMAKE_SOURCE_DIR})
 
 # The header in every language mode from C89 and C++98 up.
 add_test(NAME header_modes_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/header_modes_test.sh

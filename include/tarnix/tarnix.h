@@ -65,6 +65,7 @@ extern "C" {
 /* Results and the last error                                                               */
 /* ---------------------------------------------------------------------------------------- */
 
+/* The result of every call that can fail: TARNIX_OK or a negative value (see "Results" above). */
 enum tarnix_return {
     TARNIX_OK = 0,
     /* An argument is invalid: a NULL pointer, a value type without a table, a radio name
@@ -427,7 +428,7 @@ struct tarnix_probe_finding {
     int32_t lines;           /* 1 when CTS and DSR were both on */
     int32_t write_error;     /* the system error code when the probe bytes could not be written */
     uint32_t received_count; /* bytes that came back, at most 19 */
-    uint8_t received[19];
+    uint8_t received[19];    /* those bytes */
 };
 
 /* A SerialPort object of the Windows library: a port number (0: none), the line settings
