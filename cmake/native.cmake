@@ -244,6 +244,15 @@ if(NOT TARNIX_SANITIZE)
                                      ${CMAKE_SOURCE_DIR}/python/tarnix)
 endif()
 
+# A fresh Debian root: the native set alone, make install and uninstall, the Python recipe,
+# the Debian packages installed, upgraded and purged. It downloads the root once (kept in the
+# build folder) and the native set each run: a few minutes, more on a small machine.
+if(NOT TARNIX_SANITIZE)
+  add_test(NAME debian_root_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/debian/root_test.sh ${CMAKE_BINARY_DIR}
+                                         ${CMAKE_SOURCE_DIR})
+  set_tests_properties(debian_root_test PROPERTIES TIMEOUT 2400)
+endif()
+
 # The Linux platform on real ptys, with peer processes on socat pairs.
 file(GLOB posix_test_sources CONFIGURE_DEPENDS tests/with_ptys/*.cpp)
 add_executable(posix_tests ${posix_test_sources} tests/support/run_program.cpp)

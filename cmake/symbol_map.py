@@ -4,7 +4,10 @@ in exactly one version node, every name of the script is a call of the header, a
 form one line, each inheriting the one before. With --library, also that the built library
 exports each call under its node and nothing else.
 
-symbol_map.py HEADER MAP [--library FILE] [--stamp FILE]"""
+With --debian-symbols, writes the Debian symbols file of the library: each call, and each
+node's own symbol, with the release that brought its node (TARNIX_1.1: 1.1.0).
+
+symbol_map.py HEADER MAP [--library FILE] [--stamp FILE] [--debian-symbols FILE]"""
 
 import argparse
 import re
@@ -92,12 +95,23 @@ def check_library(library: str, node_of: dict, nodes: list) -> list:
     return problems
 
 
+def debian_symbols(node_of: dict, nodes: list) -> str:
+    """The symbols file of libtarnix<major> for the calls and nodes."""
+    major = nodes[0].split("_")[1].split(".")[0]
+    release = {node: node.split("_")[1] + ".0" for node in nodes}
+    lines = [f"libtarnix.so.{major} libtarnix{major} #MINVER#", "* Build-Depends-Package: libtarnix-dev"]
+    lines += [f" {node}@{node} {release[node]}" for node in nodes]
+    lines += [f" {symbol}@{node} {release[node]}" for symbol, node in sorted(node_of.items())]
+    return "\n".join(lines) + "\n"
+
+
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("header")
     parser.add_argument("map")
     parser.add_argument("--library")
     parser.add_argument("--stamp")
+    parser.add_argument("--debian-symbols")
     args = parser.parse_args()
     problems, node_of, nodes = check(Path(args.header).read_text(), Path(args.map).read_text())
     if not problems and args.library:
@@ -106,6 +120,8 @@ def main() -> int:
         print(f"{args.map}: {problem}", file=sys.stderr)
     if problems:
         return 1
+    if args.debian_symbols:
+        Path(args.debian_symbols).write_text(debian_symbols(node_of, nodes))
     if args.stamp:
         Path(args.stamp).write_text("checked\n")
     return 0
