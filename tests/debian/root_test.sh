@@ -8,6 +8,10 @@
 # The root comes from Debian's archive once (mmdebstrap, kept in the build folder); the
 # packages are built here with make deb's script, lintian included.
 set -euo pipefail
+# A root of its own, chroot and mounts take root: a user runs it through sudo, as bootstrap.
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo -n JOBS="${JOBS:-4}" bash "$0" "$@"
+fi
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 export JOBS=${JOBS:-4}
