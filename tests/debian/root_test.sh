@@ -10,7 +10,7 @@
 set -euo pipefail
 # A root of its own, chroot and mounts take root: a user runs it through sudo, as bootstrap.
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo -n JOBS="${JOBS:-4}" bash "$0" "$@"
+  exec sudo -n env JOBS="${JOBS:-4}" bash "$0" "$@"
 fi
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
