@@ -167,8 +167,17 @@ def python_items(package_dir: str, missing: List[str]) -> List[Item]:
     return items
 
 
-def section(title: str, items: List[Item]) -> str:
-    parts = [f"<h2>{html.escape(title)}</h2>"]
+def header_conventions(source: str) -> str:
+    """The header's opening comment, which states the contract of every call, as HTML."""
+    match = re.match(r"\s*/\*(.*?)\*/", source, re.S)
+    if not match:
+        return ""
+    text = "\n".join(re.sub(r"^ ?\* ?", "", line) for line in match.group(1).split("\n"))
+    return "".join(f"<p>{html.escape(block.strip())}</p>" for block in re.split(r"\n\s*\n", text) if block.strip())
+
+
+def section(title: str, items: List[Item], intro: str = "") -> str:
+    parts = [f"<h2>{html.escape(title)}</h2>", intro]
     for kind, name, text, members in items:
         parts.append(f'<h3 id="{html.escape(name.split("(")[0])}"><small>{kind}</small> <code>{html.escape(name)}</code></h3>')
         parts.append(f"<p>{html.escape(text)}</p>")
@@ -199,7 +208,7 @@ def main() -> int:
         "<style>body{font-family:sans-serif;max-width:60em;margin:auto} small{color:#666}"
         " dt{font-weight:bold;margin-top:.5em}</style></head><body>",
         "<h1>Tarnix API reference</h1>",
-        section("C API (include/tarnix/tarnix.h)", c_items),
+        section("C API (include/tarnix/tarnix.h)", c_items, header_conventions(Path(header).read_text())),
         section("COM type library (resources/tarnix.idl)", com_items),
         section("Python package tarnix", py_items),
         "</body></html>",
