@@ -53,6 +53,15 @@ same_as /tmp/with_notes "make uninstall PREFIX=/opt/radio"
 [ "$(cat /opt/radio/lib/notes.txt)" = mine ] || fail "the user's file"
 rm -r /opt/radio
 
+step "make install PREFIX=/usr takes the multiarch folder"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+make install PREFIX=/usr DESTDIR=/tmp/stage >/dev/null
+[ -e "/tmp/stage/usr/lib/$multiarch/libtarnix.so.1" ] || fail "no /usr/lib/$multiarch/libtarnix.so.1"
+[ "$(readlink -m "$(pkg-config --variable=libdir "/tmp/stage/usr/lib/$multiarch/pkgconfig/tarnix.pc")")" = \
+  "/tmp/stage/usr/lib/$multiarch" ] || fail "tarnix.pc's libdir"
+[ ! -e /tmp/stage/usr/share/tarnix/install_manifest.txt ] || fail "a staged install wrote a manifest"
+rm -r /tmp/stage
+
 step "the Python recipe of docs/python.md, as written"
 recipe=$(awk '/offline:/ { found = 1; next } found && /^```sh/ { inside = 1; next } inside && /^```/ { exit } inside' docs/python.md)
 [ -n "$recipe" ] || fail "no recipe in docs/python.md"
