@@ -1,18 +1,23 @@
 # Tarnix: make demo · make test · make build · make bench · make install · make fuzz
-# Every target first installs what the machine lacks (scripts/bootstrap).
-.PHONY: all bootstrap build test demo bench unit runtime install fuzz fuzz-merge clean format stress
-PRESETS := native native-asan fuzz win32 win64
+# Every target first installs what the machine lacks (scripts/bootstrap), and only what it
+# needs: make install, and make build PRESETS=native, take the native set alone (no Wine).
+.PHONY: all bootstrap build test demo bench unit runtime install uninstall deb docs fuzz fuzz-merge clean format stress
+PRESETS ?= native native-asan fuzz win32 win64
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+BOOTSTRAP ?= $(if $(filter-out native,$(PRESETS)),all,native)
 
 all: build
 
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap $(BOOTSTRAP)
 
+# A native folder that make install configured before the tests' packages were there is
+# configured again, so that it gains the tests.
 build: bootstrap
 	@for p in $(PRESETS); do \
-	  [ -f build/$$p/build.ninja ] || cmake --preset $$p >/dev/null || exit 1; \
+	  if [ ! -f build/$$p/build.ninja ] || grep -q tests_need_googletest build/$$p/CTestTestfile.cmake 2>/dev/null; then \
+	    cmake --preset $$p >/dev/null || exit 1; fi; \
 	  cmake --build build/$$p -j $(JOBS) || exit 1; \
 	done
 
@@ -57,12 +62,29 @@ fuzz-merge: build
 	@scripts/fuzz merge
 
 # The native library, its header, the tarnix tool and tarnix.pc, under PREFIX (default
-# /usr/local); DESTDIR stages the install.
+# /usr/local; /usr takes the multiarch library folder); DESTDIR stages the install. Each
+# prefix keeps a manifest of its own install, which make uninstall PREFIX=... follows.
 PREFIX ?= /usr/local
+install: BOOTSTRAP = native
 install: bootstrap
 	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
-	@cmake --build build/native -j $(JOBS) --target libtarnix tarnix_cli
-	cmake --install build/native --prefix $(PREFIX)
+	@CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) DESTDIR="$(DESTDIR)" scripts/install build/native "$(PREFIX)"
+
+uninstall:
+	@scripts/install --uninstall "$(PREFIX)"
+
+# The API reference (C, COM and Python) as HTML in build/native/docs; fails when a public
+# name is undocumented.
+docs: BOOTSTRAP = native
+docs: bootstrap
+	@[ -f build/native/build.ninja ] || cmake --preset native >/dev/null
+	@cmake --build build/native --target tarnix_docs
+
+# The Debian packages libtarnix1, libtarnix-dev, tarnix and python3-tarnix, in build/deb,
+# checked with lintian.
+deb: BOOTSTRAP = packaging
+deb: bootstrap
+	@JOBS=$(JOBS) scripts/deb build/deb
 
 format:
 	clang-format -i $$(git ls-files '*.c' '*.cpp' '*.h')

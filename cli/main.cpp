@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/manual.h"
 #include "tarnix/tarnix.h"
 
 namespace tarnix::cli {
@@ -196,7 +197,8 @@ static void PrintOverview(bool json) {
         }
     std::printf(
         "\n--json prints one JSON document for scripts, also for an error and for --help; --help\n"
-        "explains a command; --version tells the version.\n"
+        "explains a command; --version tells the version; --manual-page and --bash-completion\n"
+        "print the manual page and the bash completion.\n"
         "Exit codes: 0 success, 1 negative finding, 2 bad usage.\n");
 }
 
@@ -289,6 +291,11 @@ static int Run(const std::vector<std::string>& words, bool json) {
     if (words.empty()) return Usage("no command");
     if (words[0] == "--version") {
         PrintVersion(json);
+        return kSuccess;
+    }
+    if (words[0] == "--manual-page" || words[0] == "--bash-completion") {
+        g_outcome.printed = true;
+        (words[0] == "--manual-page" ? PrintManualPage : PrintBashCompletion)(stdout);
         return kSuccess;
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {

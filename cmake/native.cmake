@@ -1,5 +1,12 @@
 # Native build: the portable logic, its unit tests (with fakes of the platform) and benchmarks.
-find_package(GTest REQUIRED)
+# The tests need GoogleTest (scripts/bootstrap test); the library, the tool and their install
+# do not, so that a machine with the native set alone builds and installs them.
+option(TARNIX_BUILD_TESTS "Build the native tests where GoogleTest is there" ON)
+set(TARNIX_TESTS OFF)
+if(TARNIX_BUILD_TESTS)
+  find_package(GTest QUIET)
+  set(TARNIX_TESTS ${GTest_FOUND})
+endif()
 find_package(benchmark QUIET)
 
 if(TARNIX_SANITIZE)
@@ -12,6 +19,10 @@ include(cmake/string_table.cmake)
 target_include_directories(tarnix_logic PRIVATE ${CMAKE_BINARY_DIR}/generated)
 
 enable_testing()
+if(TARNIX_BUILD_TESTS AND NOT TARNIX_TESTS)
+  add_test(NAME tests_need_googletest COMMAND sh -c "echo 'GoogleTest is missing: scripts/bootstrap test' >&2; exit 1")
+endif()
+if(TARNIX_TESTS)
 # A GoogleTest program where no test passed, or one skipped, has shown nothing.
 set(gtest_ran_nothing "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")
 file(GLOB fake_sources CONFIGURE_DEPENDS tests/unit/fakes/*.cpp)
@@ -50,6 +61,7 @@ if(benchmark_FOUND AND NOT TARNIX_SANITIZE)
     target_link_libraries(tarnix_bench PRIVATE tarnix_fakes benchmark::benchmark benchmark::benchmark_main)
   endif()
 endif()
+endif()
 
 # libtarnix.so: the C API (capi/) over the logic and platform/posix/. Only the tarnix_* calls
 # of include/tarnix/tarnix.h are exported; the logic's C++ symbols stay inside.
@@ -74,6 +86,16 @@ target_compile_definitions(libtarnix PRIVATE TARNIX_BUILD_VERSION="${PROJECT_VER
 set(tarnix_map ${CMAKE_SOURCE_DIR}/cmake/libtarnix.map)
 target_link_options(libtarnix PRIVATE -Wl,--version-script=${tarnix_map})
 set_property(TARGET libtarnix APPEND PROPERTY LINK_DEPENDS ${tarnix_map})
+# A call of the header in no version node (or a node naming no call) fails the build.
+find_program(PYTHON3 python3 REQUIRED)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/symbol_map.checked
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/symbol_map.py ${CMAKE_SOURCE_DIR}/include/tarnix/tarnix.h ${tarnix_map}
+          --stamp ${CMAKE_BINARY_DIR}/symbol_map.checked
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/symbol_map.py ${CMAKE_SOURCE_DIR}/include/tarnix/tarnix.h ${tarnix_map}
+  COMMENT "Every call of tarnix.h under its version node")
+add_custom_target(tarnix_symbol_map DEPENDS ${CMAKE_BINARY_DIR}/symbol_map.checked)
+add_dependencies(libtarnix tarnix_symbol_map)
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 
 # The tarnix tool: a program of the C API like any other (cli/ includes only tarnix.h).
@@ -113,7 +135,30 @@ install(TARGETS libtarnix LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS tarnix_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES include/tarnix/tarnix.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnix)
 install(FILES ${CMAKE_BINARY_DIR}/tarnix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnix)
+# The manual page and the bash completion, written by the tool from its own command table.
+set(tarnix_manual ${CMAKE_BINARY_DIR}/tarnix.1 ${CMAKE_BINARY_DIR}/tarnix.bash-completion)
+add_custom_command(
+  OUTPUT ${tarnix_manual}
+  COMMAND sh -c "\"$1\" --manual-page >\"$2\" && \"$1\" --bash-completion >\"$3\"" manual
+          $<TARGET_FILE:tarnix_cli> ${tarnix_manual}
+  DEPENDS tarnix_cli VERBATIM
+  COMMENT "tarnix(1) and its bash completion from the command table")
+add_custom_target(tarnix_manual ALL DEPENDS ${tarnix_manual})
+install(FILES ${CMAKE_BINARY_DIR}/tarnix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/tarnix.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME tarnix)
+# make docs: the API reference of the header, the IDL and the Python package, as HTML in
+# build/native/docs; an undocumented public name fails it.
+add_custom_target(tarnix_docs
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/api_reference.py ${CMAKE_SOURCE_DIR}/include/tarnix/tarnix.h
+          ${CMAKE_SOURCE_DIR}/resources/tarnix.idl ${CMAKE_SOURCE_DIR}/python ${CMAKE_BINARY_DIR}/docs
+  COMMENT "The API reference")
+# What the install takes, built without the tests (scripts/install).
+add_custom_target(tarnix_install_parts)
+add_dependencies(tarnix_install_parts libtarnix tarnix_cli tarnix_manual)
 
+if(TARNIX_TESTS)
 # Native tests of the real platform that need no pty (files, processes, the tool, the install):
 # tests/without_ptys/*.cpp in one GoogleTest program. tests/*_ptys/*.c: each a C program of the C API.
 file(GLOB native_sources CONFIGURE_DEPENDS tests/without_ptys/*.cpp)
@@ -174,6 +219,22 @@ foreach(src IN LISTS c_test_sources)
   add_test(NAME ${name} COMMAND ${name})
 endforeach()
 
+# The version-node check against the built library, and failing for a call added to the header
+# without its node.
+add_test(NAME symbol_map_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/symbol_map_test.sh
+                                      ${CMAKE_SOURCE_DIR} $<TARGET_FILE:libtarnix>)
+
+# The manual page and the completion against the tool's command table.
+add_test(NAME manual_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/manual_test.sh $<TARGET_FILE:tarnix_cli>
+                                  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+
+# The reference generator, and its failure on an undocumented name.
+add_test(NAME docs_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/docs_test.sh ${CMAKE_SOURCE_DIR})
+
+# The header in every language mode from C89 and C++98 up.
+add_test(NAME header_modes_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/header_modes_test.sh
+                                        ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_SOURCE_DIR}/include)
+
 # make install's result in a fresh prefix: the tool runs, and a C program builds with
 # pkg-config alone and runs.
 if(NOT TARNIX_SANITIZE)
@@ -193,6 +254,9 @@ if(NOT TARNIX_SANITIZE)
                                      $<TARGET_FILE:cable_lines>)
   # Both of the package's conditional tests have what they need here: a skip is a broken run.
   set_tests_properties(python PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "[0-9]+ skipped|no tests ran")
+  # The package is typed (py.typed): Debian's mypy holds it to --strict.
+  add_test(NAME python_types COMMAND /usr/bin/python3 -m mypy --strict --cache-dir ${CMAKE_BINARY_DIR}/mypy_cache
+                                     ${CMAKE_SOURCE_DIR}/python/tarnix)
 endif()
 
 # The package's declarations of the C API against the header (codes, struct layouts as C
@@ -202,6 +266,15 @@ if(NOT TARNIX_SANITIZE)
   add_test(NAME python_declarations COMMAND ${PYTHON3} ${declarations}.py ${CMAKE_SOURCE_DIR} ${CMAKE_C_COMPILER})
   add_test(NAME python_declarations_drift COMMAND ${PYTHON3} ${declarations}_test.py ${CMAKE_SOURCE_DIR}
                                                   ${CMAKE_C_COMPILER})
+endif()
+
+# A fresh Debian root: the native set alone, make install and uninstall, the Python recipe,
+# the Debian packages installed, upgraded and purged. It downloads the root once (kept in the
+# build folder) and the native set each run: a few minutes, more on a small machine.
+if(NOT TARNIX_SANITIZE)
+  add_test(NAME debian_root COMMAND bash ${CMAKE_SOURCE_DIR}/tests/debian/root_test.sh ${CMAKE_BINARY_DIR}
+                                    ${CMAKE_SOURCE_DIR})
+  set_tests_properties(debian_root PROPERTIES TIMEOUT 2400)
 endif()
 
 # The Linux platform on real ptys, with peer processes on socat pairs.
@@ -235,4 +308,5 @@ if(NOT TARNIX_SANITIZE)
   target_compile_options(bench_capi PRIVATE ${TARNIX_WARNINGS})
   target_link_libraries(bench_capi PRIVATE libtarnix)
   add_dependencies(bench_capi tarnix_cli bench_trivial)
+endif()
 endif()

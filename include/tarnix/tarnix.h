@@ -39,6 +39,10 @@
 #ifndef TARNIX_TARNIX_H
 #define TARNIX_TARNIX_H
 
+/* The header is C89 and C++98 as well as every later standard: block comments only, no
+   enumerator list that ends with a comma, no type wider than 32 bits. The fixed-width types
+   come from the C99 header stdint.h, which the C libraries this builds on give to C89 and
+   C++98 programs too. */
 #include <stddef.h>
 #include <stdint.h>
 
@@ -67,6 +71,7 @@ extern "C" {
 /* Results and the last error                                                               */
 /* ---------------------------------------------------------------------------------------- */
 
+/* The result of every call that can fail: TARNIX_OK or a negative value (see "Results" above). */
 enum tarnix_return {
     TARNIX_OK = 0,
     /* An argument is invalid: a NULL pointer, a value type without a table, a radio name
@@ -90,7 +95,7 @@ enum tarnix_return {
     /* The programming cable is not on the port, or on none of the ports. */
     TARNIX_ERR_NO_CABLE = -21,
     /* A write's time-out ran out before every byte was sent. */
-    TARNIX_ERR_TIMEOUT = -22,
+    TARNIX_ERR_TIMEOUT = -22
 };
 
 /* The system error code of the calling thread's last failed call, in the numbering the
@@ -153,7 +158,7 @@ enum tarnix_value_type {
     TARNIX_STEP = 9,
     TARNIX_TONE_MODE = 10,
     TARNIX_POWER = 11,
-    TARNIX_CTCSS = 13,
+    TARNIX_CTCSS = 13
 };
 
 /* The value type of a name ("power", "ctcss", "tone-mode", ...; letter case ignored) or of a
@@ -248,8 +253,8 @@ enum tarnix_direction {
     TARNIX_SIMPLEX = 0,
     TARNIX_MINUS = 1,
     TARNIX_PLUS = 2,
-    TARNIX_NO_USABLE_OFFSET = 3,        /* radio type 0: the distance is no usable offset */
-    TARNIX_NO_USABLE_OFFSET_TYPE1 = -1, /* radio type 1: the same */
+    TARNIX_NO_USABLE_OFFSET = 3,       /* radio type 0: the distance is no usable offset */
+    TARNIX_NO_USABLE_OFFSET_TYPE1 = -1 /* radio type 1: the same */
 };
 
 /* The standard repeater offset of a frequency by the band table (600000 for 146520000). */
@@ -301,7 +306,7 @@ TARNIX_API enum tarnix_return tarnix_transmit_frequency(int32_t rx, int32_t offs
 enum tarnix_setting_type {
     TARNIX_SETTING_STRING = 1, /* text, every byte, no terminating NUL */
     TARNIX_SETTING_BINARY = 3, /* bytes as they are */
-    TARNIX_SETTING_DWORD = 4,  /* 4 bytes, little-endian */
+    TARNIX_SETTING_DWORD = 4   /* 4 bytes, little-endian */
 };
 
 /* The path of a radio's settings file (whether or not it exists). */
@@ -423,9 +428,9 @@ TARNIX_API enum tarnix_return tarnix_device_latency(const char* device, int32_t*
 
 /* The port classes and the probe's outcomes, as the Windows library numbers them. */
 enum tarnix_port_class {
-    TARNIX_CLASS_CABLE = 1,    /* the programming cable is on this port */
-    TARNIX_CLASS_USABLE = 2,   /* a usable port without the cable */
-    TARNIX_CLASS_UNUSABLE = 3, /* held elsewhere, absent, or a device that answers */
+    TARNIX_CLASS_CABLE = 1,   /* the programming cable is on this port */
+    TARNIX_CLASS_USABLE = 2,  /* a usable port without the cable */
+    TARNIX_CLASS_UNUSABLE = 3 /* held elsewhere, absent, or a device that answers */
 };
 enum tarnix_probe_outcome {
     TARNIX_PROBE_HELD = 0,          /* another program holds the port (or it is the object's own) */
@@ -434,7 +439,7 @@ enum tarnix_probe_outcome {
     TARNIX_PROBE_ANSWERED = 3,      /* 5 bytes or more came back: a device that answers */
     TARNIX_PROBE_CABLE = 5,         /* the exact echo of "at\r\n", with CTS and DSR on */
     TARNIX_PROBE_ECHO_NO_LINES = 6, /* the exact echo, but CTS and DSR not both on */
-    TARNIX_PROBE_LINES_ONLY = 7,    /* nothing came back, but CTS and DSR were on */
+    TARNIX_PROBE_LINES_ONLY = 7     /* nothing came back, but CTS and DSR were on */
 };
 
 /* What the probe found on one port. */
@@ -446,7 +451,7 @@ struct tarnix_probe_finding {
     int32_t lines;           /* 1 when CTS and DSR were both on */
     int32_t write_error;     /* the system error code when the probe bytes could not be written */
     uint32_t received_count; /* bytes that came back, at most 19 */
-    uint8_t received[19];
+    uint8_t received[19];    /* those bytes */
 };
 
 /* A SerialPort object of the Windows library: a port number (0: none), the line settings
@@ -631,7 +636,7 @@ enum tarnix_modem_line {
     TARNIX_LINE_CTS = 0x10,
     TARNIX_LINE_DSR = 0x20,
     TARNIX_LINE_RI = 0x40,
-    TARNIX_LINE_DCD = 0x80,
+    TARNIX_LINE_DCD = 0x80
 };
 
 /* The lines that are on, as enum tarnix_modem_line bits, in *lines (0 on failure). A device
@@ -684,7 +689,7 @@ enum tarnix_port_field {
     TARNIX_FIELD_PRODUCT = 5,       /* USB */
     TARNIX_FIELD_INTERFACE = 6,     /* the USB interface's text */
     TARNIX_FIELD_LOCATION = 7,      /* the USB interface's place: 1-1.2:1.0 */
-    TARNIX_FIELD_DRIVER = 8,        /* ftdi_sio, cdc_acm, serial8250 */
+    TARNIX_FIELD_DRIVER = 8         /* ftdi_sio, cdc_acm, serial8250 */
 };
 
 /* A text of device `index`. TARNIX_ERR_NOT_FOUND past the last device, TARNIX_ERR_ARG for

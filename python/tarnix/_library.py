@@ -6,11 +6,12 @@ import ctypes
 import ctypes.util
 import operator
 import os
+import site
 import sys
 import sysconfig
 import threading
 from pathlib import Path
-from typing import Any, Callable, Iterator, List, Optional
+from typing import Any, Callable, Iterator, List, Optional, Tuple, Type
 
 import errno as _errno
 
@@ -180,12 +181,15 @@ def result_type(name: str) -> Any:
 
 
 def _prefixes() -> Iterator[Path]:
-    """The install prefixes where the library may lie beside this package."""
+    """The install prefixes where the library may lie: the package's own, the environment's,
+    and the user's base (~/.local, where make install PREFIX=$HOME/.local puts it, for a
+    package installed into a virtual environment)."""
     here = Path(__file__).resolve().parent
     # <prefix>/lib/python3.11/site-packages/tarnix, <prefix>/lib/python3/dist-packages/tarnix
     if len(here.parents) > 3:
         yield here.parents[3]
     yield Path(sys.prefix)
+    yield Path(site.getuserbase())
 
 
 def candidates() -> List[str]:
@@ -277,7 +281,7 @@ def error_of(result: int, name: str = "", filename: Optional[str] = None) -> Tar
     caption = _last_text(library.tarnix_last_error_caption)
     code = library.tarnix_last_error_code()
     number = library.tarnix_last_error_errno()
-    kind: type = TarnixError
+    kind: Type[TarnixError] = TarnixError
     if result == ERR_ARG:
         kind = ArgumentError
     elif result == ERR_TIMEOUT:
@@ -297,11 +301,13 @@ def check(result: int, *allowed: int, name: str = "", filename: Optional[str] = 
     raise error_of(result, name, filename)
 
 
-def call(name: str, *args: Any, allowed: tuple = (), filename: Optional[str] = None) -> int:
+def call(name: str, *args: Any, allowed: Tuple[int, ...] = (), filename: Optional[str] = None) -> int:
+    """Calls `name` with `args`: its result when it is TARNIX_OK or one of `allowed`, the
+    exception otherwise, naming `filename` where the call has one."""
     return check(getattr(lib(), name)(*args), *allowed, name=name, filename=filename)
 
 
-def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
+def text(name: str, *args: Any, allowed: Tuple[int, ...] = ()) -> Optional[str]:
     """A call's text out, grown until it fits; None when the result is one of `allowed`."""
     function = getattr(lib(), name)
     size = 256
@@ -318,7 +324,8 @@ def text(name: str, *args: Any, allowed: tuple = ()) -> Optional[str]:
         return buffer.raw[: length.value].decode(ENCODING, ERRORS)
 
 
-def encode(value: str, what: str = "text") -> bytes:
+def encode(value: object, what: str = "text") -> bytes:
+    """A text as the library takes it: 8-bit, without a NUL; ArgumentError otherwise."""
     if not isinstance(value, str):
         raise ArgumentError(f"The {what} is a str, not {type(value).__name__}.", ERR_ARG)
     try:

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import ctypes
 from dataclasses import dataclass
-from typing import List, Optional, Union
+from typing import List, Optional, Tuple, Union
 
 from . import _library as L
 
@@ -36,6 +36,7 @@ class PortInfo:
 
     @property
     def usb(self) -> bool:
+        """True for a USB device."""
         return self.vid is not None
 
     @property
@@ -93,9 +94,9 @@ def _port_info(handle: ctypes.c_void_p, index: int) -> PortInfo:
     )
 
 
-def port_table() -> List[tuple]:
+def port_table() -> List[Tuple[int, str]]:
     """The port table as (number, device) pairs, in the order of the numbers."""
-    table = []
+    table: List[Tuple[int, str]] = []
     while True:
         number = ctypes.c_int32(0)
         device = L.text("tarnix_port_table_at", len(table), ctypes.byref(number), allowed=(L.ERR_NOT_FOUND,))
@@ -119,6 +120,7 @@ class Finding:
 
     @property
     def cable(self) -> bool:
+        """True when the programming cable is on the port."""
         return self.port_class == CLASS_CABLE
 
 

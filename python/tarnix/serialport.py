@@ -5,7 +5,7 @@ from __future__ import annotations
 import ctypes
 import math
 import time
-from typing import Optional, Union
+from typing import Optional, Tuple, Union
 
 from . import _library as L
 from .errors import ArgumentError, TarnixError
@@ -80,6 +80,7 @@ class Serial:
 
     @property
     def port(self) -> Port:
+        """The port: a device path, a port-table number, "COM3", or None (no port yet); setting it does not open it."""
         return self._port
 
     @port.setter
@@ -94,6 +95,7 @@ class Serial:
 
     @property
     def baudrate(self) -> int:
+        """The speed in baud; setting it on an open port opens the port again at the new speed."""
         return self._baudrate
 
     @baudrate.setter
@@ -105,6 +107,7 @@ class Serial:
 
     @property
     def bytesize(self) -> int:
+        """The data bits of a byte, 5 to 8; set as the baud rate."""
         return self._bytesize
 
     @bytesize.setter
@@ -116,6 +119,7 @@ class Serial:
 
     @property
     def parity(self) -> str:
+        """The parity, one of "N", "O", "E", "M", "S"; set as the baud rate."""
         return self._parity
 
     @parity.setter
@@ -127,6 +131,7 @@ class Serial:
 
     @property
     def stopbits(self) -> float:
+        """The stop bits, 1, 1.5 or 2; set as the baud rate."""
         return self._stopbits
 
     @stopbits.setter
@@ -138,6 +143,7 @@ class Serial:
 
     @property
     def timeout(self) -> Optional[float]:
+        """The read time-out in seconds: None or infinity waits without limit, 0 not at all."""
         return self._timeout
 
     @timeout.setter
@@ -147,6 +153,7 @@ class Serial:
 
     @property
     def write_timeout(self) -> Optional[float]:
+        """The write time-out in seconds, as the read time-out."""
         return self._write_timeout
 
     @write_timeout.setter
@@ -163,6 +170,7 @@ class Serial:
 
     @property
     def is_open(self) -> bool:
+        """True while the object holds an open port."""
         if not self._handle:
             return False
         opened = ctypes.c_int32(0)
@@ -250,6 +258,8 @@ class Serial:
         return bytes(line)
 
     def readline(self, size: Optional[int] = None) -> bytes:
+        """The bytes up to and with the next line feed, or fewer when `size` bytes came first or the
+        read time-out ran out (see read_until)."""
         return self.read_until(b"\n", size)
 
     def write(self, data: Union[bytes, bytearray, memoryview]) -> int:
@@ -258,7 +268,7 @@ class Serial:
         buffer = (ctypes.c_uint8 * max(len(block), 1)).from_buffer_copy(block or b"\0")
         return self._transfer("tarnix_port_write_wait", buffer, len(block), self._write_timeout_ms)
 
-    def _transfer(self, name: str, buffer: ctypes.Array, size: int, timeout_ms: int) -> int:
+    def _transfer(self, name: str, buffer: ctypes.Array[ctypes.c_uint8], size: int, timeout_ms: int) -> int:
         """The bytes a waiting read or write moved under one time-out. The library is called
         for a slice of the wait at a time, so that Python handles Ctrl+C meanwhile, as in its
         own blocking calls."""
@@ -281,7 +291,7 @@ class Serial:
             if done >= size or last:
                 return done
 
-    def _queues(self) -> tuple:
+    def _queues(self) -> Tuple[int, int]:
         waiting, unsent = ctypes.c_size_t(0), ctypes.c_size_t(0)
         L.call("tarnix_port_queues", self._handle, ctypes.byref(waiting), ctypes.byref(unsent))
         return waiting.value, unsent.value
@@ -319,6 +329,7 @@ class Serial:
 
     @property
     def dtr(self) -> bool:
+        """The DTR line: on (True) or off; opening switches it on. Set on a closed port, it takes effect at the next open."""
         return self._dtr
 
     @dtr.setter
@@ -329,6 +340,7 @@ class Serial:
 
     @property
     def rts(self) -> bool:
+        """The RTS line, as DTR."""
         return self._rts
 
     @rts.setter
@@ -344,18 +356,22 @@ class Serial:
 
     @property
     def cts(self) -> bool:
+        """True while the far end drives CTS; fails on a device without modem lines (a pty)."""
         return self._modem(_CTS)
 
     @property
     def dsr(self) -> bool:
+        """True while the far end drives DSR; as cts."""
         return self._modem(_DSR)
 
     @property
     def ri(self) -> bool:
+        """True while the far end drives RI (ring indicator); as cts."""
         return self._modem(_RI)
 
     @property
     def cd(self) -> bool:
+        """True while the far end drives DCD (carrier detect); as cts."""
         return self._modem(_DCD)
 
 

@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import ctypes
-from typing import Iterator, MutableMapping, Optional, Union
+from typing import Iterator, List, MutableMapping, Optional, Tuple, Union
 
 from . import _library as L
 
@@ -38,7 +38,7 @@ class Settings(MutableMapping[str, Value]):
         """Raises SettingsDamagedError when the file cannot be read as settings."""
         L.call("tarnix_settings_check", self._radio)
 
-    def raw(self, name: str) -> Optional[tuple]:
+    def raw(self, name: str) -> Optional[Tuple[int, bytes]]:
         """(type, bytes) of a stored value, or None."""
         key = L.encode(name, "setting name")
         kind, length = ctypes.c_uint32(0), ctypes.c_size_t(0)
@@ -94,8 +94,8 @@ class Settings(MutableMapping[str, Value]):
     def __contains__(self, name: object) -> bool:
         return isinstance(name, str) and self.raw(name) is not None
 
-    def _names(self) -> list:
-        names = []
+    def _names(self) -> List[str]:
+        names: List[str] = []
         while True:
             name = L.text("tarnix_settings_name_at", self._radio, len(names), allowed=(L.ERR_NOT_FOUND,))
             if name is None:

@@ -9,7 +9,8 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 pc=$(find "$prefix" -name tarnix.pc)
-for file in "$prefix/bin/tarnix" "$prefix/include/tarnix/tarnix.h" "$pc"; do
+for file in "$prefix/bin/tarnix" "$prefix/include/tarnix/tarnix.h" "$pc" "$prefix/share/man/man1/tarnix.1" \
+  "$prefix/share/bash-completion/completions/tarnix"; do
   [ -e "$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 ls "$(dirname "$(dirname "$pc")")"/libtarnix.so* >/dev/null

@@ -27,8 +27,8 @@ TEST(LibraryPackage, ExportsTheCallsAloneUnderItsVersion) {
     int calls = 0;
     for (std::string line; std::getline(lines, line);) {
         SCOPED_TRACE(line);
-        if (std::regex_match(line, std::regex("[0-9a-f]+ A TARNIX_1\\.0"))) continue;
-        EXPECT_TRUE(std::regex_match(line, std::regex("[0-9a-f]+ T tarnix_[a-z0-9_]+@@TARNIX_1\\.0")));
+        if (std::regex_match(line, std::regex("[0-9a-f]+ A TARNIX_1\\.[0-9]+(@@TARNIX_1\\.[0-9]+)?"))) continue;
+        EXPECT_TRUE(std::regex_match(line, std::regex("[0-9a-f]+ T tarnix_[a-z0-9_]+@@TARNIX_1\\.[0-9]+")));
         ++calls;
     }
     EXPECT_GT(calls, 50);
