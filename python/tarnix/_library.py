@@ -16,7 +16,7 @@ from typing import Any, Callable, Iterator, List, Optional, Tuple, Type
 import errno as _errno
 
 from .errors import (
-    ArgumentError,
+    ArgumentError as ArgumentError,
     NoSuchPortError,
     PortHeldError,
     PortPermissionError,

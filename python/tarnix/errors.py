@@ -30,8 +30,9 @@ class TarnixError(OSError):
         self.result = result
         self.code = code
         self.caption = caption
-        self.errno = errno or None
-        self.strerror = os.strerror(errno) if errno else None
+        # None where no system call failed, as OSError itself has them.
+        self.errno = errno or None  # type: ignore[assignment]
+        self.strerror = os.strerror(errno) if errno else None  # type: ignore[assignment]
         self.filename = filename
 
     def __str__(self) -> str:

@@ -14,6 +14,12 @@ trap 'rm -rf "$work"' EXIT
 
 $check "$header" "$map" --library "$library"
 
+# into_newest NAME: the map with NAME added to the newest node, whether or not it names calls yet.
+into_newest() {
+  awk -v name="$1" '/^TARNIX_1.1 \{/ { node = 1; named = 0 } node && /^  global:/ { named = 1 }
+    node && /^\} TARNIX_1.0;/ { if (!named) print "  global:"; print "    " name ";"; node = 0 } { print }' "$map"
+}
+
 # fails CASE HEADER MAP TEXT: the check refuses the pair and says TEXT.
 fails() {
   if $check "$2" "$3" 2>"$work/err"; then
@@ -27,17 +33,17 @@ sed 's|^#endif /\* TARNIX_TARNIX_H \*/|TARNIX_API int tarnix_added_call(void);\n
 grep -q tarnix_added_call "$work/added.h"
 fails "a call without its node" "$work/added.h" "$map" "tarnix_added_call is declared in the header but in no version node"
 
-sed 's|^TARNIX_1.1 {|&\n  global:\n    tarnix_gone_call;|' "$map" >"$work/gone.map"
+into_newest tarnix_gone_call >"$work/gone.map"
 fails "a name that is no call" "$header" "$work/gone.map" "tarnix_gone_call is in TARNIX_1.1 but is no call of the header"
 
-sed 's|^TARNIX_1.1 {|&\n  global:\n    tarnix_version;|' "$map" >"$work/twice.map"
+into_newest tarnix_version >"$work/twice.map"
 fails "a call in two nodes" "$header" "$work/twice.map" "tarnix_version is in TARNIX_1.0 and in TARNIX_1.1"
 
 sed 's|^    tarnix_version;|    tarnix_v*;|' "$map" >"$work/pattern.map"
 fails "a pattern" "$header" "$work/pattern.map" "tarnix_v*: a pattern"
 
 # The added call in the node of this release passes.
-sed 's|^TARNIX_1.1 {|&\n  global:\n    tarnix_added_call;|' "$map" >"$work/added.map"
+into_newest tarnix_added_call >"$work/added.map"
 $check "$work/added.h" "$work/added.map"
 
 # What the nodes are for, with libraries of stubs under the real script: a program that uses
