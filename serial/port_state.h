@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/converter_latency.h"
 #include "platform/serial_device.h"
@@ -17,6 +19,31 @@ struct OpenOutcome {
     long line_error = 0;        // kOpened: the code of line settings the device refused, else 0
     bool mask_refused = false;  // kOpened: the event mask was refused
     int Result() const { return status == kOpened ? 1 : 0; }
+};
+
+// The failure boxes shown on the open port: each kind of box with each error code once. A port
+// whose every call fails would otherwise stop the user at every call of a polling loop. A
+// transfer that moves bytes, or a new open, lets them show again; a read that returns nothing
+// without an error says nothing about the line (a line whose far end is gone keeps doing it).
+class ShownFailures {
+public:
+    enum Kind { kSystemError, kByteWrite };
+    // Where a box is the call's failure that a program reads, not a window in the user's
+    // way, every call reports its own: each box is shown.
+    explicit ShownFailures(bool once = true) : once_(once) {}
+    // True the first time this kind of box with this code is to be shown.
+    bool First(Kind kind, long code) {
+        if (!once_) return true;
+        for (const auto& [k, c] : shown_)
+            if (k == kind && c == code) return false;
+        shown_.emplace_back(kind, code);
+        return true;
+    }
+    void Forget() { shown_.clear(); }
+
+private:
+    bool once_;
+    std::vector<std::pair<Kind, long>> shown_;
 };
 
 struct PortState {
@@ -36,6 +63,7 @@ struct PortState {
     // The last open's outcome: an open through the object's own interface hands back only its
     // automation result.
     OpenOutcome last_open;
+    ShownFailures shown_failures;  // of the open port
 };
 
 }  // namespace tarnix::serial

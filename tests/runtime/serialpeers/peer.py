@@ -4,7 +4,8 @@
   echo    sends every byte straight back, as a loop-back plug does
   silent  takes everything and answers nothing, as a port with nothing attached
   modem   echoes and answers each command line with OK, as a modem does
-  radio   a radio in clone mode (below)
+  radio [SIZE]  a radio in clone mode (below), holding an image of SIZE bytes to begin with
+          (byte i is (7 * i + 3) mod 255, so that none is 255; none when SIZE is left out)
   leaving echoes until an EOT byte (4) comes: it echoes what came before it and ends, as a
           device that is unplugged in the middle of a transfer (serial_map_returning brings
           a new one up on the same link)
@@ -78,7 +79,8 @@ def talker():
 
 
 def radio():
-    image = b""
+    size = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    image = bytes((7 * i + 3) % 255 for i in range(size))
     pending = bytearray()
     for data in chunks():
         pending += data
