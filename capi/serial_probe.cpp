@@ -7,6 +7,7 @@
 #include "capi/serial_port.h"
 #include "platform/posix/system_error.h"
 #include "serial/cable_probe.h"
+#include "serial/finding_words.h"
 #include "serial/messages.h"
 #include "serial/port_link.h"
 
@@ -30,7 +31,40 @@ tarnix_probe_finding ToFinding(const serial::ProbeFinding& found) {
     const size_t count = std::min(found.received.size(), sizeof out.received);
     std::memcpy(out.received, found.received.data(), count);
     out.received_count = static_cast<uint32_t>(count);
+    out.vanished = found.vanished ? 1 : 0;
     return out;
+}
+
+serial::ProbeFinding FromFinding(const tarnix_probe_finding& in) {
+    serial::ProbeFinding out;
+    out.port = in.port;
+    out.outcome = static_cast<serial::ProbeOutcome>(in.outcome);
+    out.open_error = in.open_error;
+    out.lines = in.lines != 0;
+    out.write_error = in.write_error;
+    out.received.assign(reinterpret_cast<const char*>(in.received),
+                        std::min<size_t>(in.received_count, sizeof in.received));
+    out.vanished = in.vanished != 0;
+    return out;
+}
+
+// Why a port could not be opened, other than another program holding it.
+std::string NotOpened(const tarnix_probe_finding& finding, const std::string& device) {
+    switch (finding.open_error) {
+        case platform::kFileNotFound:
+            return "no such device";
+        case platform::kTooManyOpenFiles:
+            return "not probed: too many open files";
+        case platform::kNotSupported: {
+            const std::string what = platform::NotASerialPort(device, capi::SysfsRoot());
+            return "not a serial port: " + (what.empty() ? std::string("a device that is not a terminal") : what);
+        }
+        default: {
+            std::string text = platform::Win32ErrorText(static_cast<uint32_t>(finding.open_error));
+            if (!text.empty() && text.back() == '.') text.pop_back();
+            return "cannot be opened: " + text;
+        }
+    }
 }
 
 // Probes the candidates on devices of the table as it is now. The boxes of failed writes
@@ -139,6 +173,20 @@ TARNIX_API tarnix_return tarnix_probe_device(const char* device, tarnix_probe_fi
         const serial::ProbeCandidate candidate{capi::CurrentPortTable().table.NumberOf(device), {device}};
         *finding = ToFinding(Probe(nullptr, {candidate}).front());
         return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_probe_finding_text(const tarnix_probe_finding* finding, const char* device, char* buf,
+                                                   size_t size, size_t* length) {
+    return Guarded([&] {
+        if (!finding) {
+            capi::ClearText(buf, size, length);
+            return Fail(TARNIX_ERR_ARG, "No finding.");
+        }
+        const std::string probed =
+            device ? std::string(device) : capi::DeviceOfPort(capi::CurrentPortTable().table, finding->port);
+        return capi::PutText(serial::FindingWords(FromFinding(*finding), NotOpened(*finding, probed)), buf, size,
+                             length);
     });
 }
 

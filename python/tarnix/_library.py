@@ -54,6 +54,7 @@ class ProbeFindingStruct(ctypes.Structure):
         ("write_error", ctypes.c_int32),
         ("received_count", ctypes.c_uint32),
         ("received", ctypes.c_uint8 * 19),
+        ("vanished", ctypes.c_uint8),
     ]
 
 
@@ -135,6 +136,7 @@ _PROTOTYPES = {
     "tarnix_port_send_break": [_void_p, _i32],
     "tarnix_probe_ports": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct)],
     "tarnix_probe_device": [_char_p, ctypes.POINTER(ProbeFindingStruct)],
+    "tarnix_probe_finding_text": [ctypes.POINTER(ProbeFindingStruct), _char_p] + _TEXT_OUT,
     "tarnix_scan": [_void_p, c_int32_p],
     "tarnix_port_list_new": [c_void_pp],
     "tarnix_port_list_free": [_void_p],

@@ -115,15 +115,19 @@ class Finding:
     lines: bool  # CTS and DSR both on
     write_error: int
     received: bytes
+    vanished: bool = False  # the device failed or went away during the probe
+    description: str = ""  # the finding in a few words, as `tarnix ports` gives them
 
     @property
     def cable(self) -> bool:
         return self.port_class == CLASS_CABLE
 
 
-def _finding(found: L.ProbeFindingStruct) -> Finding:
+def _finding(found: L.ProbeFindingStruct, device: Optional[str] = None) -> Finding:
+    words = L.text("tarnix_probe_finding_text", ctypes.byref(found), L.encode(device, "device") if device else None)
     return Finding(found.port, found.outcome, found.port_class, found.open_error, bool(found.lines),
-                   found.write_error, bytes(found.received[: found.received_count]))
+                   found.write_error, bytes(found.received[: found.received_count]), bool(found.vanished),
+                   words or "")
 
 
 def probe(port: Union[int, str]) -> Finding:
@@ -132,6 +136,7 @@ def probe(port: Union[int, str]) -> Finding:
     found = L.ProbeFindingStruct()
     if isinstance(port, str) and port.startswith("/"):
         L.call("tarnix_probe_device", L.encode(port, "device"), ctypes.byref(found))
+        return _finding(found, port)
     else:
         from .serialport import _port_number
 

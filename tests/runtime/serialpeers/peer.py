@@ -9,6 +9,7 @@
   leaving echoes until an EOT byte (4) comes: it echoes what came before it and ends, as a
           device that is unplugged in the middle of a transfer (serial_map_returning brings
           a new one up on the same link)
+  vanish  ends as soon as anything comes, as a device unplugged in the middle of a probe
   talker LOG  sends a byte every half second, never quiet for long, and appends what it is
           sent to the file LOG
 
@@ -63,6 +64,11 @@ def leaving():
             return
 
 
+def vanish():
+    for _ in chunks():
+        return
+
+
 def talker():
     import threading
     import time
@@ -109,4 +115,5 @@ def radio():
 
 
 if __name__ == "__main__":
-    {"echo": echo, "silent": silent, "modem": modem, "radio": radio, "leaving": leaving, "talker": talker}[sys.argv[1]]()
+    {"echo": echo, "silent": silent, "modem": modem, "radio": radio, "leaving": leaving, "talker": talker,
+     "vanish": vanish}[sys.argv[1]]()
