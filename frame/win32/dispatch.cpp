@@ -595,8 +595,10 @@ bool InvokeWithWindow(const Member& member, IDispatch* self, WORD flags, const D
         if (slot < 0) return false;  // a missing argument: the type library's own answer
         if (p == window || Widened(member.parameters[p].type, block.Given(slot), &in[p])) continue;
         const VARIANT* held = Referenced(block.Given(slot));
+        if (!held && V_VT(&block.Given(slot)) == (VT_VARIANT | VT_BYREF)) return false;  // a variable of nothing
         VARIANT* source = const_cast<VARIANT*>(held ? held : &block.Given(slot));
-        // The window members take numbers only, which need no clearing.
+        // The window members take numbers only, which need no clearing afterwards.
+        VariantInit(&in[p]);
         *hr = VariantChangeType(&in[p], source, 0, member.parameters[p].type);
         if (FAILED(*hr)) {
             if (arg_error) *arg_error = static_cast<UINT>(slot);
