@@ -40,7 +40,10 @@ std::string DeviceOfPort(const platform::PortTable& table, int port) {
 tarnix_port::tarnix_port()
     : devices(platform::PortTable(), capi::SysfsRoot()),
       latency([this](int port) { return devices.DeviceOfName(serial::DeviceName(port)); }, capi::SysfsRoot()),
-      object({noting, latency, ui, platform::SystemClock()}) {}
+      object({noting, latency, ui, platform::SystemClock()}) {
+    // The boxes are the calls' failures here: each call reports every one of its own.
+    object.state.shown_failures = serial::ShownFailures(false);
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "capi/serial_port.h"
 #include "platform/posix/system_error.h"
 #include "serial/cable_probe.h"
+#include "serial/finding_words.h"
 #include "serial/messages.h"
 #include "serial/port_link.h"
 
@@ -30,6 +31,7 @@ tarnix_probe_finding ToFinding(const serial::ProbeFinding& found) {
     const size_t count = std::min(found.received.size(), sizeof out.received);
     std::memcpy(out.received, found.received.data(), count);
     out.received_count = static_cast<uint32_t>(count);
+    out.vanished = found.vanished ? 1 : 0;
     return out;
 }
 
@@ -45,6 +47,38 @@ int32_t OpenErrno(platform::PosixSerialDevices& devices, const serial::ProbeCand
         if (const platform::NotedFailure refusal = devices.OpenRefusal(*name); refusal.code != platform::kSuccess)
             return refusal.error_number;
     return 0;
+}
+
+serial::ProbeFinding FromFinding(const tarnix_probe_finding& in) {
+    serial::ProbeFinding out;
+    out.port = in.port;
+    out.outcome = static_cast<serial::ProbeOutcome>(in.outcome);
+    out.open_error = in.open_error;
+    out.lines = in.lines != 0;
+    out.write_error = in.write_error;
+    out.received.assign(reinterpret_cast<const char*>(in.received),
+                        std::min<size_t>(in.received_count, sizeof in.received));
+    out.vanished = in.vanished != 0;
+    return out;
+}
+
+// Why a port could not be opened, other than another program holding it.
+std::string NotOpened(const tarnix_probe_finding& finding, const std::string& device) {
+    switch (finding.open_error) {
+        case platform::kFileNotFound:
+            return "no such device";
+        case platform::kTooManyOpenFiles:
+            return "not probed: too many open files";
+        case platform::kNotSupported: {
+            const std::string what = platform::NotASerialPort(device, capi::SysfsRoot());
+            return "not a serial port: " + (what.empty() ? std::string("a device that is not a terminal") : what);
+        }
+        default: {
+            std::string text = platform::Win32ErrorText(static_cast<uint32_t>(finding.open_error));
+            if (!text.empty() && text.back() == '.') text.pop_back();
+            return "cannot be opened: " + text;
+        }
+    }
 }
 
 // Probes the candidates on devices of the table as it is now. The boxes of failed writes
@@ -175,6 +209,20 @@ TARNIX_API tarnix_return tarnix_probe_device_errno(const char* device, tarnix_pr
 
 TARNIX_API tarnix_return tarnix_probe_device(const char* device, tarnix_probe_finding* finding) {
     return tarnix_probe_device_errno(device, finding, nullptr);
+}
+
+TARNIX_API tarnix_return tarnix_probe_finding_text(const tarnix_probe_finding* finding, const char* device, char* buf,
+                                                   size_t size, size_t* length) {
+    return Guarded([&] {
+        if (!finding) {
+            capi::ClearText(buf, size, length);
+            return Fail(TARNIX_ERR_ARG, "No finding.");
+        }
+        const std::string probed =
+            device ? std::string(device) : capi::DeviceOfPort(capi::CurrentPortTable().table, finding->port);
+        return capi::PutText(serial::FindingWords(FromFinding(*finding), NotOpened(*finding, probed)), buf, size,
+                             length);
+    });
 }
 
 TARNIX_API tarnix_return tarnix_port_class(const tarnix_port* own, int32_t number, int32_t* port_class) {

@@ -44,26 +44,6 @@ const Command kCommands[] = {
 
 std::string ErrorText(int32_t code);
 
-// Why a port could not be opened, other than another program holding it.
-std::string NotOpened(const tarnix_probe_finding& f, const std::string& device) {
-    switch (f.open_error) {
-        case 2:
-            return "no such device";
-        case 4:
-            return "not probed: too many open files";
-        case 50: {
-            const std::string what = TextOut(
-                [&](char* b, size_t s, size_t* l) { return tarnix_not_a_serial_port(device.c_str(), b, s, l); });
-            return "not a serial port: " + (what.empty() ? std::string("a device that is not a terminal") : what);
-        }
-        default: {
-            std::string text = ErrorText(f.open_error);
-            if (!text.empty() && text.back() == '.') text.pop_back();
-            return "cannot be opened: " + text;
-        }
-    }
-}
-
 // Who may open a device the user may not, and the usual remedy: a serial device belongs to a
 // group (dialout, uucp) that the user joins, which takes effect at the next login.
 std::string NoPermission(const std::string& device) {
@@ -83,23 +63,9 @@ std::string NoPermission(const std::string& device) {
 }
 
 std::string Reason(const tarnix_probe_finding& f, const std::string& device, int32_t open_errno) {
-    switch (f.outcome) {
-        case TARNIX_PROBE_CABLE:
-            return "programming cable (echo with CTS and DSR)";
-        case TARNIX_PROBE_ECHO_NO_LINES:
-            return "echoes, but CTS/DSR off: a loop-back plug?";
-        case TARNIX_PROBE_ANSWERED:
-            return "answers like a modem";
-        case TARNIX_PROBE_HELD:
-            if (open_errno == EACCES || open_errno == EPERM) return NoPermission(device);
-            return "held by another program";
-        case TARNIX_PROBE_ABSENT:
-            return NotOpened(f, device);
-        case TARNIX_PROBE_LINES_ONLY:
-            return "CTS and DSR on, but no echo";
-        default:
-            return f.received_count == 0 ? "free, nothing attached" : "free, but what came back is not the echo";
-    }
+    if (f.outcome == TARNIX_PROBE_HELD && (open_errno == EACCES || open_errno == EPERM)) return NoPermission(device);
+    return TextOut(
+        [&](char* b, size_t s, size_t* l) { return tarnix_probe_finding_text(&f, device.c_str(), b, s, l); });
 }
 
 // Bytes as a C string literal's insides: "at\r\n".

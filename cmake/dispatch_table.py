@@ -8,8 +8,9 @@
 
 Each member gets its name, identifier, kind, and every parameter's name, type and direction.
 A member whose in-parameters are all plain values (text and integers) and whose result, if
-any, is one too also gets a call through the vtable: the direct path. Every other member goes
-to the type library. The calls are compiled against the header that widl writes from the same
+any, is one too also gets a call through the vtable: the direct path. A window parameter gets
+the call as well, for the window a script gives as an integer (the type library cannot pass
+it). Every other member goes to the type library. The calls are compiled against the header that widl writes from the same
 file, so the table and the interfaces cannot disagree.
 """
 import re
@@ -26,6 +27,9 @@ PLAIN = {
 }
 # What else a parameter may be; these members are left to the type library.
 OTHER = {"HWND": "VT_PTR", "SAFEARRAY(short)": "VT_ARRAY | VT_I2"}
+# An in-parameter the call takes besides the plain ones: the window, which the dispatcher
+# hands over as the pointer of a VT_PTR argument.
+CALLABLE = {"HWND": "WindowOf"}
 MAX_PARAMETERS = 6
 # A result of type int reaches the caller as VT_I4, as the type library returns it.
 RESULT_TYPE = {"VT_INT": "VT_I4"}
@@ -118,12 +122,14 @@ def call_of(interface, member):
         return None
     ins = [p for p in params if not p["retval"]]
     results = [p for p in params if p["retval"]]
-    if any(not p["in"] or p["out"] or p["pointer"] or p["base"] not in PLAIN for p in ins):
+    if any(not p["in"] or p["out"] or p["pointer"] or (p["base"] not in PLAIN and p["base"] not in CALLABLE)
+           for p in ins):
         return None
     if any(not p["pointer"] or p["base"] not in PLAIN for p in results) or len(results) > 1:
         return None
     method = ("get_" if member["kind"] == "INVOKE_PROPERTYGET" else "") + member["name"]
-    arguments = [f"{PLAIN[p['base']][2]}(a[{i}])" for i, p in enumerate(ins)]
+    arguments = [f"{PLAIN[p['base']][2] if p['base'] in PLAIN else CALLABLE[p['base']]}(a[{i}])"
+                 for i, p in enumerate(ins)]
     returns = "VT_EMPTY"
     if results:
         vartype, field, _ = PLAIN[results[0]["base"]]

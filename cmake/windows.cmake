@@ -160,7 +160,7 @@ foreach(script IN LISTS runtime_scripts)
   add_test(NAME ${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TARNIX_BUILD=${CMAKE_BINARY_DIR}" RUN_SERIAL TRUE)
 endforeach()
-set_tests_properties(trace PROPERTIES TIMEOUT 300)
+set_tests_properties(trace radio_scripts PROPERTIES TIMEOUT 300)
 # Deployment (registration-free, per user, installer) in a fresh prefix of this build's own:
 # made first, ended last; the tests between run in this order, each from nothing registered.
 set(deploy ${CMAKE_SOURCE_DIR}/tests/runtime/deploy)

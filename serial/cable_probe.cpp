@@ -247,6 +247,7 @@ void RunRound(Prober& p, std::vector<LivePort>& live, bool probe) {
         ProbeFinding& finding = p.findings[port.index];
         finding.received.assign(port.received, port.received + port.count);
         finding.outcome = Decide(port.count, port.received, finding.lines);
+        finding.vanished = port.read_failed || finding.write_error != platform::kSuccess;
     }
 }
 

@@ -70,6 +70,9 @@ struct ProbeFinding {
     bool lines = false;       // CTS and DSR were both on
     long write_error = 0;     // the probe bytes could not be written (the box was shown); 0 when they were
     std::string received;     // what came back, at most 19 bytes
+    // The device failed or went away during the probe: a read failed or the line hung up, or
+    // the probe bytes could not be written.
+    bool vanished = false;
 };
 
 // What of a port's finding must be as a probe of that port alone would have found it.

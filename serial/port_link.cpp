@@ -25,6 +25,7 @@ OpenOutcome PortLink::Open(platform::WindowHandle owner) { return Opened(owner);
 
 OpenOutcome PortLink::Opened(platform::WindowHandle owner) {
     if (state_.open) self_.ClosePort();
+    state_.shown_failures.Forget();
     const int port = state_.port_number;
     if (port == 0) return {};
 
@@ -70,6 +71,7 @@ void PortLink::ClosePort() {
     platform_.latency.Restore(state_.latency);
     if (!state_.open) return;
     state_.open = false;
+    state_.shown_failures.Forget();
     platform::SerialDevices& devices = platform_.devices;
     platform::CommState line;
     long error = devices.GetCommState(state_.handle, &line);
@@ -87,13 +89,21 @@ void PortLink::ClosePort() {
 long PortLink::Read(uint8_t* data, uint32_t size, uint32_t* moved) {
     *moved = 0;
     if (!state_.open) return platform::kInvalidHandle;
-    return platform_.devices.Read(state_.handle, data, size, moved);
+    const long error = platform_.devices.Read(state_.handle, data, size, moved);
+    if (error == platform::kSuccess && *moved > 0) state_.shown_failures.Forget();
+    return error;
 }
 
 long PortLink::Write(const uint8_t* data, uint32_t size, uint32_t* moved) {
     *moved = 0;
     if (!state_.open) return platform::kInvalidHandle;
-    return platform_.devices.Write(state_.handle, data, size, moved);
+    const long error = platform_.devices.Write(state_.handle, data, size, moved);
+    if (error == platform::kSuccess && *moved > 0) state_.shown_failures.Forget();
+    return error;
+}
+
+bool PortLink::ShowsFailure(ShownFailures::Kind kind, long error) {
+    return !state_.open || state_.shown_failures.First(kind, error);
 }
 
 int PortLink::ReadComm(uint8_t* buffer, int size) {
@@ -101,7 +111,7 @@ int PortLink::ReadComm(uint8_t* buffer, int size) {
     const long error = Read(buffer, Count(size), &moved);
     if (error == platform::kSuccess) return static_cast<int>(moved);
     const int flags = GetCommError();
-    ShowSystemError(platform_.ui, error);
+    if (ShowsFailure(ShownFailures::kSystemError, error)) ShowSystemError(platform_.ui, error);
     return -flags;
 }
 
@@ -112,7 +122,7 @@ int PortLink::WriteComm(const uint8_t* data, int size) {
     int result = static_cast<int>(moved);
     if (error != platform::kSuccess) {
         result = static_cast<int>(error);
-        ShowSystemError(platform_.ui, error);
+        if (ShowsFailure(ShownFailures::kSystemError, error)) ShowSystemError(platform_.ui, error);
     }
     self_.GetCommError();
     return result;
@@ -123,7 +133,8 @@ int PortLink::WriteCommBytes(const uint8_t* data, int size, int delay_millisecon
     const uint32_t delay = delay_milliseconds > 0 ? static_cast<uint32_t>(delay_milliseconds) : 0;
     for (int i = 0; i < size; ++i) {
         uint32_t moved = 0;
-        if (Write(data + i, 1, &moved) != platform::kSuccess)
+        const long error = Write(data + i, 1, &moved);
+        if (error != platform::kSuccess && ShowsFailure(ShownFailures::kByteWrite, error))
             platform_.ui.ShowMessage(0, "Error", kSystemErrorCaption, platform::kMbOk);
         platform_.clock.Sleep(delay);
     }
@@ -133,7 +144,8 @@ int PortLink::WriteCommBytes(const uint8_t* data, int size, int delay_millisecon
 int PortLink::WriteCommByte(uint8_t byte) {
     uint32_t moved = 0;
     const long error = Write(&byte, 1, &moved);
-    if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
+    if (error != platform::kSuccess && ShowsFailure(ShownFailures::kSystemError, error))
+        ShowSystemError(platform_.ui, error);
     return static_cast<int>(moved);
 }
 
@@ -141,7 +153,8 @@ uint8_t PortLink::ReadCommByte() {
     uint8_t byte = 0;
     uint32_t moved = 0;
     const long error = Read(&byte, 1, &moved);
-    if (error != platform::kSuccess) ShowSystemError(platform_.ui, error);
+    if (error != platform::kSuccess && ShowsFailure(ShownFailures::kSystemError, error))
+        ShowSystemError(platform_.ui, error);
     return moved == 1 ? byte : 255;
 }
 

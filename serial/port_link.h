@@ -68,9 +68,13 @@ private:
     OpenOutcome Opened(platform::WindowHandle owner);
     // The scan over ports 1 to 98: the lowest port of class 1, or 0.
     int ScanForCable();
-    // The calls on the object's port; with no port open they act on nothing and fail.
+    // The calls on the object's port; with no port open they act on nothing and fail. A call
+    // that moves bytes lets the port's failure boxes show again.
     long Read(uint8_t* data, uint32_t size, uint32_t* moved);
     long Write(const uint8_t* data, uint32_t size, uint32_t* moved);
+    // Whether a failure's box is to be shown: on an open port once, until the boxes may show
+    // again; on a closed object every time.
+    bool ShowsFailure(ShownFailures::Kind kind, long error);
 
     PortState& state_;
     SerialPlatform platform_;

@@ -45,7 +45,8 @@ struct Member {
     INVOKEKIND kind;
     Parameter parameters[kMaxParameters];
     // The fast path: the return value's VARIANT type (VT_EMPTY for none) and the call
-    // through the vtable. Without a call the member always goes to the type library.
+    // through the vtable. Without a call the member always goes to the type library; a
+    // window member's call is taken only for a window given as a script gives it.
     VARTYPE returns;
     Call call;
 };
@@ -54,6 +55,9 @@ template <class Interface>
 Interface* As(IDispatch* self) {
     return static_cast<Interface*>(self);
 }
+
+// A window argument as the window path below leaves it: the handle as a VT_PTR's pointer.
+HWND WindowOf(const VARIANTARG* argument) { return static_cast<HWND>(V_BYREF(argument)); }
 
 // Each interface's members, and MembersOf over the generated list of interfaces.
 #include "dispatch_members.inc"
@@ -519,6 +523,80 @@ HRESULT InvokeWithScriptForms(const Member& member, ITypeInfo* info, IDispatch* 
     return hr;
 }
 
+// ---- A window from a script --------------------------------------------------------------
+
+// The type library cannot take a window (a wireHWND, a record) from a late-bound caller, so a
+// script could not open a port. A window given as an integer (VT_I2, VT_I4, VT_INT, VT_UI4, by
+// value or in a script's variable), or none (VT_EMPTY), is taken here instead: the other
+// arguments are converted to their declared types, as the type library converts them, and the
+// method is called through the vtable. Any other form of window goes to the type library.
+
+int WindowParameter(const Member& member) {
+    for (int p = 0; p < ParameterCount(member); ++p)
+        if (member.parameters[p].type == VT_PTR && member.parameters[p].direction == kIn) return p;
+    return -1;
+}
+
+// Handles are 32-bit values; a signed one widens as the system widens handles, with its sign.
+bool WindowFrom(const VARIANTARG& given, VARIANTARG* out) {
+    const VARIANT* held = Referenced(given);
+    const VARIANT& value = held ? *held : given;
+    LONG_PTR handle = 0;
+    switch (V_VT(&value)) {
+        case VT_EMPTY:
+            break;
+        case VT_I2:
+            handle = V_I2(&value);
+            break;
+        case VT_I4:
+            handle = V_I4(&value);
+            break;
+        case VT_INT:
+            handle = V_INT(&value);
+            break;
+        case VT_UI4:
+            handle = static_cast<LONG_PTR>(V_UI4(&value));
+            break;
+        default:
+            return false;
+    }
+    V_VT(out) = VT_PTR;
+    V_BYREF(out) = reinterpret_cast<void*>(handle);
+    return true;
+}
+
+// A window member's call when its window is one of the forms above: true with the call's
+// result in `hr`; false, having done nothing, to leave the call to the type library.
+bool InvokeWithWindow(const Member& member, IDispatch* self, WORD flags, const DISPPARAMS& params, VARIANT* result,
+                      EXCEPINFO* exception, UINT* arg_error, HRESULT* hr) {
+    const int window = WindowParameter(member);
+    if (window < 0 || !member.call || (flags & ~(DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return false;
+    int count = 0;
+    while (count < ParameterCount(member) && member.parameters[count].direction != kRetval) ++count;
+    if (params.cArgs != static_cast<UINT>(count)) return false;
+    const ArgumentBlock block(params);
+    VARIANTARG in[kMaxParameters] = {};
+    const int window_slot = block.SlotOf(window);
+    if (window_slot < 0 || !WindowFrom(block.Given(window_slot), &in[window])) return false;
+    for (int p = 0; p < count; ++p) {
+        const int slot = block.SlotOf(p);
+        if (slot < 0) return false;  // a missing argument: the type library's own answer
+        if (p == window || Widened(member.parameters[p].type, block.Given(slot), &in[p])) continue;
+        const VARIANT* held = Referenced(block.Given(slot));
+        if (!held && V_VT(&block.Given(slot)) == (VT_VARIANT | VT_BYREF)) return false;  // a variable of nothing
+        VARIANT* source = const_cast<VARIANT*>(held ? held : &block.Given(slot));
+        // The window members take numbers only, which need no clearing afterwards.
+        VariantInit(&in[p]);
+        *hr = VariantChangeType(&in[p], source, 0, member.parameters[p].type);
+        if (FAILED(*hr)) {
+            if (arg_error) *arg_error = static_cast<UINT>(slot);
+            return true;
+        }
+    }
+    *hr = InvokeDirectly(member, self, in, result, exception);
+    return true;
+}
+
 // ---- Refusals ----------------------------------------------------------------------------
 
 // Why a parameter block cannot be read as it claims, or null when it can.
@@ -578,6 +656,7 @@ HRESULT DispatchInvoke(Described which, IDispatch* self, DISPID id, WORD flags, 
     if (const Member* member = Selected(MembersOf(which), id, flags)) {
         VARIANTARG in[kMaxParameters] = {};
         if (Direct(*member, flags, *params, in)) return InvokeDirectly(*member, self, in, result, exception);
+        if (InvokeWithWindow(*member, self, flags, *params, result, exception, arg_error, &hr)) return hr;
         if (const BoundedMember* bounded = BoundedOf(which, id))
             return InvokeWithBoundedBuffer(*bounded, info, self, id, flags, *params, result, exception, arg_error);
         ArgumentBlock block(*params);

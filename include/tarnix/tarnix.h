@@ -452,6 +452,8 @@ struct tarnix_probe_finding {
     int32_t write_error;     /* the system error code when the probe bytes could not be written */
     uint32_t received_count; /* bytes that came back, at most 19 */
     uint8_t received[19];    /* those bytes */
+    uint8_t vanished;        /* 1 when the device failed or went away during the probe: a read
+                                failed, the line hung up, or the probe bytes could not be written */
 };
 
 /* A SerialPort object of the Windows library: a port number (0: none), the line settings
@@ -553,6 +555,18 @@ TARNIX_API enum tarnix_return tarnix_probe_ports_errno(const struct tarnix_port*
    tarnix_probe_ports_errno gives it. */
 TARNIX_API enum tarnix_return tarnix_probe_device_errno(const char* device, struct tarnix_probe_finding* finding,
                                                         int32_t* open_errno);
+
+/* What a finding says, in a few words (as `tarnix ports` shows it): "programming cable (echo
+   with CTS and DSR)", "echoes, but CTS/DSR off: a loop-back plug?", "CTS and DSR on, but no
+   echo", "free, nothing attached", "free, but what came back is not the echo", "answers like
+   a modem" (the echo and more, or an answer without it), "sends data unasked" (bytes without
+   the echo that are no answer to it), "went away during the probe" (the device failed or
+   vanished), "held by another program", "no such device", "not probed: too many open files",
+   "not a serial port: a FIFO" (what tarnix_not_a_serial_port says of the device), or "cannot
+   be opened: " and the system's text. device (may be NULL: the device of port finding->port
+   in the table) is the one probed. TARNIX_ERR_ARG for a NULL finding. */
+TARNIX_API enum tarnix_return tarnix_probe_finding_text(const struct tarnix_probe_finding* finding, const char* device,
+                                                        char* buf, size_t size, size_t* length);
 
 /* The class of port n (the Windows library's FindComPorts): *port_class 3 on failure. */
 TARNIX_API enum tarnix_return tarnix_port_class(const struct tarnix_port* own, int32_t number, int32_t* port_class);

@@ -61,6 +61,7 @@ class ProbeFindingStruct(ctypes.Structure):
         ("write_error", ctypes.c_int32),
         ("received_count", ctypes.c_uint32),
         ("received", ctypes.c_uint8 * 19),
+        ("vanished", ctypes.c_uint8),
     ]
 
 
@@ -162,6 +163,7 @@ _PROTOTYPES = {
     "tarnix_probe_ports_errno": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct), c_int32_p],
     "tarnix_probe_device_errno": [_char_p, ctypes.POINTER(ProbeFindingStruct), c_int32_p],
     "tarnix_port_class": [_void_p, _i32, c_int32_p],
+    "tarnix_probe_finding_text": [ctypes.POINTER(ProbeFindingStruct), _char_p] + _TEXT_OUT,
     "tarnix_scan": [_void_p, c_int32_p],
     "tarnix_port_check_cable": [_void_p, _i32, c_int32_p],
     "tarnix_port_list_new": [c_void_pp],

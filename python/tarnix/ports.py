@@ -3,6 +3,8 @@
 from __future__ import annotations
 
 import ctypes
+import errno as _errno
+import os
 from dataclasses import dataclass
 from typing import List, Optional, Tuple, Union
 
@@ -117,6 +119,8 @@ class Finding:
     write_error: int
     received: bytes
     open_errno: int = 0  # the errno behind open_error: EACCES (no permission) or EBUSY (held) for code 5
+    vanished: bool = False  # the device failed or went away during the probe
+    description: str = ""  # the finding in a few words, as `tarnix ports` gives them
 
     @property
     def cable(self) -> bool:
@@ -124,9 +128,14 @@ class Finding:
         return self.port_class == CLASS_CABLE
 
 
-def _finding(found: L.ProbeFindingStruct, open_errno: int) -> Finding:
+def _finding(found: L.ProbeFindingStruct, open_errno: int, device: Optional[str] = None) -> Finding:
+    if found.outcome == PROBE_HELD and open_errno in (_errno.EACCES, _errno.EPERM):
+        words: Optional[str] = "no permission: " + os.strerror(open_errno)
+    else:
+        words = L.text("tarnix_probe_finding_text", ctypes.byref(found), L.encode(device, "device") if device else None)
     return Finding(found.port, found.outcome, found.port_class, found.open_error, bool(found.lines),
-                   found.write_error, bytes(found.received[: found.received_count]), open_errno)
+                   found.write_error, bytes(found.received[: found.received_count]), open_errno,
+                   bool(found.vanished), words or "")
 
 
 def probe(port: Union[int, str]) -> Finding:
@@ -136,6 +145,7 @@ def probe(port: Union[int, str]) -> Finding:
     open_errno = ctypes.c_int32(0)
     if isinstance(port, str) and port.startswith("/"):
         L.call("tarnix_probe_device_errno", L.encode(port, "device"), ctypes.byref(found), ctypes.byref(open_errno))
+        return _finding(found, open_errno.value, port)
     else:
         from .serialport import _port_number
 

@@ -139,18 +139,42 @@ bool SaveWindowBitmap(HWND window, const std::string& path) {
     return true;
 }
 
-Watcher::Watcher(std::string caption, std::function<void(HWND)> answer, DWORD timeout_ms)
-    : thread_([this, caption = std::move(caption), answer = std::move(answer), timeout_ms] {
-          HWND window = FindOwnWindow(caption, timeout_ms);
-          found_ = window != nullptr;
-          if (window) answer(window);
-      }) {}
+namespace {
 
-Watcher::~Watcher() {
-    if (thread_.joinable()) thread_.join();
+BOOL CALLBACK Dismiss(HWND window, LPARAM) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(window) || ClassName(window) != "#32770") return TRUE;
+    // A Yes/No box has no Cancel; every other box and dialog here takes it.
+    PostMessageA(window, WM_COMMAND, GetDlgItem(window, IDNO) ? IDNO : IDCANCEL, 0);
+    return TRUE;
 }
 
+}  // namespace
+
+void DismissOwnDialogs() { EnumWindows(Dismiss, 0); }
+
+Watcher::Watcher(std::string caption, std::function<void(HWND)> answer, DWORD timeout_ms)
+    : caption_(std::move(caption)), thread_([this, answer = std::move(answer), timeout_ms] {
+          HWND window = FindOwnWindow(caption_, timeout_ms);
+          found_ = window != nullptr;
+          if (window) {
+              answer(window);
+              return;
+          }
+          std::fprintf(stderr, "watcher: no window captioned \"%s\" within %lu ms\n", caption_.c_str(), timeout_ms);
+          // Whatever shows instead is closed, so that the call that shows it returns and the test
+          // fails by the caption, not by the suite's time-out.
+          while (!stop_) {
+              DismissOwnDialogs();
+              Sleep(50);
+          }
+      }) {}
+
+Watcher::~Watcher() { Join(); }
+
 bool Watcher::Join() {
+    stop_ = true;
     if (thread_.joinable()) thread_.join();
     return found_;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -28,8 +29,15 @@ bool SaveWindowBitmap(HWND window, const std::string& path);
 // twice (and one that is not all black); false if it never settles.
 bool WaitUntilPainted(HWND window);
 
+// Ends every dialog and message box of this process that is up (Cancel, or No where that is
+// the box's way out).
+void DismissOwnDialogs();
+
 // Runs `answer` on a thread once a window with the caption shows. Join() waits for it and
-// tells whether the window was found. Start it before the call that shows the window.
+// tells whether the window was found. Start it before the call that shows the window. A
+// window that has not shown within timeout_ms is given up: the watcher says so on stderr and
+// closes every dialog of the process that comes up until Join(), so that the call returns
+// and the test can fail by the caption.
 class Watcher {
 public:
     Watcher(std::string caption, std::function<void(HWND)> answer, DWORD timeout_ms = 10000);
@@ -37,10 +45,13 @@ public:
     Watcher& operator=(const Watcher&) = delete;
     ~Watcher();
     bool Join();
+    const std::string& caption() const { return caption_; }
 
 private:
-    std::thread thread_;
+    std::string caption_;
+    std::atomic<bool> stop_{false};
     bool found_ = false;
+    std::thread thread_;  // last: it starts once the members above are there
 };
 
 }  // namespace host

@@ -7,6 +7,8 @@
 #   serial_map_returning N  COM N: a leaving peer that a new pair replaces two seconds after it left
 #   serial_join A B         COM A and COM B: the two ends of one pair, joined end to end as by a
 #                           null-modem cable (each receives what the other sends)
+#   serial_failing N        COM N: a device that opens but is no serial port, and whose every
+#                           read and write fails
 #   serial_only             every other COM port of the prefix fails at once
 #   serial_cable N...       preload environment that gives COM N the cable's modem lines
 #   serial_end              stops every peer started here and takes the mappings away
@@ -68,6 +70,13 @@ serial_map_returning() {
   [ -e "$link" ] || { echo "serial: no pty for COM$n" >&2; return 1; }
   ln -sfn "$link" "$WINEPREFIX/dosdevices/com$n"
   serial_mapped+=("$n")
+}
+
+# The memory file of a process, read and written at address 0, which nothing maps: each
+# read and write fails with EIO (Windows error 21), however often it is tried.
+serial_failing() {
+  ln -sfn /proc/self/mem "$WINEPREFIX/dosdevices/com$1"
+  serial_mapped+=("$1")
 }
 
 # Wine maps serial devices of the machine (com1 -> /dev/ttyS0) and serves them itself

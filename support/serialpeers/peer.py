@@ -4,10 +4,12 @@
   echo    sends every byte straight back, as a loop-back plug does
   silent  takes everything and answers nothing, as a port with nothing attached
   modem   echoes and answers each command line with OK, as a modem does
-  radio   a radio in clone mode (below)
+  radio [SIZE]  a radio in clone mode (below), holding an image of SIZE bytes to begin with
+          (byte i is (7 * i + 3) mod 255, so that none is 255; none when SIZE is left out)
   leaving echoes until an EOT byte (4) comes: it echoes what came before it and ends, as a
           device that is unplugged in the middle of a transfer (serial_map_returning brings
           a new one up on the same link)
+  vanish  ends as soon as anything comes, as a device unplugged in the middle of a probe
   talker LOG  sends a byte every half second, never quiet for long, and appends what it is
           sent to the file LOG
 
@@ -62,6 +64,11 @@ def leaving():
             return
 
 
+def vanish():
+    for _ in chunks():
+        return
+
+
 def talker():
     import threading
     import time
@@ -78,7 +85,8 @@ def talker():
 
 
 def radio():
-    image = b""
+    size = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    image = bytes((7 * i + 3) % 255 for i in range(size))
     pending = bytearray()
     for data in chunks():
         pending += data
@@ -107,4 +115,5 @@ def radio():
 
 
 if __name__ == "__main__":
-    {"echo": echo, "silent": silent, "modem": modem, "radio": radio, "leaving": leaving, "talker": talker}[sys.argv[1]]()
+    {"echo": echo, "silent": silent, "modem": modem, "radio": radio, "leaving": leaving, "talker": talker,
+     "vanish": vanish}[sys.argv[1]]()

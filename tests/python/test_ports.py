@@ -58,9 +58,32 @@ def test_probe_and_scan_on_an_echo(echo: Peer, monkeypatch: pytest.MonkeyPatch) 
     # The exact echo, but a pty has no CTS and DSR: a loop-back plug, not the cable.
     assert finding.received == b"at\r\n"
     assert (finding.port, finding.outcome, finding.cable) == (5, 6, False)
+    assert (finding.description, finding.vanished) == ("echoes, but CTS/DSR off: a loop-back plug?", False)
     assert tarnix.probe(echo.device).port == 5
+    assert tarnix.probe(echo.device).description == "echoes, but CTS/DSR off: a loop-back plug?"
     assert tarnix.find_cable() is None
     # As the tool and Serial take them: 1 to 255, never cut to 32 bits (2**32 + 5 is not 5).
     for bad in ("ttyUSB0", 0, -1, 256, 2**32 + 5, None, 5.0, True):
         with pytest.raises(tarnix.ArgumentError):
             tarnix.probe(bad)  # type: ignore[arg-type]
+
+
+def test_a_device_that_sends_unasked(listener: Peer, monkeypatch: pytest.MonkeyPatch) -> None:
+    """A GPS streams its sentences whatever it is sent: no echo, and no answer."""
+    import threading
+
+    stop = threading.Event()
+
+    def stream() -> None:
+        while not stop.wait(0.2):
+            listener.send(b"$GPGGA,1\r\n")
+
+    sender = threading.Thread(target=stream, daemon=True)
+    sender.start()
+    try:
+        monkeypatch.setenv("TARNIX_PORTS", f"3={listener.device}")
+        finding = tarnix.probe(3)
+    finally:
+        stop.set()
+        sender.join()
+    assert (finding.port_class, finding.description, finding.vanished) == (3, "sends data unasked", False)

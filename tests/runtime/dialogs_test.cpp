@@ -736,6 +736,39 @@ HRESULT ShowEditor(int type) {
     return data ? data->ShowBandBandEditor(type) : E_FAIL;
 }
 
+// The grid's column headings, first to last.
+std::vector<std::string> Headings(HWND grid) {
+    std::vector<std::string> out;
+    HWND header = reinterpret_cast<HWND>(SendMessageA(grid, LVM_GETHEADER, 0, 0));
+    const int count = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[64] = {};
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = text;
+        column.cchTextMax = sizeof text;
+        SendMessageA(grid, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+        out.push_back(text);
+    }
+    return out;
+}
+
+// The text of each row's first cell, top to bottom.
+std::vector<std::string> RowNumbers(HWND grid) {
+    std::vector<std::string> out;
+    const int count = static_cast<int>(SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[64] = {};
+        LVITEMA item{};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(grid, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+        out.push_back(text);
+    }
+    return out;
+}
+
 TEST(BandPlanEditor, ControlsAndTexts) {
     WithDialog(
         "Band Plan Editor",
@@ -752,6 +785,12 @@ TEST(BandPlanEditor, ControlsAndTexts) {
             EXPECT_TRUE(Style(grid) & WS_TABSTOP);
             EXPECT_EQ(Style(grid) & LVS_TYPEMASK, LVS_REPORT);
             EXPECT_TRUE(SendMessageA(grid, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_GRIDLINES);
+            // What the picture in docs/com.md shows: an empty corner heading, then A to H, and
+            // the rows numbered from 1.
+            EXPECT_EQ(Headings(grid), (std::vector<std::string>{"", "A", "B", "C", "D", "E", "F", "G", "H"}));
+            std::vector<std::string> rows;
+            for (int n = 1; n <= 40; ++n) rows.push_back(std::to_string(n));
+            EXPECT_EQ(RowNumbers(grid), rows);
             SavePicture(editor, "band-plan-editor");
             host::PressButton(editor, IDOK);
         },

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/host/host.h"
+#include "support/host/windows.h"
 
 using host::Ptr;
 
@@ -442,7 +443,8 @@ TEST_F(OwnDispatch, SerialPortAnswersAsTheTypeLibrary) {
         {"GetPortNum", kSerialPort, 8, kMethod, {}},
         {"GetPortNum as a property", kSerialPort, 8, kGet, {}},
         {"OpenPort too few", kSerialPort, 10, kMethod, {I4(0)}},
-        {"Open window handle", kSerialPort, 11, kMethod, {I4(0)}},
+        {"Open window as text", kSerialPort, 11, kMethod, {Str(L"0")}},
+        {"Open window as a double", kSerialPort, 11, kMethod, {R8(0)}},
         {"Open too few", kSerialPort, 11, kMethod, {}},
         {"ReadComm bad count", kSerialPort, 12, kMethod, {byte_reference, Str(L"x")}},
         {"ReadComm too few", kSerialPort, 12, kMethod, {byte_reference}},
@@ -456,6 +458,87 @@ TEST_F(OwnDispatch, SerialPortAnswersAsTheTypeLibrary) {
         {"ReadCommByte too many", kSerialPort, 16, kMethod, {I4(1)}},
         {"ValidateIsVarnokCable too few", kSerialPort, 17, kMethod, {}},
     });
+}
+
+// The type library cannot pass a window from a late-bound caller; the object takes one given
+// as an integer or as nothing, in the forms scripts give, and converts the other arguments as
+// the type library would. Port number 0: the open returns 0 and shows nothing.
+TEST_F(OwnDispatch, AWindowIsTakenAsAScriptGivesIt) {
+    struct Case {
+        const char* label;
+        DISPID id;
+        WORD flags;
+        std::vector<Arg> args;
+        HRESULT hr;
+        UINT arg_error;  // 0xDEAD: not set
+    };
+    const Case cases[] = {
+        {"Open, a short", 11, kMethod, {I2(0)}, S_OK, 0xDEAD},
+        {"Open, a long, as a value", 11, kMethodOrGet, {I4(0)}, S_OK, 0xDEAD},
+        {"Open, an int", 11, kMethod, {Int(0)}, S_OK, 0xDEAD},
+        {"Open, an unsigned long", 11, kMethod, {Ui4(0)}, S_OK, 0xDEAD},
+        {"Open, nothing", 11, kMethod, {Of(VT_EMPTY)}, S_OK, 0xDEAD},
+        {"Open, a variable holding a short", 11, kMethod, {Variable(I2(0))}, S_OK, 0xDEAD},
+        {"Open, a variable holding a long", 11, kMethod, {Variable(I4(0))}, S_OK, 0xDEAD},
+        {"Open, an empty variable", 11, kMethod, {Variable(Of(VT_EMPTY))}, S_OK, 0xDEAD},
+        {"OpenPort, script literals", 10, kMethod, {I2(0), I2(9600), I2(0), I2(8), I2(0)}, S_OK, 0xDEAD},
+        {"OpenPort, a baud rate above 16 bits", 10, kMethod, {I4(0), I4(115200), I2(0), I2(8), I2(0)}, S_OK, 0xDEAD},
+        {"OpenPort, variables and text",
+         10,
+         kMethod,
+         {Variable(I2(0)), Str(L"4800"), Variable(I2(2)), I2(7), Ui1(1)},
+         S_OK,
+         0xDEAD},
+        {"OpenPort, a parity that does not fit",
+         10,
+         kMethod,
+         {I2(0), I2(9600), I2(300), I2(8), I2(0)},
+         DISP_E_OVERFLOW,
+         2},
+        {"OpenPort, a baud rate that is no number",
+         10,
+         kMethod,
+         {I2(0), Str(L"fast"), I2(0), I2(8), I2(0)},
+         DISP_E_TYPEMISMATCH,
+         3},
+    };
+    ASSERT_EQ(Run({"SetPortNum", kSerialPort, 9, kMethod, {I4(0)}}, true).hr, S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome own = Run({c.label, kSerialPort, c.id, c.flags, c.args}, true);
+        EXPECT_EQ(own.hr, c.hr);
+        EXPECT_EQ(own.arg_error, c.arg_error);
+        if (c.hr == S_OK) EXPECT_EQ(own.value, "3:0");
+    }
+    // Too few arguments, and a window the type library is left to answer, still get its answer.
+    Compare({
+        {"OpenPort too few, windows as integers", kSerialPort, 10, kMethod, {I2(0), I2(9600), I2(0), I2(8)}},
+        {"Open, a window as a property put", kSerialPort, 11, kPut, {I4(0)}},
+        {"ValidateIsVarnokCable, a window as text", kSerialPort, 17, kMethod, {Str(L"12")}},
+    });
+}
+
+// The window given as an integer is the one the method receives: the cable check's box on a
+// closed object is owned by it.
+TEST_F(OwnDispatch, AWindowGivenAsAnIntegerOwnsTheBox) {
+    HWND window = CreateWindowExA(0, "STATIC", "Tarnix script host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    const LONG handle = static_cast<LONG>(reinterpret_cast<LONG_PTR>(window));
+    HWND owner = nullptr;
+    std::string text;
+    host::Watcher box("Validate Comm Port", [&](HWND found) {
+        owner = GetWindow(found, GW_OWNER);
+        text = host::MessageBoxText(found);
+        host::PressButton(found, IDOK);
+    });
+    const Outcome own = Run({"ValidateIsVarnokCable", kSerialPort, 17, kMethod, {Variable(I4(handle))}}, true);
+    EXPECT_TRUE(box.Join()) << "no box captioned \"Validate Comm Port\"";
+    DestroyWindow(window);
+    EXPECT_EQ(own.hr, S_OK);
+    EXPECT_EQ(own.value, "3:0");
+    EXPECT_EQ(owner, window);
+    EXPECT_EQ(text, "No comport is open");
 }
 
 TEST_F(OwnDispatch, RegDataAndAddFrequencyRangeAnswerAsTheTypeLibrary) {

@@ -181,6 +181,7 @@ Outcome SetupPortAnswered(ISerialPort* serial, const std::string& radio, std::fu
     host::Bstr name = host::Bstr::FromAnsi(radio);
     out.hr = serial->SetupPort(name.get(), &out.port);
     out.shown = watcher.Join();
+    EXPECT_TRUE(out.shown) << "no window captioned \"" << kCaption << "\" showed";
     EXPECT_FALSE(out.left_open) << "the user's action did not end the dialog";
     return out;
 }
@@ -218,6 +219,8 @@ struct TimerScenario {
     HWND owner = nullptr;
     BOOL host_enabled = TRUE;
     HRESULT can_unload = E_FAIL;  // DllCanUnloadNow in the timer
+    DWORD started = GetTickCount();
+    bool gave_up = false;  // the dialog did not show in time
 };
 TimerScenario* g_scenario = nullptr;
 
@@ -228,10 +231,20 @@ HRESULT CanUnloadNow() {
     return can_unload ? can_unload() : E_FAIL;
 }
 
+// The timer gives the dialog this long to show; then it closes whatever shows instead, so that
+// SetupPort returns and the test fails by the caption.
+constexpr DWORD kTimerPatience = 10000;
+
 void CALLBACK OnHostTimer(HWND window, UINT, UINT_PTR id, DWORD) {
     TimerScenario& s = *g_scenario;
+    if (s.fired) return;
     HWND dialog = host::FindOwnWindow(kCaption, 0);
-    if (!dialog || s.fired) return;
+    if (!dialog && GetTickCount() - s.started > kTimerPatience) {
+        s.gave_up = true;
+        host::DismissOwnDialogs();
+        return;
+    }
+    if (!dialog) return;
     KillTimer(window, id);
     s.fired = true;
     s.owner = GetWindow(dialog, GW_OWNER);
@@ -271,7 +284,8 @@ TEST(PortSelection, TheHostsHandlersRunWhileTheObjectAndTheHostsWindowAreHeld) {
         KillTimer(window, 1);
 
         EXPECT_EQ(hr, S_OK);
-        ASSERT_TRUE(scenario.fired);
+        ASSERT_TRUE(scenario.fired) << "no window captioned \"" << kCaption << "\" within " << kTimerPatience << " ms"
+                                    << (scenario.gave_up ? "" : ", and the timer did not give up");
         EXPECT_EQ(scenario.owner, window) << "a dialog given no window takes the active one";
         EXPECT_FALSE(scenario.host_enabled) << "the host's window takes no input under the dialog";
         EXPECT_TRUE(IsWindowEnabled(window));

@@ -31,7 +31,7 @@ run() {
 
 failed=0
 serial_map 2 silent && serial_map 3 echo && serial_map 4 echo && serial_map 5 modem &&
-  serial_map 6 silent && serial_map 12 echo && serial_map_returning 8 || failed=1
+  serial_map 6 silent && serial_map 12 echo && serial_map_returning 8 && serial_failing 9 || failed=1
 serial_only
 # shellcheck disable=SC2046 # the assignments are words of their own
 # Every Serial* suite but the other layout's and the port dialog's (port_dialog.sh runs it).

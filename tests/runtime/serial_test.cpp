@@ -3,8 +3,9 @@
 //
 // Layout "ports": COM2 silent, COM3 echo with the cable's lines, COM4 echo, COM5 a modem,
 // COM6 silent with the cable's lines, COM8 an echo that leaves at an EOT byte and comes back
-// on a new pair two seconds later, COM12 echo; COM7 and COM13 absent; every other port
-// fails at once. Layout "bare": COM2 silent, nothing else.
+// on a new pair two seconds later, COM9 a device that is no serial port and whose reads and
+// writes fail, COM12 echo; COM7 and COM13 absent; every other port fails at once. Layout "bare": COM2 silent, nothing
+// else.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr int kSilent = 2, kCable = 3, kEcho = 4, kModem = 5, kLinesOnly = 6, kLeaving = 8, kHighEcho = 12;
+constexpr int kSilent = 2, kCable = 3, kEcho = 4, kModem = 5, kLinesOnly = 6, kLeaving = 8, kFailing = 9,
+              kHighEcho = 12;
 constexpr int kAbsent = 7, kAbsentHigh = 13;
 
 const char* const kCaptions[] = {"Error", "Com port error", "Comm Error", "Validate Comm Port"};
@@ -616,7 +618,44 @@ TEST_F(SerialLink, APeerThatLeavesMidTransferAndComesBack) {
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.text, SystemText(failed_write));
     }
-    EXPECT_EQ(seen.size(), 3u);  // one for each failed write
+    // The first failed write says so; the same failure of the same open port again does not,
+    // though the reads between got nothing without an error.
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+// A port that opens but is no serial device, and whose every read fails: the open shows its
+// two boxes, a polling loop's reads and a write then show their failure once, and each call
+// returns what it returns. Opened again, the port shows the failure again.
+TEST_F(SerialLink, APortWhoseReadsFailShowsTheFailureOnce) {
+    std::vector<SeenBox> at_open;
+    {
+        BoxWatcher boxes;
+        ASSERT_EQ(Open(kFailing), 1);
+        at_open = boxes.Finish();
+    }
+    ASSERT_EQ(at_open.size(), 2u);
+    EXPECT_EQ(at_open[0].caption, "Error");
+    EXPECT_EQ(at_open[1].caption, "Comm Error");
+    BoxWatcher boxes;
+    unsigned char buffer[64] = {};
+    for (int i = 0; i < 20; ++i) {
+        int read = -1;
+        EXPECT_EQ(port_->ReadComm(buffer, sizeof buffer, &read), S_OK);
+        EXPECT_EQ(read, 0);  // the negated error flags, of which the device has none
+    }
+    EXPECT_EQ(Write("anybody there?"), ERROR_NOT_READY);
+    const size_t silent = 1;  // boxes up to here
+    ASSERT_EQ(Open(kFailing), 1);
+    int read = -1;
+    EXPECT_EQ(port_->ReadComm(buffer, sizeof buffer, &read), S_OK);
+    const std::vector<SeenBox>& seen = boxes.Finish();
+    ASSERT_EQ(seen.size(), silent + 3) << "one box for the loop, then the open's two and the read's";
+    EXPECT_EQ(seen[0].caption, "Error");
+    EXPECT_EQ(seen[0].text, SystemText(ERROR_NOT_READY));
+    EXPECT_EQ(seen[1].caption, "Error");
+    EXPECT_EQ(seen[2].caption, "Comm Error");
+    EXPECT_EQ(seen[3].caption, "Error");
+    EXPECT_EQ(seen[3].text, SystemText(ERROR_NOT_READY));
 }
 
 // Objects released with their port open, one after another: each lets the port go and puts

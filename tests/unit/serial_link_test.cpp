@@ -1,6 +1,8 @@
 // The port connection: opening and configuring, the failure boxes, transfers and closing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fakes/fake_serial_port.h"
 #include "serial/cable_probe.h"
 #include "serial/messages.h"
@@ -257,8 +259,8 @@ TEST_F(SerialLinkTest, AFailedReadReturnsTheNegatedErrorFlags) {
     uint8_t buffer[4];
     EXPECT_EQ(p.link().ReadComm(buffer, 4), -0xA);
     EXPECT_EQ(port.error_flags, 0u);
-    EXPECT_EQ(p.link().ReadComm(buffer, 4), 0);  // no flags left
-    EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(1117), SystemErrorBox(1117)}));
+    EXPECT_EQ(p.link().ReadComm(buffer, 4), 0);                       // no flags left
+    EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(1117)}));  // the same failure: one box
 }
 
 TEST_F(SerialLinkTest, WriteCommClearsTheErrorsAroundTheWrite) {
@@ -291,8 +293,8 @@ TEST_F(SerialLinkTest, WriteCommBytesWritesOneByteAtATimeWithTheDelayAfterEach) 
 
     p.clock.sleeps.clear();
     port.write_error = 21;
-    EXPECT_EQ(p.link().WriteCommBytes(data, 3, 2), 3);  // whatever failed
-    EXPECT_EQ(p.ui.boxes, std::vector<Box>(3, {0, "Error", "Error", 0}));
+    EXPECT_EQ(p.link().WriteCommBytes(data, 3, 2), 3);                     // whatever failed
+    EXPECT_EQ(p.ui.boxes, std::vector<Box>(1, {0, "Error", "Error", 0}));  // one box for the three
     EXPECT_EQ(p.clock.sleeps, std::vector<uint32_t>(3, 2));
 
     p.clock.sleeps.clear();
@@ -318,7 +320,83 @@ TEST_F(SerialLinkTest, SingleBytes) {
     port.read_error = 21;
     EXPECT_EQ(p.link().WriteCommByte(1), 0);
     EXPECT_EQ(p.link().ReadCommByte(), 255);
-    EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(21), SystemErrorBox(21)}));
+    EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(21)}));  // the same failure: one box
+}
+
+// A port whose calls keep failing shows each failure once, however often it is called; each
+// call still returns what it returns. The box shows again once a transfer has moved bytes,
+// or once the port has been opened again; on a closed object every call shows it.
+TEST_F(SerialLinkTest, AFailureIsShownOnceOnTheOpenPort) {
+    FakeSerialDevices::Port& port = OpenPort3();
+    uint8_t buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    port.read_error = 21;
+    port.write_error = 21;
+    for (int i = 0; i < 20; ++i) {
+        port.error_flags = 0x8;
+        EXPECT_EQ(p.link().ReadComm(buffer, 8), -0x8);
+        EXPECT_EQ(p.link().WriteComm(buffer, 8), 21);
+        EXPECT_EQ(p.link().ReadCommByte(), 255);
+        EXPECT_EQ(p.link().WriteCommByte(9), 0);
+        EXPECT_EQ(p.link().WriteCommBytes(buffer, 2, 0), 2);
+    }
+    EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(21), {0, "Error", "Error", 0}}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> between;  // after the failures above, before the next failure
+        bool shown_again;
+    };
+    const Step steps[] = {
+        {"another code", [&] { port.read_error = 31; }, true},
+        {"a read that got nothing",
+         [&] {
+             port.read_error = 0;
+             EXPECT_EQ(p.link().ReadComm(buffer, 8), 0);
+             port.read_error = 31;
+         },
+         false},
+        {"a write of nothing",
+         [&] {
+             port.write_error = 0;
+             EXPECT_EQ(p.link().WriteComm(buffer, 0), 0);
+         },
+         false},
+        {"a read that got bytes",
+         [&] {
+             port.read_error = 0;
+             port.Arrive(p.clock.now, {0x41});
+             EXPECT_EQ(p.link().ReadComm(buffer, 8), 1);
+             port.read_error = 31;
+         },
+         true},
+        {"a write that went out",
+         [&] {
+             port.write_error = 0;
+             EXPECT_EQ(p.link().WriteCommByte(7), 1);
+         },
+         true},
+        {"the port opened again",
+         [&] {
+             port.read_error = 0;
+             EXPECT_EQ(p.link().Open(kOwner).Result(), 1);
+             port.read_error = 31;
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        p.ui.boxes.clear();
+        step.between();
+        p.ui.boxes.clear();
+        EXPECT_EQ(p.link().ReadComm(buffer, 8), 0);
+        EXPECT_EQ(p.ui.boxes, step.shown_again ? std::vector<Box>{SystemErrorBox(31)} : std::vector<Box>{});
+    }
+
+    p.link().ClosePort();
+    p.ui.boxes.clear();
+    EXPECT_EQ(p.link().ReadComm(buffer, 8), 0);
+    EXPECT_EQ(p.link().ReadComm(buffer, 8), 0);
+    EXPECT_EQ(p.ui.boxes, (std::vector<Box>{SystemErrorBox(6), SystemErrorBox(6)}));
 }
 
 TEST_F(SerialLinkTest, PurgeDropsWhatWasReceivedAndGetCommErrorClearsTheFlags) {

@@ -440,9 +440,16 @@ struct ScanCase {
     std::vector<int> untouched{};  // above it: sent nothing
     int handle_limit = 0;
     int own_port = 0;
+    std::map<std::string, int> aliases{};  // names that reach another port's device
 };
 
 const ScanCase kScans[] = {
+    // The cable's device is reached as COM7 and, by a second name, as COM4: the scan finds it
+    // under the lower number, whichever of the two names the round could open.
+    {.name = "one device under two port numbers",
+     .ports = {{.number = 2}, {.number = 7, .peer = fakes::EchoPeer(), .lines = 0x30}},
+     .found = 4,
+     .aliases = {{"COM4:", 7}}},
     {.name = "a slow talker and a failing port above the cable",
      .ports = {{.number = 2},
                {.number = 5, .peer = fakes::EchoPeer(), .lines = 0x30},
@@ -486,8 +493,12 @@ const ScanCase kScans[] = {
 TEST(SerialScan, TheLowestCableAsProbesOneAfterTheOtherFindItAndNothingAbove) {
     for (const ScanCase& s : kScans) {
         SCOPED_TRACE(s.name);
-        const Case world_case{
-            .name = s.name, .ports = s.ports, .candidates = {}, .expected = {}, .own_port = s.own_port};
+        const Case world_case{.name = s.name,
+                              .ports = s.ports,
+                              .candidates = {},
+                              .expected = {},
+                              .aliases = s.aliases,
+                              .own_port = s.own_port};
         World together(world_case);
         fakes::FakeSerialPort& q = together.p;
         q.devices.handle_limit = s.handle_limit;
@@ -514,6 +525,8 @@ TEST(SerialScan, TheLowestCableAsProbesOneAfterTheOtherFindItAndNothingAbove) {
             if (port.number <= (found ? found : kLastScannedPort) && port.number != s.own_port &&
                 (port.lines || !port.lines_to.empty()))
                 ++probes;
+        for (const auto& [name, device] : s.aliases)  // a second name of a device with the lines
+            if (std::stoi(name.substr(3)) <= found && q.devices.Find(device)->modem_status) ++probes;
         EXPECT_LE(took, probes * (kQuietMilliseconds + 20)) << probes;
         EXPECT_EQ(q.devices.open_handles(), s.own_port ? 1 : 0);
         EXPECT_EQ(q.devices.stale_calls, 0);

@@ -145,6 +145,17 @@ const CliCase kCases[] = {
     {"not a port", {}, {"probe", "ttyUSB0"}, 2, "", "is neither a port number"},
     {"too many words", {}, {"ports", "5"}, 2, "", "too many words"},
     {"an unknown option", {}, {"probe", "--fast", "1"}, 2, "", "unknown option --fast"},
+    {"what is on the line: a device that talks on its own, one that goes away during the probe",
+     {{1, "talker /dev/null"}, {2, "vanish"}, {3, "modem"}},
+     {"ports"},
+     1,
+     "port table: TARNIX_PORTS\n"
+     "PORT DEVICE CLASS FINDING\n"
+     "1 $D/com1 3 sends data unasked\n"
+     "2 $D/com2 2 went away during the probe\n"
+     "3 $D/com3 3 answers like a modem\n"
+     "cable: on none of the ports\n",
+     ""},
 };
 
 TEST(CliSerialTest, CommandLines) {

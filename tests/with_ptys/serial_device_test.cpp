@@ -247,9 +247,9 @@ TEST_F(PosixSerialTest, AFarEndThatVanishes) {
     native.port.ClosePort();
     EXPECT_FALSE(native.port.state.open);
     EXPECT_EQ(native.Open(3), 0);
-    EXPECT_EQ(native.Texts(),
-              (std::vector<std::string>{"Error: The device is not ready.", "Error: The device is not ready.",
-                                        "Com port error: COM3: Invalid or unsupported port."}));
+    // The read's failure and the write's are the same on the same open port: one box.
+    EXPECT_EQ(native.Texts(), (std::vector<std::string>{"Error: The device is not ready.",
+                                                        "Com port error: COM3: Invalid or unsupported port."}));
 }
 
 TEST(PosixSerialDevicesTest, HandlesAndSettingsThatAreRefused) {

@@ -744,6 +744,19 @@ std::vector<Case> CapiOutParameters::Cases() {
                  .Written("outcome", finding.outcome)
                  .Holds("*open_errno", open_errno, 0);
          }},
+        {"tarnix_probe_finding_text", "no finding",
+         [] {
+             return EmptyText(TARNIX_ERR_ARG, [](char* b, size_t s, size_t* l) {
+                 return tarnix_probe_finding_text(nullptr, "/dev/null", b, s, l);
+             });
+         }},
+        {"tarnix_probe_finding_text", "no buffer",
+         [] {
+             tarnix_probe_finding finding{};
+             return NoBuffer([&](char* b, size_t s, size_t* l) {
+                 return tarnix_probe_finding_text(&finding, "/dev/null", b, s, l);
+             });
+         }},
         {"tarnix_port_class", "no place for the class",
          [] { return Faults().Returned(tarnix_port_class(nullptr, 3, nullptr), TARNIX_ERR_ARG); }},
         {"tarnix_scan", "the cable on no port",
