@@ -1,6 +1,7 @@
 #include "dialogs/win32/about_box.h"
 
 #include "dialogs/about_text.h"
+#include "platform/win32/locale.h"
 #include "resources/resource.h"
 
 namespace tarnix::dialogs {
@@ -9,7 +10,7 @@ CAboutBox::CAboutBox() : Dialog(IDD_ABOUTBOX) {}
 
 INT_PTR CAboutBox::ShowAbout(const std::string& version, const std::string& copyright) {
     m_copyrightText = copyright;
-    AboutLines lines = SplitVersionText(version);
+    AboutLines lines = SplitVersionText(version, platform::SystemLocale());
     m_titleText = std::move(lines.title);
     m_versionText = std::move(lines.version);
     return DoModal();
