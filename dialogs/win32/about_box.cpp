@@ -30,6 +30,8 @@ BOOL CAboutBox::OnInitDialog() {
     m_webLink.SubclassDlgItem(IDC_ABOUT_WEBLINK, GetSafeHwnd());
     m_mailLink.m_link.clear();
     m_mailLink.SubclassDlgItem(IDC_ABOUT_MAILLINK, GetSafeHwnd());
+    const int host_texts[] = {IDC_ABOUT_TITLE, IDC_ABOUT_COPYRIGHT, IDC_ABOUT_VERSION};
+    for (int i = 0; i < 3; ++i) hostTexts_[i].SubclassDlgItem(host_texts[i], GetSafeHwnd());
     return TRUE;  // the focus goes to the Close button, the only tab stop
 }
 
