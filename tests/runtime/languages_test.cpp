@@ -92,10 +92,21 @@ const wchar_t* const kRadios[] = {
     L"Plain Radio",
 };
 
+// The ANSI forms those names take in a code page that cannot hold them (the literal is split
+// so that its question marks form no trigraph).
+const char* const kLostForms[] = {
+    "Software\\Varnok\\?????"
+    "-?",
+    "Software\\Varnok\\Funk ?"};
+
 TEST(LanguageSettings, NoTwoRadiosShareAKeyAndNothingIsLost) {
     auto settings = host::NewRegData();
     ASSERT_TRUE(settings);
     for (const wchar_t* radio : kRadios) DeleteRadio(radio);
+    for (const char* lost : kLostForms) {
+        RegDeleteTreeA(HKEY_CURRENT_USER, lost);
+        RegDeleteKeyA(HKEY_CURRENT_USER, lost);
+    }
     host::Bstr last_file(L"LastFile"), number(L"Number"), named(L"\u0424\u0430\u0439\u043b \u30d5\u30a1\u30a4\u30eb");
     for (size_t i = 0; i < std::size(kRadios); ++i) {
         host::Bstr radio(kRadios[i]);
@@ -146,10 +157,7 @@ TEST(LanguageSettings, NoTwoRadiosShareAKeyAndNothingIsLost) {
         RegCloseKey(key);
     }
     // No radio's settings went to the ANSI form of a name the code page could not hold.
-    for (const char* lost : {"Software\\Varnok\\"
-                             "?????"
-                             "-?",
-                             "Software\\Varnok\\Funk ?"}) {
+    for (const char* lost : kLostForms) {
         HKEY key = nullptr;
         EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, lost, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS) << lost;
     }
