@@ -78,34 +78,35 @@ bool RegData::SetString(const HostText& Radio, const HostText& Setting, const Ho
            platform::kSuccess;
 }
 
-std::optional<std::u16string> RegData::ReadWideText(const HostText& Radio, const HostText& Setting) const {
-    std::optional<std::u16string> text;
-    WithKey(Radio, Access::Read, [&](KeyHandle key) {
-        text = named_.QueryWideText(key, Setting, kWideTextUnits);
-        return platform::kSuccess;
-    });
-    return text;
-}
-
 std::optional<HostText> RegData::ReadText(const HostText& Radio, const HostText& Setting) const {
-    if (!Radio.outside && !Setting.outside) {
-        std::optional<std::string> ansi = ReadString(Radio, Setting);
-        if (!ansi) return std::nullopt;
-        // A text stored from outside the code page reads as "?" in ANSI: it comes back wide.
-        std::optional<std::u16string> stored = code_page_ ? ReadWideText(Radio, Setting) : std::nullopt;
-        if (stored && !CodePageHolds(*code_page_, *stored)) return HostText(std::move(*ansi), std::move(*stored), true);
-        return HostText(std::move(*ansi));
+    if (!code_page_ || !named_.HasWideCalls()) {
+        std::optional<std::string> bytes = ReadString(Radio, Setting);
+        return bytes ? std::optional<HostText>(std::move(*bytes)) : std::nullopt;
     }
-    // Under a name outside the code page only the wide calls reach a text value.
-    if (std::optional<std::u16string> stored = code_page_ ? ReadWideText(Radio, Setting) : std::nullopt) {
-        std::string ansi;
-        const bool holds = CodePageHolds(*code_page_, *stored, &ansi);
-        if (holds && ansi.size() > kStringBufferSize) return std::nullopt;  // as ReadString
-        return HostText(std::move(ansi), std::move(*stored), !holds);
+    uint8_t buffer[kWideTextUnits * 2];
+    uint32_t type = 0, size = 0;
+    const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
+        size = sizeof buffer;
+        return named_.QueryValueWide(key, Setting, &type, buffer, &size);
+    });
+    if (read != platform::kSuccess) return std::nullopt;
+    const uint8_t* begin = buffer;
+    const uint8_t* end = begin + std::min<uint32_t>(size, sizeof buffer);
+    if (!IsTextType(type)) {
+        // Other data is taken as text as it is, as the ANSI read takes it: up to a zero byte.
+        if (size > kStringBufferSize) return std::nullopt;
+        return HostText(std::string(begin, std::find(begin, end, uint8_t{0})));
     }
-    std::optional<std::string> bytes = ReadString(Radio, Setting);  // a value of another type, as it is
-    if (!bytes) return std::nullopt;
-    return HostText(std::move(*bytes));
+    std::u16string wide;
+    for (const uint8_t* unit = begin; unit + 1 < end; unit += 2) {
+        const char16_t value = static_cast<char16_t>(unit[0] | unit[1] << 8);
+        if (value == 0) break;
+        wide += value;
+    }
+    std::string ansi;
+    if (!CodePageHolds(*code_page_, wide, &ansi)) return HostText(std::move(ansi), std::move(wide), true);
+    if (ansi.size() > kStringBufferSize) return std::nullopt;  // the ANSI read's buffer
+    return HostText(std::move(ansi));
 }
 
 std::optional<uint32_t> RegData::ReadDWord(const HostText& Radio, const HostText& Setting) const {

@@ -48,9 +48,11 @@ public:
     // Writes the text's bytes as REG_SZ without a terminating zero; false when nothing was written.
     bool SetString(const HostText& Radio, const HostText& Setting, const HostText& value) const;
 
-    // The stored text for a host of wide strings: its ANSI text as ReadString gives it, or,
-    // for a text stored from outside the code page, that wide text (of up to kWideTextUnits
-    // units). Nothing when ReadString would give nothing.
+    // The stored text for a host of wide strings, in one read of the wide value: a text the
+    // code page holds is its ANSI text, as ReadString gives it (the ANSI read is that same
+    // conversion), with the same limit of kStringBufferSize bytes; a text stored from outside
+    // the code page is that wide text, of up to kWideTextUnits units. Without a code page or
+    // wide calls, ReadString.
     std::optional<HostText> ReadText(const HostText& Radio, const HostText& Setting) const;
     static constexpr std::size_t kWideTextUnits = 2 * kStringBufferSize;
 
@@ -91,9 +93,6 @@ private:
     // The kept key of the radio that serves the access, moved to the front; null when none.
     KeptKey* Kept(const HostText& Radio, Access access) const;
     void Keep(const HostText& Radio, Access access, platform::UniqueKey key) const;
-
-    // A text value's own wide text, or nothing (missing, another type, or no wide calls).
-    std::optional<std::u16string> ReadWideText(const HostText& Radio, const HostText& Setting) const;
 
     platform::Registry& registry_;
     NamedRegistry named_;

@@ -6,8 +6,6 @@
 namespace tarnix::settings {
 namespace {
 
-bool IsText(uint32_t type) { return type == 1 || type == 2 || type == 7; }  // REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ
-
 bool Ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -64,21 +62,11 @@ long NamedRegistry::SetText(platform::KeyHandle key, const HostText& name, const
     return wide_->SetValueWide(key, *wide_name, platform::kRegSz, units.data(), static_cast<uint32_t>(units.size()));
 }
 
-std::optional<std::u16string> NamedRegistry::QueryWideText(platform::KeyHandle key, const HostText& name,
-                                                           std::size_t max_units) const {
+long NamedRegistry::QueryValueWide(platform::KeyHandle key, const HostText& name, uint32_t* type, uint8_t* data,
+                                   uint32_t* size) const {
     const std::optional<std::u16string> wide_name = WideName(name);
-    if (!wide_ || !wide_name) return std::nullopt;
-    std::vector<uint8_t> data(max_units * 2);
-    uint32_t type = 0, size = static_cast<uint32_t>(data.size());
-    if (wide_->QueryValueWide(key, *wide_name, &type, data.data(), &size) != platform::kSuccess || !IsText(type))
-        return std::nullopt;
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < std::min<std::size_t>(size, data.size()); i += 2) {
-        const char16_t unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
-        if (unit == 0) break;
-        text += unit;
-    }
-    return text;
+    if (!wide_ || !wide_name) return platform::kInvalidName;
+    return wide_->QueryValueWide(key, *wide_name, type, data, size);
 }
 
 }  // namespace tarnix::settings

@@ -37,10 +37,11 @@ public:
     // A REG_SZ value of the text, without a terminating zero: its ANSI bytes, or its UTF-16
     // units when the text or the name is outside the code page.
     long SetText(platform::KeyHandle key, const HostText& name, const HostText& text) const;
-    // A text value's own wide text (UTF-16 units up to the first zero, at most max_units), or
-    // nothing when the value is missing, longer, or of another type, or there are no wide calls.
-    std::optional<std::u16string> QueryWideText(platform::KeyHandle key, const HostText& name,
-                                                std::size_t max_units) const;
+    // RegQueryValueExW, whatever the name: a text value's data comes as UTF-16 units. Refused
+    // without wide calls.
+    long QueryValueWide(platform::KeyHandle key, const HostText& name, uint32_t* type, uint8_t* data,
+                        uint32_t* size) const;
+    bool HasWideCalls() const { return wide_ != nullptr; }
 
     platform::Registry& registry() const { return registry_; }
 
@@ -51,5 +52,8 @@ private:
     platform::Registry& registry_;
     platform::WideRegistry* wide_;
 };
+
+// Whether a value of this type holds text (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ).
+constexpr bool IsTextType(uint32_t type) { return type == 1 || type == 2 || type == 7; }
 
 }  // namespace tarnix::settings

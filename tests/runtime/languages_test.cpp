@@ -164,6 +164,24 @@ TEST(LanguageSettings, NoTwoRadiosShareAKeyAndNothingIsLost) {
     for (const wchar_t* radio : kRadios) DeleteRadio(radio);
 }
 
+// A text the code page holds reads back up to 255 bytes of its ANSI form, as it always did
+// (in Japanese "ア" takes two); one outside it reads back whole.
+TEST(LanguageSettings, TheLimitIsThatOfTheAnsiText) {
+    auto settings = host::NewRegData();
+    ASSERT_TRUE(settings);
+    host::Bstr radio(L"Tarnix Languages"), none(L"none");
+    for (size_t characters : {size_t(100), size_t(127), size_t(128), size_t(255), size_t(256)}) {
+        const std::wstring value(characters, L'\u30a2');
+        host::Bstr name(std::to_wstring(characters).c_str()), text(value.c_str()), read;
+        EXPECT_EQ(settings->SetString(radio.get(), name.get(), text.get()), S_OK);
+        EXPECT_EQ(settings->GetString(radio.get(), name.get(), none.get(), read.out()), S_OK);
+        std::string ansi;
+        const bool whole = !Holds(value, &ansi) || ansi.size() <= 255;
+        EXPECT_EQ(std::wstring(read.get() ? read.get() : L""), whole ? value : L"none") << characters;
+    }
+    DeleteRadio(L"Tarnix Languages");
+}
+
 // The remembered port lives in the same key as the settings, so it is the radio's own too.
 TEST(LanguageSettings, EachRadioRemembersItsOwnPort) {
     auto serial = host::NewSerialPort();
