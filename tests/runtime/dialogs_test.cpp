@@ -932,6 +932,20 @@ HWND HostWindow(int x, int y, int cx, int cy) {
                            nullptr, nullptr);
 }
 
+// The dialogs that take the active window for their owner, by caption.
+HRESULT ShowOwned(const std::string& caption) {
+    if (caption == "About") return ShowAbout("T|V", "C");
+    if (caption == "Band Plan Editor") return ShowEditor(0);
+    auto serial = host::NewSerialPort();
+    if (!serial) return E_FAIL;
+    host::Bstr radio(L"Tarnix Placement");
+    int port = 0;
+    const HRESULT hr = serial->SetupPort(radio.get(), &port);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnok\\Tarnix Placement");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Varnok\\Tarnix Placement");
+    return hr;
+}
+
 TEST(LanguageDialogs, CentredOnTheWorkAreaWithoutAnOwner) {
     WithDialog(
         "About",
@@ -948,6 +962,14 @@ TEST(LanguageDialogs, CentredOnTheWorkAreaWithoutAnOwner) {
             host::PressButton(dialog, IDCANCEL);
         },
         [] { return ShowAddRange(0); });
+    WithDialog(
+        "Comm Port Setup",
+        [](HWND dialog) {
+            EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+            EXPECT_TRUE(CentredOn(WindowRect(dialog), WorkArea(dialog)));
+            host::PressButton(dialog, IDCANCEL);
+        },
+        [] { return ShowOwned("Comm Port Setup"); });
 }
 
 TEST(LanguageDialogs, CentredOnTheirOwnerAndInsideItsWorkArea) {
@@ -975,8 +997,8 @@ TEST(LanguageDialogs, CentredOnTheirOwnerAndInsideItsWorkArea) {
                 host::PressButton(dialog, IDCANCEL);
             },
             [&] { return ShowAddRange(handle); });
-        // The About box and the Band Plan Editor have the active window for their owner.
-        for (const char* caption : {"About", "Band Plan Editor"}) {
+        // The others have the active window for their owner.
+        for (const char* caption : {"About", "Band Plan Editor", "Comm Port Setup"}) {
             SCOPED_TRACE(caption);
             SetForegroundWindow(owner);
             SetActiveWindow(owner);
@@ -986,9 +1008,9 @@ TEST(LanguageDialogs, CentredOnTheirOwnerAndInsideItsWorkArea) {
                     EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner);
                     if (o.centred) EXPECT_TRUE(CentredOn(WindowRect(dialog), WindowRect(owner)));
                     EXPECT_TRUE(Inside(WindowRect(dialog), area));
-                    host::PressButton(dialog, std::string(caption) == "About" ? 201 : IDOK);
+                    host::PressButton(dialog, std::string(caption) == "About" ? 201 : IDCANCEL);
                 },
-                [&] { return std::string(caption) == "About" ? ShowAbout("T|V", "C") : ShowEditor(0); });
+                [&] { return ShowOwned(caption); });
         }
         DestroyWindow(owner);
     }
