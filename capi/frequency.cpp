@@ -62,7 +62,7 @@ TARNIX_API tarnix_return tarnix_frequency_from_text(const char* text, int32_t* h
     return Guarded([&] {
         if (hz) *hz = 0;
         if (!text || !hz) return Fail(TARNIX_ERR_ARG, "No text or no place for the frequency.");
-        *hz = frequency::FrequencyStrToLong(text);
+        *hz = frequency::FrequencyStrToLong(text, platform::SystemLocale());
         if (*hz == 0) return Fail(TARNIX_ERR_NOT_FOUND, std::string("\"") + text + "\" holds no frequency.");
         return TARNIX_OK;
     });
@@ -72,7 +72,7 @@ TARNIX_API tarnix_return tarnix_frequency_in_list(const char* list, int32_t hz, 
     return Guarded([&] {
         if (position) *position = -1;
         if (!list || !position) return Fail(TARNIX_ERR_ARG, "No list or no place for the position.");
-        *position = frequency::IsFrequencyInList(list, hz);
+        *position = frequency::IsFrequencyInList(list, hz, platform::SystemLocale());
         if (*position < 0) return Fail(TARNIX_ERR_NOT_FOUND, "No item of the list is that frequency.");
         return TARNIX_OK;
     });

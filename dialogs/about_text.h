@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "platform/locale.h"
+
 namespace tarnix::dialogs {
 
 struct AboutLines {
@@ -11,6 +13,7 @@ struct AboutLines {
 
 // The host's version text is "title|version". Only the first "|" separates, so later ones
 // stay in the version line. Text without any "|" is all title, with an empty version line.
-AboutLines SplitVersionText(const std::string& text);
+// The bar is a character of the locale's code page, never the trail byte of a double-byte one.
+AboutLines SplitVersionText(const std::string& text, platform::Locale& locale);
 
 }  // namespace tarnix::dialogs

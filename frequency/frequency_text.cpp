@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/characters.h"
+
 namespace tarnix::frequency {
 
 int32_t EffectivePlaces(int32_t places) { return places >= 1 && places <= 6 ? places : 4; }
@@ -117,8 +119,9 @@ int64_t ReadInteger(std::string_view text) {
 
 }  // namespace
 
-int32_t FrequencyStrToLong(std::string_view input) {
-    std::string text(input.substr(0, kFrequencyTextLength));
+namespace {
+
+int32_t ReadFrequency(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 
@@ -154,6 +157,22 @@ int32_t FrequencyStrToLong(std::string_view input) {
     return hertz > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(hertz);
 }
 
+// What a byte of a double-byte character becomes before the text is read: no letter, digit,
+// blank, sign or mark.
+constexpr char kMasked = '\x7F';
+
+}  // namespace
+
+int32_t FrequencyStrToLong(std::string_view input, platform::Locale& locale) {
+    std::string text(input.substr(0, kFrequencyTextLength));
+    platform::MaskMultibyteCharacters(locale, text, kMasked);
+    return ReadFrequency(std::move(text));
+}
+
+int32_t FrequencyStrToLong(std::string_view input) {
+    return ReadFrequency(std::string(input.substr(0, kFrequencyTextLength)));
+}
+
 int32_t IsFrequencyInList(std::string_view list, int32_t f, const std::function<int32_t(std::string_view)>& read) {
     std::string item;
     item.reserve(kListItemLength);
@@ -168,6 +187,10 @@ int32_t IsFrequencyInList(std::string_view list, int32_t f, const std::function<
         }
     }
     return read(item) == f ? position : -1;
+}
+
+int32_t IsFrequencyInList(std::string_view list, int32_t f, platform::Locale& locale) {
+    return IsFrequencyInList(list, f, [&](std::string_view item) { return FrequencyStrToLong(item, locale); });
 }
 
 int32_t IsFrequencyInList(std::string_view list, int32_t f) {

@@ -63,13 +63,17 @@ std::string ConvertOffsetFrequencyToText(int32_t of, int32_t places, char object
 
 // Text typed by the user, in megahertz or kilohertz with "." or "," as decimal mark.
 // Only the first 19 characters count. No digits, a negative number, or a frequency
-// beyond the signed 32-bit range (2147.483647 MHz) gives 0.
+// beyond the signed 32-bit range (2147.483647 MHz) gives 0. The letters and marks are
+// characters of the locale's code page: the trail byte of a double-byte character is never
+// taken for "K", "M" or a mark. Without a locale the text is read as single-byte text.
+int32_t FrequencyStrToLong(std::string_view text, platform::Locale& locale);
 int32_t FrequencyStrToLong(std::string_view text);
 
 // Position of the first item of a TAB-separated list that reads (through read, the object's
 // own FrequencyStrToLong) as f, or -1. Positions follow the TABs; only the first 11
 // characters of an item are read.
 int32_t IsFrequencyInList(std::string_view list, int32_t f, const std::function<int32_t(std::string_view)>& read);
+int32_t IsFrequencyInList(std::string_view list, int32_t f, platform::Locale& locale);
 int32_t IsFrequencyInList(std::string_view list, int32_t f);
 
 }  // namespace tarnix::frequency

@@ -53,6 +53,20 @@ public:
     virtual void CloseKey(KeyHandle key) = 0;
 };
 
+// The calls of the registry with wide names (RegOpenKeyExW, RegCreateKeyExW, RegQueryValueExW,
+// RegSetValueExW), for names and texts that the ANSI code page cannot hold. Its keys are keys
+// of the Registry that implements it too, and are closed there. A text value's data is UTF-16.
+class WideRegistry {
+public:
+    virtual ~WideRegistry() = default;
+    virtual long OpenKeyWide(Hive hive, const std::u16string& path, uint32_t access, KeyHandle* key) = 0;
+    virtual long CreateKeyWide(Hive hive, const std::u16string& path, uint32_t access, KeyHandle* key) = 0;
+    virtual long QueryValueWide(KeyHandle key, const std::u16string& name, uint32_t* type, uint8_t* data,
+                                uint32_t* size) = 0;
+    virtual long SetValueWide(KeyHandle key, const std::u16string& name, uint32_t type, const uint8_t* data,
+                              uint32_t size) = 0;
+};
+
 // Closes the key through the registry that opened it.
 struct KeyCloser {
     using Value = KeyHandle;

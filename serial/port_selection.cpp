@@ -72,13 +72,13 @@ int32_t PortSelection::OnOk(PortListControl& list) {
     return selected_port;
 }
 
-int32_t SetupPort(platform::Registry& registry, const std::string& radio, PortState& state,
+int32_t SetupPort(const settings::NamedRegistry& registry, const settings::HostText& radio, PortState& state,
                   const PortDialogRunner& run_dialog) {
     const int32_t remembered = ReadRememberedPort(registry, radio, state);
     return StoreChosenPort(registry, radio, run_dialog(remembered), state);
 }
 
-int32_t GetSelectedComPort(platform::Registry& registry, const std::string& radio, PortState& state) {
+int32_t GetSelectedComPort(const settings::NamedRegistry& registry, const settings::HostText& radio, PortState& state) {
     return ReadRememberedPort(registry, radio, state);
 }
 

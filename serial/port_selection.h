@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "settings/settings_key.h"
 #include "platform/ui.h"
 #include "serial/cable_probe.h"
 #include "serial/port_state.h"
@@ -72,10 +73,10 @@ private:
 using PortDialogRunner = std::function<int32_t(int32_t preselect)>;
 
 // SetupPort: the remembered port is preselected in the dialog and the choice remembered.
-int32_t SetupPort(platform::Registry& registry, const std::string& radio, PortState& state,
+int32_t SetupPort(const settings::NamedRegistry& registry, const settings::HostText& radio, PortState& state,
                   const PortDialogRunner& run_dialog);
 
 // GetSelectedComPort: the remembered port, without a dialog.
-int32_t GetSelectedComPort(platform::Registry& registry, const std::string& radio, PortState& state);
+int32_t GetSelectedComPort(const settings::NamedRegistry& registry, const settings::HostText& radio, PortState& state);
 
 }  // namespace tarnix::serial

@@ -20,17 +20,16 @@ bool AboutTheValue(long result) {
 
 }  // namespace
 
-long RegData::Open(const std::string& Radio, Access access, UniqueKey& key) const {
-    const std::string path = SettingsKeyPath(root_, Radio);
+long RegData::Open(const HostText& Radio, Access access, UniqueKey& key) const {
     KeyHandle opened = 0;
-    const long result = access == Access::Write
-                            ? registry_.CreateKey(Hive::CurrentUser, path, platform::kKeyAllAccess, &opened)
-                            : registry_.OpenKey(Hive::CurrentUser, path, platform::kKeyQueryValue, &opened);
+    const bool write = access == Access::Write;
+    const long result = named_.OpenSettingsKey(root_, Radio, write,
+                                               write ? platform::kKeyAllAccess : platform::kKeyQueryValue, &opened);
     key = UniqueKey(opened, platform::KeyCloser{&registry_});
     return result;
 }
 
-RegData::KeptKey* RegData::Kept(const std::string& Radio, Access access) const {
+RegData::KeptKey* RegData::Kept(const HostText& Radio, Access access) const {
     // A key opened for writing serves reading too.
     const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const KeptKey& kept) {
         return kept.radio == Radio && (kept.access == Access::Write || access == Access::Read);
@@ -40,7 +39,7 @@ RegData::KeptKey* RegData::Kept(const std::string& Radio, Access access) const {
     return &kept_.front();
 }
 
-void RegData::Keep(const std::string& Radio, Access access, UniqueKey key) const {
+void RegData::Keep(const HostText& Radio, Access access, UniqueKey key) const {
     // A radio has one kept key: a writable one replaces the one for reading.
     std::erase_if(kept_, [&](const KeptKey& kept) { return kept.radio == Radio; });
     if (kept_.size() >= kKeptKeys) kept_.pop_back();
@@ -48,7 +47,7 @@ void RegData::Keep(const std::string& Radio, Access access, UniqueKey key) const
 }
 
 template <class Call>
-long RegData::WithKey(const std::string& Radio, Access access, Call&& call) const {
+long RegData::WithKey(const HostText& Radio, Access access, Call&& call) const {
     if (KeptKey* kept = Kept(Radio, access)) {
         const long result = call(kept->key.get());
         if (AboutTheValue(result)) return result;
@@ -60,12 +59,12 @@ long RegData::WithKey(const std::string& Radio, Access access, Call&& call) cons
     return call(kept_.front().key.get());
 }
 
-std::optional<std::string> RegData::ReadString(const std::string& Radio, const std::string& Setting) const {
+std::optional<std::string> RegData::ReadString(const HostText& Radio, const HostText& Setting) const {
     uint8_t buffer[kStringBufferSize];
     uint32_t size = 0;
     const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
         size = sizeof buffer;
-        return registry_.QueryValue(key, Setting, nullptr, buffer, &size);
+        return named_.QueryValue(key, Setting, nullptr, buffer, &size);
     });
     if (read != platform::kSuccess) return std::nullopt;
     // The stored text has no terminating zero: it ends at the bytes read, or at a zero within them.
@@ -74,26 +73,55 @@ std::optional<std::string> RegData::ReadString(const std::string& Radio, const s
     return std::string(begin, std::find(begin, end, uint8_t{0}));
 }
 
-bool RegData::SetString(const std::string& Radio, const std::string& Setting, const std::string& value) const {
-    return WithKey(Radio, Access::Write, [&](KeyHandle key) {
-               return registry_.SetValue(key, Setting, platform::kRegSz, reinterpret_cast<const uint8_t*>(value.data()),
-                                         static_cast<uint32_t>(value.size()));
-           }) == platform::kSuccess;
+bool RegData::SetString(const HostText& Radio, const HostText& Setting, const HostText& value) const {
+    return WithKey(Radio, Access::Write, [&](KeyHandle key) { return named_.SetText(key, Setting, value); }) ==
+           platform::kSuccess;
 }
 
-std::optional<uint32_t> RegData::ReadDWord(const std::string& Radio, const std::string& Setting) const {
+std::optional<HostText> RegData::ReadText(const HostText& Radio, const HostText& Setting) const {
+    if (!code_page_ || !named_.HasWideCalls()) {
+        std::optional<std::string> bytes = ReadString(Radio, Setting);
+        return bytes ? std::optional<HostText>(std::move(*bytes)) : std::nullopt;
+    }
+    uint8_t buffer[kWideTextUnits * 2];
+    uint32_t type = 0, size = 0;
+    const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
+        size = sizeof buffer;
+        return named_.QueryValueWide(key, Setting, &type, buffer, &size);
+    });
+    if (read != platform::kSuccess) return std::nullopt;
+    const uint8_t* begin = buffer;
+    const uint8_t* end = begin + std::min<uint32_t>(size, sizeof buffer);
+    if (!IsTextType(type)) {
+        // Other data is taken as text as it is, as the ANSI read takes it: up to a zero byte.
+        if (size > kStringBufferSize) return std::nullopt;
+        return HostText(std::string(begin, std::find(begin, end, uint8_t{0})));
+    }
+    std::u16string wide;
+    for (const uint8_t* unit = begin; unit + 1 < end; unit += 2) {
+        const char16_t value = static_cast<char16_t>(unit[0] | unit[1] << 8);
+        if (value == 0) break;
+        wide += value;
+    }
+    std::string ansi;
+    if (!CodePageHolds(*code_page_, wide, &ansi)) return HostText(std::move(ansi), std::move(wide), true);
+    if (ansi.size() > kStringBufferSize) return std::nullopt;  // the ANSI read's buffer
+    return HostText(std::move(ansi));
+}
+
+std::optional<uint32_t> RegData::ReadDWord(const HostText& Radio, const HostText& Setting) const {
     // A shorter value fills only its own bytes of the number.
     uint8_t bytes[4] = {};
     const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
         std::fill(std::begin(bytes), std::end(bytes), uint8_t{0});
         uint32_t size = sizeof bytes;
-        return registry_.QueryValue(key, Setting, nullptr, bytes, &size);
+        return named_.QueryValue(key, Setting, nullptr, bytes, &size);
     });
     if (read != platform::kSuccess) return std::nullopt;
     return platform::DwordValue(bytes);
 }
 
-std::optional<TypedValue> RegData::ReadValue(const std::string& Radio, const std::string& Setting) const {
+std::optional<TypedValue> RegData::ReadValue(const HostText& Radio, const HostText& Setting) const {
     TypedValue value;
     // A value that does not fit is asked for again with the size the registry reported, or
     // twice the buffer when it reported none.
@@ -101,7 +129,7 @@ std::optional<TypedValue> RegData::ReadValue(const std::string& Radio, const std
         for (uint32_t capacity = 256;;) {
             value.data.resize(capacity);
             uint32_t size = capacity;
-            const long result = registry_.QueryValue(key, Setting, &value.type, value.data.data(), &size);
+            const long result = named_.QueryValue(key, Setting, &value.type, value.data.data(), &size);
             if (result == platform::kSuccess) {
                 value.data.resize(std::min(size, capacity));
                 return result;
@@ -114,14 +142,14 @@ std::optional<TypedValue> RegData::ReadValue(const std::string& Radio, const std
     return value;
 }
 
-bool RegData::SetDWord(const std::string& Radio, const std::string& Setting, uint32_t value) const {
+bool RegData::SetDWord(const HostText& Radio, const HostText& Setting, uint32_t value) const {
     const auto bytes = platform::DwordBytes(value);
     return WithKey(Radio, Access::Write, [&](KeyHandle key) {
-               return registry_.SetValue(key, Setting, platform::kRegDword, bytes.data(), bytes.size());
+               return named_.SetValue(key, Setting, platform::kRegDword, bytes.data(), bytes.size());
            }) == platform::kSuccess;
 }
 
-int16_t RegData::GetBinary(const std::string& Radio, const std::string& Setting, uint8_t* ByteArray,
+int16_t RegData::GetBinary(const HostText& Radio, const HostText& Setting, uint8_t* ByteArray,
                            int16_t ByteArraySize) const {
     // Without a buffer of at least one byte there is nothing the answer may be written to.
     if (!ByteArray || ByteArraySize <= 0) return 0;
@@ -130,7 +158,7 @@ int16_t RegData::GetBinary(const std::string& Radio, const std::string& Setting,
     uint32_t size = 0;
     const long read = WithKey(Radio, Access::Read, [&](KeyHandle key) {
         size = static_cast<uint32_t>(ByteArraySize);
-        return registry_.QueryValue(key, Setting, nullptr, scratch.data(), &size);
+        return named_.QueryValue(key, Setting, nullptr, scratch.data(), &size);
     });
     if (read != platform::kSuccess) {
         ByteArray[0] = 0;
@@ -140,11 +168,11 @@ int16_t RegData::GetBinary(const std::string& Radio, const std::string& Setting,
     return 1;
 }
 
-int16_t RegData::SetBinary(const std::string& Radio, const std::string& Setting, const uint8_t* ByteArray,
+int16_t RegData::SetBinary(const HostText& Radio, const HostText& Setting, const uint8_t* ByteArray,
                            int16_t ByteArraySize) const {
     if (!ByteArray || ByteArraySize <= 0) return 0;
     const long written = WithKey(Radio, Access::Write, [&](KeyHandle key) {
-        return registry_.SetValue(key, Setting, platform::kRegBinary, ByteArray, static_cast<uint32_t>(ByteArraySize));
+        return named_.SetValue(key, Setting, platform::kRegBinary, ByteArray, static_cast<uint32_t>(ByteArraySize));
     });
     return written == platform::kSuccess ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "dialogs/win32/about_box.h"
 
 #include "dialogs/about_text.h"
+#include "platform/win32/locale.h"
 #include "resources/resource.h"
 
 namespace tarnix::dialogs {
@@ -9,7 +10,7 @@ CAboutBox::CAboutBox() : Dialog(IDD_ABOUTBOX) {}
 
 INT_PTR CAboutBox::ShowAbout(const std::string& version, const std::string& copyright) {
     m_copyrightText = copyright;
-    AboutLines lines = SplitVersionText(version);
+    AboutLines lines = SplitVersionText(version, platform::SystemLocale());
     m_titleText = std::move(lines.title);
     m_versionText = std::move(lines.version);
     return DoModal();
@@ -29,6 +30,8 @@ BOOL CAboutBox::OnInitDialog() {
     m_webLink.SubclassDlgItem(IDC_ABOUT_WEBLINK, GetSafeHwnd());
     m_mailLink.m_link.clear();
     m_mailLink.SubclassDlgItem(IDC_ABOUT_MAILLINK, GetSafeHwnd());
+    const int host_texts[] = {IDC_ABOUT_TITLE, IDC_ABOUT_COPYRIGHT, IDC_ABOUT_VERSION};
+    for (int i = 0; i < 3; ++i) hostTexts_[i].SubclassDlgItem(host_texts[i], GetSafeHwnd());
     return TRUE;  // the focus goes to the Close button, the only tab stop
 }
 

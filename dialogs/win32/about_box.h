@@ -6,6 +6,7 @@
 
 #include "dialogs/win32/dialog.h"
 #include "dialogs/win32/static_link.h"
+#include "dialogs/win32/window.h"
 
 namespace tarnix::dialogs {
 
@@ -27,6 +28,9 @@ protected:
     void DoDataExchange(DataExchange& exchange) override;
     BOOL OnInitDialog() override;
     bool OnCommand(WORD id, WORD code, HWND control) override;
+
+private:
+    PlainTextStatic hostTexts_[3];  // controls 205, 206 and 207
 };
 
 }  // namespace tarnix::dialogs

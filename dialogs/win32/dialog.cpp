@@ -88,7 +88,11 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     INT_PTR result = 0;
     bool handled = false;
     try {
+        RECT before{};
+        if (message == WM_INITDIALOG) GetWindowRect(window, &before);
         handled = self->ProcessMessage(message, wParam, lParam, &result);
+        // Every dialog of the library stands where the dialog framework would put it.
+        if (message == WM_INITDIALOG) platform::PlaceInitialisedDialog(window, before);
     } catch (...) {
         platform::Trace("Dialog", "message 0x%04x: exception; the dialog ends", message);
         // Nothing may unwind through the system's frames: the dialog ends, and DoModal throws.

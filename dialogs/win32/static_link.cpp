@@ -22,6 +22,21 @@ bool CStaticLink::OnReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return true;
 }
 
+namespace {
+
+// While the user's high-contrast scheme is on, the fixed blue and purple are hard to read on
+// its background: the label takes the scheme's own link colour, visited or not.
+bool HighContrastOn() {
+    HIGHCONTRASTW scheme{};
+    scheme.cbSize = sizeof scheme;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof scheme, &scheme, 0) &&
+           (scheme.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+}  // namespace
+
+COLORREF CStaticLink::DrawnColor() const { return HighContrastOn() ? GetSysColor(COLOR_HOTLIGHT) : m_color; }
+
 HBRUSH CStaticLink::OnCtlColor(HDC dc) {
     if (!DrawsItsOwnText(static_cast<std::uint32_t>(GetWindowLongA(GetSafeHwnd(), GWL_STYLE)))) return nullptr;
     if (!m_font) {
@@ -35,7 +50,7 @@ HBRUSH CStaticLink::OnCtlColor(HDC dc) {
         }
     }
     if (m_font) SelectObject(dc, m_font);
-    SetTextColor(dc, m_color);
+    SetTextColor(dc, DrawnColor());
     SetBkMode(dc, TRANSPARENT);
     return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }

@@ -29,6 +29,8 @@ protected:
 
 private:
     HBRUSH OnCtlColor(HDC dc);
+    // m_color, or the scheme's link colour while high contrast is on.
+    COLORREF DrawnColor() const;
     bool OnSetCursor();
     void ToggleFocusRect();
 

@@ -64,4 +64,10 @@ LRESULT CALLBACK SubclassedWindow::Procedure(HWND window, UINT message, WPARAM w
     return handled ? result : self->Default(message, wParam, lParam);
 }
 
+bool PlainTextStatic::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message != WM_GETDLGCODE) return false;
+    *result = Default(message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_STATIC);
+    return true;
+}
+
 }  // namespace tarnix::dialogs

@@ -40,4 +40,13 @@ private:
     WNDPROC original_ = nullptr;
 };
 
+// A static control that shows the host's or the user's text as written (SS_NOPREFIX): an "&"
+// in it is no shortcut. It also tells the dialog manager that it is no static with a
+// shortcut to look for, since a dialog manager that ignores SS_NOPREFIX would otherwise
+// take the character after an "&" of the host's (a space, say) away from the focused button.
+class PlainTextStatic final : public SubclassedWindow {
+protected:
+    bool ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
 }  // namespace tarnix::dialogs

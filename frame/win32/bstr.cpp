@@ -15,6 +15,15 @@ std::string ToAnsi(BSTR text) {
                       std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text)));
 }
 
+settings::HostText ToHostText(BSTR text) {
+    std::u16string_view wide;
+    if (text) wide = std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+    wide = wide.substr(0, wide.find(u'\0'));
+    std::string ansi = ToAnsi(text);
+    const bool outside = !settings::CodePageHolds(platform::SystemCodePage(), wide);
+    return settings::HostText(std::move(ansi), std::u16string(wide), outside);
+}
+
 namespace {
 
 BSTR Allocated(const OLECHAR* text, std::size_t length) {
@@ -37,6 +46,11 @@ BSTR ToBstr(std::string_view text) {
     SysFreeString(out);
     if (!exact) throw platform::OutOfMemory();
     return exact;
+}
+
+BSTR HostTextBstr(const settings::HostText& text) {
+    if (!text.outside) return ToBstr(text.ansi);
+    return Allocated(reinterpret_cast<const OLECHAR*>(text.wide.data()), text.wide.size());
 }
 
 }  // namespace tarnix::frame

@@ -53,7 +53,7 @@ STDMETHODIMP CData::ConvertFrequencyToText(LONG f, int places, int cDecimal, BST
 STDMETHODIMP CData::FrequencyStrToLong(BSTR freq, LONG* lfreq) {
     return Guarded([&] {
         if (!lfreq) return E_POINTER;
-        *lfreq = frequency::FrequencyStrToLong(ToAnsi(freq));
+        *lfreq = frequency::FrequencyStrToLong(ToAnsi(freq), platform::SystemLocale());
         return S_OK;
     });
 }

@@ -20,13 +20,16 @@ private:
     serial::PortLink link_;
 };
 
+// The remembered port lives in the radio's settings key, named as the settings store names it.
+settings::NamedRegistry PortSettings() { return {platform::SystemRegistry(), &platform::SystemWideRegistry()}; }
+
 }  // namespace
 
 STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
     if (!port) return E_POINTER;
     return GuardedHolding([&] {
         LinkClassifier classifier(Link());
-        *port = serial::SetupPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), state_, [&](int32_t preselect) {
+        *port = serial::SetupPort(PortSettings(), ToHostText(sRegistrySetting), state_, [&](int32_t preselect) {
             return serial::RunPortDialog(preselect, classifier, platform::SystemUserInterface());
         });
         return S_OK;
@@ -36,7 +39,7 @@ STDMETHODIMP CSerialPort::SetupPort(BSTR sRegistrySetting, int* port) {
 STDMETHODIMP CSerialPort::GetSelectedComPort(BSTR sRegistrySetting, int* port) {
     if (!port) return E_POINTER;
     return Guarded([&] {
-        *port = serial::GetSelectedComPort(platform::SystemRegistry(), ToAnsi(sRegistrySetting), state_);
+        *port = serial::GetSelectedComPort(PortSettings(), ToHostText(sRegistrySetting), state_);
         return S_OK;
     });
 }

@@ -8,6 +8,8 @@ namespace tarnix::platform {
 class EnvironmentLocale final : public Locale {
 public:
     std::string DecimalSeparator() override;
+    // As mbrlen reads it under the environment's LC_CTYPE (a ja_JP.SJIS locale reads Shift-JIS).
+    std::size_t CharacterLength(std::string_view text) override;
 };
 
 Locale& SystemLocale();

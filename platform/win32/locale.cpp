@@ -11,6 +11,13 @@ std::string Win32Locale::DecimalSeparator() {
     return separator;
 }
 
+std::size_t Win32Locale::CharacterLength(std::string_view text) {
+    if (text.empty()) return 0;
+    // The ANSI code page is the one the automation boundary converts every text with.
+    const bool pair = text.size() >= 2 && text[1] != 0 && IsDBCSLeadByteEx(GetACP(), static_cast<BYTE>(text[0]));
+    return pair ? 2 : 1;
+}
+
 Locale& SystemLocale() {
     static Win32Locale locale;
     return locale;

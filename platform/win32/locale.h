@@ -7,6 +7,7 @@ namespace tarnix::platform {
 class Win32Locale final : public Locale {
 public:
     std::string DecimalSeparator() override;
+    std::size_t CharacterLength(std::string_view text) override;
 };
 
 Locale& SystemLocale();

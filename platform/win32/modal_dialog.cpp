@@ -14,7 +14,36 @@ HWND ActiveTopLevelWindow() {
     return top ? top : active;
 }
 
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT area{};
+    if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) return monitor.rcWork;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+// The start that keeps [start, start + size) inside [low, high) where it fits, else at low.
+LONG Inside(LONG start, LONG size, LONG low, LONG high) {
+    if (start + size > high) start = high - size;
+    return start < low ? low : start;
+}
+
 }  // namespace
+
+void PlaceInitialisedDialog(HWND dialog, const RECT& before) {
+    RECT now{};
+    if (!GetWindowRect(dialog, &now) || !EqualRect(&now, &before)) return;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    const RECT area = WorkAreaOf(owner ? owner : dialog);
+    RECT centre_on = area;
+    if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &centre_on);
+    const LONG width = now.right - now.left, height = now.bottom - now.top;
+    const LONG x = centre_on.left + (centre_on.right - centre_on.left - width) / 2;
+    const LONG y = centre_on.top + (centre_on.bottom - centre_on.top - height) / 2;
+    SetWindowPos(dialog, nullptr, Inside(x, width, area.left, area.right), Inside(y, height, area.top, area.bottom), 0,
+                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 INT_PTR ModalDialogRun::Run(unsigned template_id, HWND owner, DLGPROC procedure, LPARAM param) {
     failure_ = nullptr;

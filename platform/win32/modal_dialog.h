@@ -22,4 +22,10 @@ private:
     std::exception_ptr failure_;
 };
 
+// Where a dialog stands once it has initialised, as the dialog framework places it: centred
+// on its owner, or on the work area when it has none (or the owner is hidden or minimised),
+// and kept inside the work area of the owner's monitor. A dialog whose window rectangle is
+// no longer `before` moved itself while it initialised and stays where it put itself.
+void PlaceInitialisedDialog(HWND dialog, const RECT& before);
+
 }  // namespace tarnix::platform

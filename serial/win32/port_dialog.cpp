@@ -48,18 +48,11 @@ struct PortDialog {
         window = dialog;
         list.Attach(GetDlgItem(dialog, IDC_PORTLIST));
         Exchange(false);
+        RECT before{};
+        GetWindowRect(dialog, &before);
         selection.OnInitDialog(list);
-        CenterOnScreen();
-    }
-
-    // The dialog sits in the middle of the screen, whichever window owns it.
-    void CenterOnScreen() {
-        RECT area{}, rect{};
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-        GetWindowRect(window, &rect);
-        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-        SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
-                     area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        // Where the dialog framework puts a dialog: over its owner, or in the middle of the screen.
+        platform::PlaceInitialisedDialog(dialog, before);
     }
 
     void ShowAvailableClicked() {

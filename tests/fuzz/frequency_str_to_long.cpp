@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 
+#include "fakes/fake_locale.h"
 #include "frequency/frequency_text.h"
 #include "fuzz.h"
 
@@ -54,5 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t f = tarnix::frequency::FrequencyStrToLong(text);
     FUZZ_CHECK(f >= 0);
     FUZZ_CHECK(f == tarnix::Model(text));
+    // Under Shift-JIS a trail byte is no letter or mark; 7-bit text reads the same in both.
+    tarnix::fakes::FakeLocale shift_jis(".", tarnix::fakes::kShiftJis);
+    const int32_t g = tarnix::frequency::FrequencyStrToLong(text, shift_jis);
+    FUZZ_CHECK(g >= 0);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        FUZZ_CHECK(g == f);
     return 0;
 }

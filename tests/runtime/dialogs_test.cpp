@@ -908,4 +908,254 @@ TEST(AddFrequencyRange, OwnedByTheHostsWindow) {
     DestroyWindow(host_window);
 }
 
+// ---- In every language: placement, the host's texts as written, high contrast ----------
+// tests/runtime/languages.sh runs the tests named Language* again under five languages.
+
+std::wstring ControlTextW(HWND dialog, int id) {
+    wchar_t text[256] = {};
+    GetWindowTextW(GetDlgItem(dialog, id), text, 256);
+    return text;
+}
+
+// Wide text as the ANSI code page gives it back: what the library's 8-bit text can show.
+std::wstring ThroughCodePage(const std::wstring& text) {
+    char ansi[512] = {};
+    wchar_t back[512] = {};
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+    return bytes > 0 && MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, 512) > 0 ? back : L"";
+}
+
+HRESULT ShowAboutW(const wchar_t* version, const wchar_t* copyright) {
+    auto data = host::NewData();
+    if (!data) return E_FAIL;
+    BSTR v = SysAllocString(version), c = SysAllocString(copyright);
+    const HRESULT hr = data->AboutBox(v, c);
+    SysFreeString(v);
+    SysFreeString(c);
+    return hr;
+}
+
+RECT WorkArea(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcWork;
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// Centred on `on` to within a pixel of rounding.
+::testing::AssertionResult CentredOn(const RECT& dialog, const RECT& on) {
+    const LONG dx = (dialog.left + dialog.right) - (on.left + on.right);
+    const LONG dy = (dialog.top + dialog.bottom) - (on.top + on.bottom);
+    if (dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "dialog (" << dialog.left << "," << dialog.top << "," << dialog.right << ","
+                                         << dialog.bottom << ") is not centred on (" << on.left << "," << on.top << ","
+                                         << on.right << "," << on.bottom << ")";
+}
+
+::testing::AssertionResult Inside(const RECT& dialog, const RECT& area) {
+    if (dialog.left >= area.left && dialog.top >= area.top && dialog.right <= area.right &&
+        dialog.bottom <= area.bottom)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "dialog (" << dialog.left << "," << dialog.top << "," << dialog.right << ","
+                                         << dialog.bottom << ") leaves the work area";
+}
+
+HWND HostWindow(int x, int y, int cx, int cy) {
+    return CreateWindowExA(0, "STATIC", "Tarnix host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, cx, cy, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+// The dialogs that take the active window for their owner, by caption.
+HRESULT ShowOwned(const std::string& caption) {
+    if (caption == "About") return ShowAbout("T|V", "C");
+    if (caption == "Band Plan Editor") return ShowEditor(0);
+    auto serial = host::NewSerialPort();
+    if (!serial) return E_FAIL;
+    host::Bstr radio(L"Tarnix Placement");
+    int port = 0;
+    const HRESULT hr = serial->SetupPort(radio.get(), &port);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Varnok\\Tarnix Placement");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Varnok\\Tarnix Placement");
+    return hr;
+}
+
+TEST(LanguageDialogs, CentredOnTheWorkAreaWithoutAnOwner) {
+    WithDialog(
+        "About",
+        [](HWND about) {
+            EXPECT_EQ(GetWindow(about, GW_OWNER), nullptr);
+            EXPECT_TRUE(CentredOn(WindowRect(about), WorkArea(about)));
+            host::PressButton(about, 201);
+        },
+        [] { return ShowAbout("T|V", "C"); });
+    WithDialog(
+        "Dialog",
+        [](HWND dialog) {
+            EXPECT_TRUE(CentredOn(WindowRect(dialog), WorkArea(dialog)));
+            host::PressButton(dialog, IDCANCEL);
+        },
+        [] { return ShowAddRange(0); });
+    WithDialog(
+        "Comm Port Setup",
+        [](HWND dialog) {
+            EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+            EXPECT_TRUE(CentredOn(WindowRect(dialog), WorkArea(dialog)));
+            host::PressButton(dialog, IDCANCEL);
+        },
+        [] { return ShowOwned("Comm Port Setup"); });
+}
+
+TEST(LanguageDialogs, CentredOnTheirOwnerAndInsideItsWorkArea) {
+    const RECT area = WorkArea(nullptr);
+    const struct {
+        const char* where;
+        int x, y;
+        bool centred;  // false: the owner is too near the edge for a centred dialog
+    } owners[] = {
+        {"in the middle", area.left + 100, area.top + 80, true},
+        {"at the bottom right", area.right - 120, area.bottom - 60, false},
+        {"at the top left, partly off the screen", area.left - 250, area.top - 150, false},
+    };
+    for (const auto& o : owners) {
+        SCOPED_TRACE(o.where);
+        HWND owner = HostWindow(o.x, o.y, 500, 400);
+        ASSERT_NE(owner, nullptr);
+        const LONG handle = static_cast<LONG>(reinterpret_cast<LONG_PTR>(owner));
+        WithDialog(
+            "Dialog",
+            [&](HWND dialog) {
+                EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner);
+                if (o.centred) EXPECT_TRUE(CentredOn(WindowRect(dialog), WindowRect(owner)));
+                EXPECT_TRUE(Inside(WindowRect(dialog), area));
+                host::PressButton(dialog, IDCANCEL);
+            },
+            [&] { return ShowAddRange(handle); });
+        // The others have the active window for their owner.
+        for (const char* caption : {"About", "Band Plan Editor", "Comm Port Setup"}) {
+            SCOPED_TRACE(caption);
+            SetForegroundWindow(owner);
+            SetActiveWindow(owner);
+            WithDialog(
+                caption,
+                [&](HWND dialog) {
+                    EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner);
+                    if (o.centred) EXPECT_TRUE(CentredOn(WindowRect(dialog), WindowRect(owner)));
+                    EXPECT_TRUE(Inside(WindowRect(dialog), area));
+                    host::PressButton(dialog, std::string(caption) == "About" ? 201 : IDCANCEL);
+                },
+                [&] { return ShowOwned(caption); });
+        }
+        DestroyWindow(owner);
+    }
+}
+
+// An "&" of the host's is shown, not taken for a shortcut: Space on the focused Close button
+// still closes the box. "ポ" (83 7C in Shift-JIS) holds the byte of "|" and is no bar.
+TEST(LanguageDialogs, HostTextsShowAsWritten) {
+    const struct {
+        const wchar_t* version;
+        const wchar_t* copyright;
+        const wchar_t* title;
+        const wchar_t* line;
+    } cases[] = {
+        {L"Smith &Co|M\u00fcller & S\u00f8n", L"Smith &Co", L"Smith &Co", L"M\u00fcller & S\u00f8n"},
+        {L"\u30bf\u30a4\u30c8\u30eb\u30dd|1.0", L"&&", L"\u30bf\u30a4\u30c8\u30eb\u30dd", L"1.0"},
+        {L"\u30dd\u30dd", L"\u30dd|", L"\u30dd\u30dd", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        WithDialog(
+            "About",
+            [&](HWND about) {
+                for (int id : {205, 206, 207}) EXPECT_TRUE(Style(GetDlgItem(about, id)) & SS_NOPREFIX) << id;
+                EXPECT_EQ(ControlTextW(about, 205), ThroughCodePage(c.title));
+                EXPECT_EQ(ControlTextW(about, 207), ThroughCodePage(c.line));
+                EXPECT_EQ(ControlTextW(about, 206), ThroughCodePage(c.copyright));
+                ASSERT_EQ(Focus(about), GetDlgItem(about, 201));
+                ASSERT_TRUE(ToForeground(about));
+                TypeKey(VK_SPACE);
+            },
+            [&] { return ShowAboutW(c.version, c.copyright); });
+    }
+}
+
+// Wine keeps no high-contrast setting (SPI_SETHIGHCONTRAST does nothing), so the library's
+// own import of SystemParametersInfoW answers that the user's scheme is on.
+BOOL WINAPI HighContrastOn(UINT action, UINT param, PVOID data, UINT flags) {
+    if (action == SPI_GETHIGHCONTRAST && data) {
+        auto* scheme = static_cast<HIGHCONTRASTW*>(data);
+        scheme->dwFlags = HCF_HIGHCONTRASTON | HCF_AVAILABLE;
+        scheme->lpszDefaultScheme = nullptr;
+        return TRUE;
+    }
+    return SystemParametersInfoW(action, param, data, flags);
+}
+
+// Points the library's import of `function` at `replacement`; gives back what stood there.
+void* PatchImport(HMODULE module, void* function, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(module);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); entry->Name; ++entry) {
+        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk); slot->u1.Function; ++slot) {
+            if (reinterpret_cast<void*>(slot->u1.Function) != function) continue;
+            DWORD old = 0;
+            VirtualProtect(&slot->u1.Function, sizeof(void*), PAGE_READWRITE, &old);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slot->u1.Function, sizeof(void*), old, &old);
+            return function;
+        }
+    }
+    return nullptr;
+}
+
+TEST(LanguageDialogs, HighContrastLinksTakeTheSchemesLinkColour) {
+    NeverABrowser();
+    Associate(L"https", true);
+    DeleteFileW(RecordFile().c_str());
+    auto data = host::NewData();  // loads the library
+    ASSERT_TRUE(data);
+    HMODULE library = GetModuleHandleW(L"Tarnix.dll");
+    ASSERT_NE(library, nullptr);
+    void* real = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoW"));
+    const int element = COLOR_HOTLIGHT;
+    const COLORREF saved = GetSysColor(COLOR_HOTLIGHT), scheme_link = RGB(255, 255, 0);
+    ASSERT_TRUE(SetSysColors(1, &element, &scheme_link));
+    ASSERT_EQ(PatchImport(library, real, reinterpret_cast<void*>(&HighContrastOn)), real);
+    auto in_colour = [](HWND label, COLORREF colour) {
+        return WaitFor(
+            [&] {
+                return CountColour(label, colour) > 20 && CountColour(label, kUnvisited) == 0 &&
+                       CountColour(label, kVisited) == 0;
+            },
+            2000);
+    };
+    WithDialog(
+        "About",
+        [&](HWND about) {
+            EXPECT_TRUE(in_colour(GetDlgItem(about, 208), scheme_link));
+            EXPECT_TRUE(in_colour(GetDlgItem(about, 209), scheme_link));
+            Click(GetDlgItem(about, 208));  // visited: still the scheme's colour
+            EXPECT_TRUE(OpenedCount(1));
+            EXPECT_TRUE(in_colour(GetDlgItem(about, 208), scheme_link));
+            host::PressButton(about, 201);
+        },
+        [] { return ShowAbout("T|V", "C"); });
+    PatchImport(library, reinterpret_cast<void*>(&HighContrastOn), real);
+    SetSysColors(1, &element, &saved);
+    WithDialog(
+        "About",
+        [&](HWND about) {
+            EXPECT_TRUE(DrawnIn(GetDlgItem(about, 208), kUnvisited));
+            host::PressButton(about, 201);
+        },
+        [] { return ShowAbout("T|V", "C"); });
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "dialogs/about_text.h"
 #include "dialogs/link_label.h"
+#include "fakes/fake_locale.h"
 #include "fakes/fake_shell.h"
 
 namespace tarnix::dialogs {
@@ -29,11 +30,23 @@ TEST(VersionText, SplitsAtTheFirstBarOnly) {
         {"no bar", "no bar", ""},
         {"", "", ""},
     };
+    fakes::FakeLocale locale;
     for (const auto& c : cases) {
-        AboutLines lines = SplitVersionText(c.text);
+        AboutLines lines = SplitVersionText(c.text, locale);
         EXPECT_EQ(lines.title, c.title) << c.text;
         EXPECT_EQ(lines.version, c.version) << c.text;
     }
+}
+
+// "ポ" is 83 7C in Shift-JIS, and 7C is "|": only a bar of its own separates.
+TEST(VersionText, TheBarIsACharacterNotATrailByte) {
+    fakes::FakeLocale shift_jis(".", fakes::kShiftJis);
+    AboutLines lines = SplitVersionText("\x83\x7C\x83\x7C|1.0|\x83\x7C", shift_jis);
+    EXPECT_EQ(lines.title, "\x83\x7C\x83\x7C");
+    EXPECT_EQ(lines.version, "1.0|\x83\x7C");
+    lines = SplitVersionText("\x83\x7C", shift_jis);
+    EXPECT_EQ(lines.title, "\x83\x7C");
+    EXPECT_EQ(lines.version, "");
 }
 
 // The string resources of a library, by identifier; it remembers what it was asked for.

@@ -199,6 +199,43 @@ TEST(FrequencyStrToLong, MegahertzKilohertzAndBothDecimalMarks) {
     for (const auto& c : cases) EXPECT_EQ(FrequencyStrToLong(c.text), c.f) << '"' << c.text << '"';
 }
 
+// In a double-byte code page a trail byte may be "K", "k", "M" or "m": it is part of its
+// character and never a unit. Shift-JIS: "メガ" is 83 81 83 4B, "ヌ" 83 6B, "ギ" 83 4D,
+// "ヘルツ" 83 77 83 8B 83 63, "カ" 83 4A; the other code pages share the lead byte A4.
+TEST(FrequencyStrToLong, TrailBytesOfDoubleByteCharactersAreNoLetters) {
+    const struct {
+        const fakes::LeadBytes* lead;
+        std::string text;
+        int32_t f;
+    } cases[] = {
+        {&fakes::kShiftJis, "146.52\x83\x81\x83\x4B", 146000052},  // "146.52メガ", as in a single-byte page
+        {&fakes::kShiftJis, "146.52 \x83\x81\x83\x4B\x83\x77\x83\x8B\x83\x63", 146000052},
+        {&fakes::kShiftJis, "146.52\x83\x6B", 146000052},  // "146.52ヌ"
+        {&fakes::kShiftJis, "446\x83\x4B", 446000000},     // "446ガ" is no kilohertz
+        {&fakes::kShiftJis, "446\x83\x4A", 446000000},     // "446カ", its pair
+        {&fakes::kShiftJis, "146\x83\x4D.5", 146500000},   // "146ギ.5": no "M" cut
+        {&fakes::kShiftJis, "7125\x83\x4AkHz", 7125000},   // a "k" of its own still counts
+        {&fakes::kShiftJis, "446\xB6K", 446000},           // B6 is a one-byte katakana
+        {&fakes::kShiftJis, "1234567890123456.5\x83", 0},  // a lead byte cut off at 19
+        {&fakes::kGbk, "446\xA4\x4B", 446000000},
+        {&fakes::kGbk, "446\xA4\x6B", 446000000},
+        {&fakes::kUnifiedHangul, "446\xA4\x4B", 446000000},
+        {&fakes::kBig5, "446\xA4\x6B", 446000000},
+        {&fakes::kBig5, "146.52\xA4\x4B", 146000052},
+    };
+    for (const auto& c : cases) {
+        fakes::FakeLocale locale(".", *c.lead);
+        EXPECT_EQ(FrequencyStrToLong(c.text, locale), c.f) << '"' << c.text << '"';
+        EXPECT_EQ(
+            IsFrequencyInList("1\t" + c.text.substr(0, 11), FrequencyStrToLong(c.text.substr(0, 11), locale), locale),
+            1)
+            << '"' << c.text << '"';
+    }
+    // The same bytes in a single-byte code page: the "K" is a unit.
+    fakes::FakeLocale single_byte;
+    EXPECT_EQ(FrequencyStrToLong("446\x83\x4B", single_byte), 446000);
+}
+
 TEST(IsFrequencyInList, PositionsFollowTheTabs) {
     const struct {
         std::string list;

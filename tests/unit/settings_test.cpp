@@ -39,6 +39,45 @@ protected:
     RegData& store = *kept;
 };
 
+// Without wide calls (as natively) a name or text outside the code page cannot be stored as
+// itself: the call is refused like a name that forms no key, and nothing goes to its ANSI form.
+TEST_F(Settings, TextsOutsideTheCodePageWithoutWideCallsAreRefused) {
+    const HostText outside(
+        "?????"
+        "-?",
+        u"\u0420\u0430\u0434\u0438\u043e-\u043a", true);
+    uint8_t block[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(store.SetString(outside, "LastFile", "a.dat"));
+    EXPECT_FALSE(store.SetString("RadioA", outside, "a.dat"));
+    EXPECT_FALSE(store.SetString("RadioA", "LastFile", outside));
+    EXPECT_FALSE(store.SetDWord(outside, "Number", 7));
+    EXPECT_EQ(store.SetBinary("RadioA", outside, block, 4), 0);
+    EXPECT_EQ(store.GetString(outside, "LastFile", std::string("none")), "none");
+    EXPECT_EQ(store.GetDWord("RadioA", outside, 9), 9u);
+    EXPECT_FALSE(registry.HasKey(Hive::CurrentUser,
+                                 "Software\\Varnok\\?????"
+                                 "-?\\Settings"));
+    EXPECT_EQ(Stored("?????"
+                     "-?"),
+              nullptr);
+    EXPECT_EQ(Stored("LastFile"), nullptr);
+    // Inside the code page a host's text is its ANSI text, as it always was.
+    EXPECT_TRUE(store.SetString(HostText("Funkger\xE4t", u"Funkger\u00e4t", false), "LastFile",
+                                HostText("Gr\xFC\xDF"
+                                         "e",
+                                         u"Gr\u00fc\u00dfe", false)));
+    const auto* stored = registry.Find(Hive::CurrentUser, "Software\\Varnok\\Funkger\xE4t\\Settings", "LastFile");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->data, Text("Gr\xFC\xDF"
+                                 "e"));
+    const auto read = store.ReadText(HostText("Funkger\xE4t", u"Funkger\u00e4t", false), "LastFile");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ansi,
+              "Gr\xFC\xDF"
+              "e");
+    EXPECT_FALSE(read->outside);
+}
+
 TEST(SettingsKey, RadioNameGoesInUnchanged) {
     const struct {
         std::string radio;

@@ -1,5 +1,7 @@
 #include "cli_runner.h"
 
+#include <algorithm>
+
 #include "support/run_program.h"
 
 namespace tarnix::testing {
@@ -14,7 +16,11 @@ bool CallersSettingOrLocale(const std::string& entry) {
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& config,
                  const std::vector<std::string>& environment) {
-    std::vector<std::string> overrides = {"XDG_CONFIG_HOME=" + config, "LC_ALL=C"};
+    // An entry of the caller's replaces the default of the same name.
+    const bool own_locale = std::any_of(environment.begin(), environment.end(),
+                                        [](const std::string& entry) { return entry.rfind("LC_ALL=", 0) == 0; });
+    std::vector<std::string> overrides = {"XDG_CONFIG_HOME=" + config};
+    if (!own_locale) overrides.push_back("LC_ALL=C");
     overrides.insert(overrides.end(), environment.begin(), environment.end());
     std::vector<std::string> argv = {TARNIX_CLI};
     argv.insert(argv.end(), args.begin(), args.end());

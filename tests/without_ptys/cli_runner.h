@@ -11,8 +11,8 @@ struct CliResult {
     std::string err;
 };
 
-// Runs tarnix with the words, in the C locale, with XDG_CONFIG_HOME set to config and the
-// extra environment entries given.
+// Runs tarnix with the words, in the C locale unless the entries give LC_ALL, with
+// XDG_CONFIG_HOME set to config and the extra environment entries given.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& config,
                  const std::vector<std::string>& environment = {});
 

@@ -118,6 +118,27 @@ TEST_F(Cli, Vocabulary) {
     EXPECT_NE(headings.out.find("\n15\tTx Power\n"), std::string::npos) << headings.out;
 }
 
+// Under a Shift-JIS locale "ガ" (83 4B) and "ヌ" (83 6B) end in the bytes of "K" and "k":
+// they are characters, not a kilohertz mark. The C locale reads the same bytes one by one.
+TEST_F(Cli, DoubleByteCharactersAreNoKilohertzMark) {
+    const struct {
+        const char* locale;
+        std::string text;
+        const char* hz;
+    } cases[] = {
+        {"LC_ALL=ja_JP.SJIS", "446\x83\x4B", "446000000\n"},
+        {"LC_ALL=ja_JP.SJIS", "446\x83\x4A", "446000000\n"},
+        {"LC_ALL=ja_JP.SJIS", "146.52\x83\x6B", "146000052\n"},
+        {"LC_ALL=ja_JP.SJIS", "7125\x83\x4AkHz", "7125000\n"},
+        {"LC_ALL=C", "446\x83\x4B", "446000\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunCli({"freq", c.text}, config.path(), {c.locale});
+        EXPECT_EQ(run.exit_code, 0) << c.locale << ' ' << c.text << ' ' << run.err;
+        EXPECT_EQ(run.out, c.hz) << c.locale << ' ' << c.text;
+    }
+}
+
 TEST_F(Cli, FrequenciesAndOffsets) {
     Check(
         {
