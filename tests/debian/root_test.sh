@@ -31,7 +31,9 @@ fi
 work=$(mktemp -d /tmp/tarnix-root-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n '1s/^tarnix (\([^)]*\)).*/\1/p' "$source/debian/changelog")
-upstream=$(sed -n 's/^project(Tarnix VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+# The version's one source: the header's three numbers.
+upstream=$(awk '/^#define TARNIX_VERSION_(MAJOR|MINOR|PATCH) / { v = v (v == "" ? "" : ".") $3 } END { print v }' \
+  "$source/include/tarnix/tarnix.h")
 [ "$version" = "$upstream" ] || {
   echo "debian/changelog is at $version, the build at $upstream: add a changelog entry for $upstream" >&2
   exit 1
