@@ -85,6 +85,8 @@ enum tarnix_return {
     TARNIX_ERR_NO_CABLE = -21,
     /* A write's time-out ran out before every byte was sent. */
     TARNIX_ERR_TIMEOUT = -22,
+    /* A waiting read or write was stopped by tarnix_port_cancel. */
+    TARNIX_ERR_CANCELLED = -23
 };
 
 /* The system error code of the calling thread's last failed call, in the numbering the
@@ -593,6 +595,43 @@ TARNIX_API enum tarnix_return tarnix_port_modem_lines(struct tarnix_port* port, 
 
 /* Sends a break for milliseconds (0 up; TARNIX_ERR_ARG below 0), blocking meanwhile. */
 TARNIX_API enum tarnix_return tarnix_port_send_break(struct tarnix_port* port, int32_t milliseconds);
+
+/* Flow control for tarnix_port_set_line: bits to combine, 0 for none. */
+enum tarnix_flow {
+    TARNIX_FLOW_XONXOFF = 1, /* XON and XOFF characters, both ways */
+    TARNIX_FLOW_RTSCTS = 2,  /* the RTS and CTS handshake: RTS is the device's */
+    TARNIX_FLOW_DSRDTR = 4   /* the DSR and DTR handshake; Linux has none, and DTR is left alone */
+};
+
+/* Keeps the line settings in the object (as tarnix_port_open_with) and, when a port is open,
+   applies them and the flow control (enum tarnix_flow bits) to it without closing it: DTR and
+   RTS stay as they are, unless a handshake takes RTS over or, ended, gives it back on. Flow
+   control lasts until the port is closed; opens set none. A setting the device refuses
+   (as at an open) fails with code 87 and changes nothing, on the device or in the object.
+   TARNIX_ERR_ARG for bits outside enum tarnix_flow. */
+TARNIX_API enum tarnix_return tarnix_port_set_line(struct tarnix_port* port, uint32_t baud_rate, uint8_t parity,
+                                                   uint8_t byte_size, uint8_t stop_bits, uint32_t flow);
+
+/* Whether the object's next opens take their port exclusively: 1, the default, or 0 for a
+   shared open, which another shared open of the same device may join and which still fails
+   with ": Is already open." where another program holds the port exclusively. */
+TARNIX_API enum tarnix_return tarnix_port_set_exclusive(struct tarnix_port* port, int32_t exclusive);
+
+/* Reads as tarnix_port_read_wait, and also returns once interval_ms (1 up; TARNIX_ERR_ARG
+   otherwise) have passed after a byte without another: the gap between bytes ends the read,
+   from the first byte on. *count is the number read, on every way out. */
+TARNIX_API enum tarnix_return tarnix_port_read_gap(struct tarnix_port* port, uint8_t* buf, size_t size,
+                                                   int32_t timeout_ms, int32_t interval_ms, size_t* count);
+
+/* Stops a read (read 1) or a write (write 1) that waits on the object's port, from another
+   thread: the one call that may be made while another thread is inside a call on the same
+   object. The waiting call returns TARNIX_ERR_CANCELLED (code 995) with the bytes it moved in
+   its *count. Made while no transfer waits, it stops the next one that would wait. */
+TARNIX_API enum tarnix_return tarnix_port_cancel(struct tarnix_port* port, int32_t read, int32_t write);
+
+/* The file descriptor of the object's open port in *descriptor (-1 on failure): for poll or
+   select, not to be closed, read or reconfigured by the caller. */
+TARNIX_API enum tarnix_return tarnix_port_descriptor(const struct tarnix_port* port, int32_t* descriptor);
 
 /* The machine's serial devices, found without opening any: every entry of
    <sysfs>/class/tty that has a `device` link (a ttyS entry only with a UART behind it), in

@@ -2,24 +2,26 @@
 
 from __future__ import annotations
 
+# Only what `import tarnix` cannot do without: the rest is imported where it is used.
+import _thread
 import ctypes
-import ctypes.util
 import operator
 import os
 import sys
-import sysconfig
-import threading
-from pathlib import Path
-from typing import Any, Callable, Iterator, List, Optional
 
 from .errors import (
     ArgumentError,
+    NoPortOpenError,
     NoSuchPortError,
     PortHeldError,
     SettingsDamagedError,
     TarnixError,
     WriteTimeoutError,
 )
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Callable, Iterator, List, Optional
 
 # The library's texts are 8-bit: latin-1 maps every byte to one character and back.
 ENCODING = "latin-1"
@@ -34,6 +36,7 @@ ERR_DAMAGED = -6
 ERR_NO_PORT = -20
 ERR_NO_CABLE = -21
 ERR_TIMEOUT = -22
+ERR_CANCELLED = -23
 
 _SONAME = "libtarnix.so.1"
 
@@ -133,6 +136,11 @@ _PROTOTYPES = {
     "tarnix_port_set_lines": [_void_p, _i32, _i32],
     "tarnix_port_modem_lines": [_void_p, c_uint32_p],
     "tarnix_port_send_break": [_void_p, _i32],
+    "tarnix_port_set_line": [_void_p, ctypes.c_uint32, _u8, _u8, _u8, ctypes.c_uint32],
+    "tarnix_port_set_exclusive": [_void_p, _i32],
+    "tarnix_port_read_gap": [_void_p, _u8_p, _size, _i32, _i32, c_size_t_p],
+    "tarnix_port_cancel": [_void_p, _i32, _i32],
+    "tarnix_port_descriptor": [_void_p, c_int32_p],
     "tarnix_probe_ports": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct)],
     "tarnix_probe_device": [_char_p, ctypes.POINTER(ProbeFindingStruct)],
     "tarnix_scan": [_void_p, c_int32_p],
@@ -144,14 +152,24 @@ _PROTOTYPES = {
 }
 _VOID = {"tarnix_data_free", "tarnix_port_free", "tarnix_port_list_free"}
 
+# The transfers again, taking buffers and counts as addresses: a call with bytes, or with the
+# address of a buffer the caller keeps, converts nothing on the way.
+_ADDRESSED = {
+    "tarnix_port_read_wait": [_void_p, _void_p, _size, _i32, _void_p],
+    "tarnix_port_write_wait": [_void_p, ctypes.c_char_p, _size, _i32, _void_p],
+    "tarnix_port_read_gap": [_void_p, _void_p, _size, _i32, _i32, _void_p],
+    "tarnix_port_queues": [_void_p, _void_p, _void_p],
+}
 
-def _prefixes() -> Iterator[Path]:
+
+def _prefixes() -> Iterator[str]:
     """The install prefixes where the library may lie beside this package."""
-    here = Path(__file__).resolve().parent
+    here = os.path.dirname(os.path.realpath(__file__))
     # <prefix>/lib/python3.11/site-packages/tarnix, <prefix>/lib/python3/dist-packages/tarnix
-    if len(here.parents) > 3:
-        yield here.parents[3]
-    yield Path(sys.prefix)
+    parts = here.split(os.sep)
+    if len(parts) > 4:
+        yield os.sep.join(parts[:-4]) or os.sep
+    yield sys.prefix
 
 
 def candidates() -> List[str]:
@@ -160,43 +178,65 @@ def candidates() -> List[str]:
     explicit = os.environ.get("TARNIX_LIBRARY")
     if explicit:
         return [explicit]
+    import sysconfig
+
     found: List[str] = []
     multiarch = sysconfig.get_config_var("MULTIARCH")
     libdirs = ["lib"] + ([f"lib/{multiarch}"] if multiarch else []) + ["lib64"]
     for prefix in _prefixes():
         for libdir in libdirs:
-            path = str(prefix / libdir / _SONAME)
+            path = os.path.join(prefix, libdir, _SONAME)
             if path not in found and os.path.exists(path):
                 found.append(path)
     found.append(_SONAME)  # the dynamic loader's own search
-    by_name = ctypes.util.find_library("tarnix")
-    if by_name and by_name not in found:
-        found.append(by_name)
     return found
 
 
-_lock = threading.Lock()
+def _by_name() -> Optional[str]:
+    """The library as ctypes.util finds it: asked only when the others fail, since it runs
+    programs to look."""
+    import ctypes.util
+
+    return ctypes.util.find_library("tarnix")
+
+
+_lock = _thread.allocate_lock()
 _library: Optional[ctypes.CDLL] = None
+fast: dict = {}  # name: the call of _ADDRESSED
+
+
+def _declare(library: ctypes.CDLL) -> None:
+    for name, argtypes in _PROTOTYPES.items():
+        function = getattr(library, name)
+        function.argtypes = argtypes
+        function.restype = None if name in _VOID else ctypes.c_int
+    library.tarnix_last_error_code.restype = ctypes.c_int32
+    for name, argtypes in _ADDRESSED.items():
+        fast[name] = ctypes.CFUNCTYPE(ctypes.c_int, *argtypes)((name, library))
 
 
 def _load() -> ctypes.CDLL:
     failures = []
-    for path in candidates():
+    paths = candidates()
+    tried_by_name = bool(os.environ.get("TARNIX_LIBRARY"))
+    while paths:
+        path = paths.pop(0)
         try:
             library = ctypes.CDLL(path)
         except OSError as error:
             failures.append(f"{path}: {error}")
-            continue
-        try:
-            for name, argtypes in _PROTOTYPES.items():
-                function = getattr(library, name)
-                function.argtypes = argtypes
-                function.restype = None if name in _VOID else ctypes.c_int
-        except AttributeError:  # another library, or an older libtarnix without every call
-            failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {name}")
-            continue
-        library.tarnix_last_error_code.restype = ctypes.c_int32
-        return library
+        else:
+            try:
+                _declare(library)
+            except AttributeError as missing:  # another library, or an older libtarnix without every call
+                failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {str(missing).rsplit(': ', 1)[-1]}")
+            else:
+                return library
+        if not paths and not tried_by_name:
+            tried_by_name = True
+            by_name = _by_name()
+            if by_name and by_name not in failures:
+                paths.append(by_name)
     raise TarnixError("libtarnix was not found (set TARNIX_LIBRARY to its path): " + "; ".join(failures))
 
 
@@ -236,6 +276,8 @@ def error_of(result: int, name: str = "") -> TarnixError:
         kind = ArgumentError
     elif result == ERR_TIMEOUT:
         kind = WriteTimeoutError
+    elif result == ERR_NO_PORT:
+        kind = NoPortOpenError
     elif result == ERR_DAMAGED:
         kind = SettingsDamagedError
     elif result == ERR_FAIL and code == 5 and name.startswith("tarnix_port_"):

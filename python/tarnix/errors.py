@@ -1,9 +1,25 @@
-"""The exceptions of the package: every failure of the library is a TarnixError."""
+"""The exceptions of the package: every failure of the library is a TarnixError, and a
+SerialException of the common serial library's shape (an OSError) as well."""
 
 from __future__ import annotations
 
 
-class TarnixError(Exception):
+class SerialException(OSError):
+    """A serial port failed: the base of every failure of the package."""
+
+
+class SerialTimeoutException(SerialException):
+    """A write's time-out ran out."""
+
+
+class PortNotOpenError(SerialException):
+    """A call that needs an open port was made on a closed one."""
+
+    def __init__(self, message: str = "Attempting to use a port that is not open") -> None:
+        super().__init__(message)
+
+
+class TarnixError(SerialException):
     """A call of the library failed.
 
     ``message`` is the library's own text, ``result`` its result code (a negative number),
@@ -18,6 +34,9 @@ class TarnixError(Exception):
         self.code = code
         self.caption = caption
 
+    def __str__(self) -> str:
+        return self.message
+
 
 class PortHeldError(TarnixError):
     """Another program, or another object of this one, holds the port."""
@@ -27,7 +46,7 @@ class NoSuchPortError(TarnixError):
     """The port or device does not exist, or the port table has no such number."""
 
 
-class WriteTimeoutError(TarnixError):
+class WriteTimeoutError(TarnixError, SerialTimeoutException):
     """A write's time-out ran out before every byte was sent."""
 
 
@@ -37,3 +56,7 @@ class ArgumentError(TarnixError, ValueError):
 
 class SettingsDamagedError(TarnixError):
     """A settings file exists but cannot be read as settings."""
+
+
+class NoPortOpenError(TarnixError, PortNotOpenError):
+    """The port object has no open port for the call ("No comport is open")."""

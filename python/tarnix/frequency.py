@@ -3,9 +3,12 @@
 from __future__ import annotations
 
 import ctypes
-from typing import Optional, Sequence, Tuple, Union
 
 from . import _library as L
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Optional, Sequence, Tuple, Union
 from .vocabulary import data, data_lock
 
 SIMPLEX = 0
@@ -21,8 +24,36 @@ def _out(name: str, *args: object) -> int:
     return value.value
 
 
+# The hertz below the megahertz kept for 1 to 6 places (another number of places shows 4).
+_DIVISORS = (100, 100000, 10000, 1000, 100, 10, 1)
+_INT32 = range(-(2**31), 2**31)
+
+
 def frequency_text(hz: int, places: int = 3, separator: str = ".") -> str:
     """A frequency in megahertz: frequency_text(146520000) is "146.520"."""
+    # The library's own rule, in Python: a call into the library costs ten times the text.
+    if (
+        type(hz) is int
+        and type(places) is int
+        and type(separator) is str
+        and len(separator) == 1
+        and "\x00" < separator <= "\xff"
+        and hz in _INT32
+        and places in _INT32
+    ):
+        digits = places if 1 <= places <= 6 else 4
+        magnitude = -hz if hz < 0 else hz
+        return "%s%d%s%0*d" % (
+            "-" if hz < 0 else "",
+            magnitude // 1000000,
+            separator,
+            digits,
+            magnitude % 1000000 // _DIVISORS[digits],
+        )
+    return _library_frequency_text(hz, places, separator)
+
+
+def _library_frequency_text(hz: int, places: int, separator: str) -> str:
     if len(separator) != 1:
         raise L.ArgumentError("The separator is one character.", L.ERR_ARG)
     numbers = L.int32(hz, "frequency"), L.int32(places, "number of places")
