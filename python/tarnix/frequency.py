@@ -24,32 +24,27 @@ def _out(name: str, *args: object) -> int:
     return value.value
 
 
-# The hertz below the megahertz kept for 1 to 6 places (another number of places shows 4).
-_DIVISORS = (100, 100000, 10000, 1000, 100, 10, 1)
-_INT32 = range(-(2**31), 2**31)
+# Each number of places (1 to 6) as its pattern and the hertz below the megahertz that its
+# last digit stands for, and the decimal characters a text can have (another number of
+# places, or the character 0, is left to the library).
+_PLACES = {places: (f"%d%s%0{places}d", 10 ** (6 - places)) for places in range(1, 7)}
+_SEPARATORS = frozenset(chr(code) for code in range(1, 256))
 
 
 def frequency_text(hz: int, places: int = 3, separator: str = ".") -> str:
     """A frequency in megahertz: frequency_text(146520000) is "146.520"."""
     # The library's own rule, in Python: a call into the library costs ten times the text.
-    if (
-        type(hz) is int
-        and type(places) is int
-        and type(separator) is str
-        and len(separator) == 1
-        and "\x00" < separator <= "\xff"
-        and hz in _INT32
-        and places in _INT32
-    ):
-        digits = places if 1 <= places <= 6 else 4
-        magnitude = -hz if hz < 0 else hz
-        return "%s%d%s%0*d" % (
-            "-" if hz < 0 else "",
-            magnitude // 1000000,
-            separator,
-            digits,
-            magnitude % 1000000 // _DIVISORS[digits],
-        )
+    try:
+        plain = type(hz) is int and type(places) is int and separator in _SEPARATORS
+    except TypeError:
+        plain = False
+    if plain and -2147483649 < hz < 2147483648:
+        row = _PLACES.get(places)
+        if row is not None:
+            pattern, divisor = row
+            if hz >= 0:
+                return pattern % (hz // 1000000, separator, hz % 1000000 // divisor)
+            return "-" + pattern % (-hz // 1000000, separator, -hz % 1000000 // divisor)
     return _library_frequency_text(hz, places, separator)
 
 

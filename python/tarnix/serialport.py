@@ -144,6 +144,7 @@ class Serial(io.RawIOBase):
         sets(self, "_dtr", True)
         sets(self, "_rts", True)
         sets(self, "_buffer", None)
+        sets(self, "_buffer_at", 0)
         sets(self, "_count", ctypes.c_size_t(0))
         sets(self, "_count_at", ctypes.addressof(self._count))
         _check_port(port)
@@ -163,6 +164,9 @@ class Serial(io.RawIOBase):
         handle = ctypes.c_void_p()
         L.call("tarnix_port_new", ctypes.byref(handle))
         sets(self, "_handle", handle.value)
+        # The transfers' calls, found once: a read or write is one call into the library.
+        sets(self, "_read_wait", L.fast["tarnix_port_read_wait"])
+        sets(self, "_write_wait", L.fast["tarnix_port_write_wait"])
         if port is not None:
             self.open()
 
@@ -449,7 +453,7 @@ class Serial(io.RawIOBase):
         """Reads up to `size` bytes to `address` under one time-out (and the gap between
         bytes, when one is set): the number read."""
         gap = self._gap_ms
-        read = L.fast["tarnix_port_read_gap" if gap else "tarnix_port_read_wait"]
+        read = L.fast["tarnix_port_read_gap"] if gap else self._read_wait
         handle, count, count_at = self._handle, self._count, self._count_at
         timed = timeout_ms >= 0 and (timeout_ms > _SLICE_MS or gap)
         deadline = _monotonic() + timeout_ms / 1000 if timed else None
@@ -475,31 +479,53 @@ class Serial(io.RawIOBase):
             got = count.value
             done += got
             if result:
-                if result == L.ERR_CANCELLED:
-                    return done
-                # What a read got before the line failed is given first; the next read fails.
-                if done == 0 or result != L.ERR_FAIL:
-                    raise L.error_of(result, "tarnix_port_read_wait")
-                return done
+                return self._settled(result, done)
             if done >= size or last:
                 return done
             # The gap passed without a byte, or ended the call before its time.
             if gap and done and (got == 0 or _monotonic() - started < wait / 1000 - 0.001):
                 return done
 
+    def _settled(self, result: int, done: int) -> int:
+        """The bytes a read ended with: a cancelled read, or one whose line failed after
+        some bytes, gives what it has (the next read fails); other failures raise."""
+        if result and result != L.ERR_CANCELLED and (done == 0 or result != L.ERR_FAIL):
+            raise L.error_of(result, "tarnix_port_read_wait")
+        return done
+
     def _buffer_address(self) -> int:
         if self._buffer is None:
             object.__setattr__(self, "_buffer", ctypes.create_string_buffer(_CHUNK))
-        return ctypes.addressof(self._buffer)
+            object.__setattr__(self, "_buffer_at", ctypes.addressof(self._buffer))
+        return self._buffer_at
 
     def read(self, size: int = 1) -> bytes:
         """Up to `size` bytes: all of them as soon as they have come, fewer when the
         time-out runs out first."""
         if not self._open:
             self._needs_open()
-        if size <= _CHUNK and size > 0:
-            address = self._buffer_address()
-            return _string_at(address, self._read_at(address, size, self._timeout_ms))
+        if 0 < size <= _CHUNK:
+            address = self._buffer_at or self._buffer_address()
+            timeout_ms = self._timeout_ms
+            if self._gap_ms:
+                return _string_at(address, self._read_at(address, size, timeout_ms))
+            # One call, where the time-out is short or the bytes come within a slice.
+            if 0 <= timeout_ms <= _SLICE_MS:
+                if not self._read_wait(self._handle, address, size, timeout_ms, self._count_at):
+                    return _string_at(address, self._count.value)
+                return _string_at(address, self._read_at(address, size, timeout_ms))
+            start = _monotonic()
+            result = self._read_wait(self._handle, address, size, _SLICE_MS, self._count_at)
+            got = self._count.value
+            if result or got == size:
+                return _string_at(address, self._settled(result, got))
+            left = -1 if timeout_ms < 0 else max(0, timeout_ms - int((_monotonic() - start) * 1000))
+            try:
+                got += self._read_at(address + got, size - got, left)
+            except TarnixError:
+                if not got:
+                    raise
+            return _string_at(address, got)
         if size < 0:
             raise ArgumentError(f"A read takes 0 bytes or more: {size}.", L.ERR_ARG)
         if size == 0:
@@ -588,19 +614,19 @@ class Serial(io.RawIOBase):
             if isinstance(data, str):
                 raise TypeError(f"unicode strings are not supported, please encode to bytes: {data!r}")
             data = bytes(data)
-        size = len(data)
         timeout_ms = self._write_timeout_ms
-        write = L.fast["tarnix_port_write_wait"]
-        handle, count = self._handle, self._count
-        if 0 <= timeout_ms <= _SLICE_MS:
-            result = write(handle, data, size, timeout_ms, self._count_at)
-            if result == L.OK or result == L.ERR_CANCELLED or (result == L.ERR_TIMEOUT and timeout_ms == 0):
-                return count.value
-            raise L.error_of(result, "tarnix_port_write_wait")
-        return self._write_sliced(data, timeout_ms)
+        # Most writes find room at once: one call, even under a long time-out.
+        wait = timeout_ms if 0 <= timeout_ms <= _SLICE_MS else 0
+        result = self._write_wait(self._handle, data, len(data), wait, self._count_at)
+        if result == L.OK or result == L.ERR_CANCELLED or (result == L.ERR_TIMEOUT and timeout_ms == 0):
+            return self._count.value
+        if result == L.ERR_TIMEOUT and (timeout_ms < 0 or timeout_ms > _SLICE_MS):
+            done = self._count.value
+            return done + self._write_sliced(data[done:], timeout_ms)
+        raise L.error_of(result, "tarnix_port_write_wait")
 
     def _write_sliced(self, data: bytes, timeout_ms: int) -> int:
-        write = L.fast["tarnix_port_write_wait"]
+        write = self._write_wait
         deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
         done, size = 0, len(data)
         while True:

@@ -18,10 +18,13 @@ _data_lock = _thread.allocate_lock()
 _data: Optional[ctypes.c_void_p] = None
 
 # The tables do not change while the library is loaded: each is read once, through the
-# library's own lookups, into a pair of dicts (text to code, code to text). Keyed by the
-# value type as the caller gave it, so that a lookup costs two dict lookups.
-_codes: Dict[object, Dict[str, int]] = {}
-_texts: Dict[object, Dict[int, str]] = {}
+# library's own lookups, into a pair of dicts (text to code, code to text), kept by the
+# value type's name as the caller spelt it, so that a lookup costs two dict lookups, and by
+# its number. Only names are keys of the first: True and 1.0 are equal to 1 as keys, but
+# they are no value type.
+_codes: Dict[str, Dict[str, int]] = {}
+_texts: Dict[str, Dict[int, str]] = {}
+_tables_by_number: Dict[int, Tuple[Dict[str, int], Dict[int, str]]] = {}
 
 
 def data() -> ctypes.c_void_p:
@@ -91,33 +94,31 @@ def _library_text(number: int, code: int) -> Optional[str]:
 
 def _tables(kind: ValueType) -> Tuple[int, Dict[str, int], Dict[int, str]]:
     """The value type's number and its two dicts, read from the library the first time."""
+    if type(kind) is int and kind in _tables_by_number:
+        return kind, *_tables_by_number[kind]
     number = value_type(kind)
-    codes = _codes.get(number)
-    texts = _texts.get(number)
-    if codes is None or texts is None:
+    tables = _tables_by_number.get(number)
+    if tables is None:
         rows = _rows(number)
         texts = {code: text for code, text in rows.items() if _library_text(number, code) == text}
-        codes = {}
+        codes: Dict[str, int] = {}
         for text in rows.values():
             found = _library_code(number, text)
             if found is not None:
                 codes.setdefault(text, found)
-        _codes[number], _texts[number] = codes, texts
-    # A name or number that is a value type is kept as it was given; True is not 1 here.
-    if type(kind) in (str, int):
-        _codes[kind], _texts[kind] = codes, texts
-    return number, codes, texts
+        tables = _tables_by_number[number] = codes, texts
+    if type(kind) is str:
+        _codes[kind], _texts[kind] = tables
+    return number, tables[0], tables[1]
 
 
 def code(kind: ValueType, text: str) -> Optional[int]:
     """The code of a display text (letter case and blanks count), or None when the table has
     no such text."""
-    # True and 1.0 are equal to 1 as keys, but no value type: only a str or an int is looked up.
-    if type(kind) is str or type(kind) is int:
-        try:
-            return _codes[kind][text]
-        except (KeyError, TypeError):
-            pass
+    try:
+        return _codes[kind][text]
+    except (KeyError, TypeError):
+        pass
     number, codes, _ = _tables(kind)
     if type(text) is str and text in codes:
         return codes[text]
@@ -126,10 +127,10 @@ def code(kind: ValueType, text: str) -> Optional[int]:
 
 def text(kind: ValueType, code: int) -> Optional[str]:
     """The display text of a code, or None when the table has no such code."""
-    if type(code) is int and (type(kind) is str or type(kind) is int):
+    if type(code) is int:
         try:
             return _texts[kind][code]
-        except KeyError:
+        except (KeyError, TypeError):
             pass
     number, _, texts = _tables(kind)
     if type(code) is int and code in texts:
