@@ -26,8 +26,9 @@
  *   is said at each call.
  *
  * - Objects are opaque: created by a *_new call, released by the matching *_free call, which
- *   takes NULL. An object is used by one thread at a time; different objects, and the calls
- *   without an object, may be used from several threads at once.
+ *   takes NULL. An object is used by one thread at a time (tarnix_port_cancel excepted);
+ *   different objects, and the calls without an object, may be used from several threads at
+ *   once.
  *
  * - Where the Windows library shows a message box (a serial port that cannot be opened, a
  *   failed check of the cable), the call fails instead and the box's text and caption become
@@ -352,9 +353,9 @@ TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const ch
  * Numbers run from 1 to 255, devices are absolute paths. The table is read again by every
  * call that needs it, and by a port object at every open.
  *
- * A port is taken exclusively: a second open, by this process or another, fails with
- * ": Is already open." (code 5), and so does a port whose exclusive flag (TIOCEXCL) another
- * program set, for root too. An open saves the terminal's settings and its close puts them
+ * A port is taken exclusively (unless tarnix_port_set_exclusive asks for a shared open): a
+ * second open, by this process or another, fails with ": Is already open." (code 5), and so
+ * does a port whose exclusive flag (TIOCEXCL) another program set, for root too. An open saves the terminal's settings and its close puts them
  * back; only an exclusive flag this library set is cleared. A process that ends normally
  * (exit, a return from main) or unloads the library with ports open has them put back too;
  * a child made by fork leaves its parent's ports alone. Consoles and the controlling
