@@ -10,6 +10,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 import timeit
 import tty
@@ -105,6 +106,14 @@ def main() -> None:
         ours = statistics.median(round[0] for round in rounds)
         theirs = statistics.median(round[1] for round in rounds)
         show(name, ours, theirs, unit, scale, goal)
+    # The same without the scan of the machine's ports that every open makes today: the port
+    # table given, and a sysfs without devices.
+    with tempfile.TemporaryDirectory() as sysfs:
+        os.environ.update(TARNIX_PORTS=f"1={device}", TARNIX_SYSFS=sysfs)
+        rounds = [(open_close(tarnix, device, master), open_close(serial, device, master)) for _ in range(7)]
+        del os.environ["TARNIX_PORTS"], os.environ["TARNIX_SYSFS"]
+    show("Serial() + close(), table given, no scan", statistics.median(r[0] for r in rounds),
+         statistics.median(r[1] for r in rounds), "us", 1e6, "<= 1.5")
     show("import tarnix (vs import serial)", import_time("import tarnix"), import_time("import serial"), "ms", 1e3,
          "<= 1")
     show("import and Serial (vs the same of serial)", import_time("import tarnix; tarnix.Serial"),
