@@ -161,6 +161,7 @@ class Serial(io.RawIOBase):
         self.write_timeout = write_timeout
         self.inter_byte_timeout = inter_byte_timeout
         sets(self, "_exclusive", exclusive)
+        sets(self, "_shared", False)  # what the library's object was last told
         handle = ctypes.c_void_p()
         L.call("tarnix_port_new", ctypes.byref(handle))
         sets(self, "_handle", handle.value)
@@ -375,7 +376,10 @@ class Serial(io.RawIOBase):
         if self._port is None:
             raise ArgumentError("No port to open: give a device path or a number.", L.ERR_ARG)
         handle = self._handle
-        L.call("tarnix_port_set_exclusive", handle, 0 if self._exclusive is False else 1)
+        shared = self._exclusive is False
+        if shared or self._shared:  # the library's objects open exclusively unless told
+            L.call("tarnix_port_set_exclusive", handle, 0 if shared else 1)
+            object.__setattr__(self, "_shared", shared)
         line = self._line()
         if isinstance(self._port, str) and self._port.startswith("/"):
             L.call("tarnix_port_open_device", handle, L.encode(self._port, "device"), *line, None)
