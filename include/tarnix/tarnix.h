@@ -355,8 +355,9 @@ TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const ch
  *
  * A port is taken exclusively (unless tarnix_port_set_exclusive asks for a shared open): a
  * second open, by this process or another, fails with ": Is already open." (code 5), and so
- * does a port whose exclusive flag (TIOCEXCL) another program set, for root too. An open saves the terminal's settings and its close puts them
- * back; only an exclusive flag this library set is cleared. A process that ends normally
+ * does a port whose exclusive flag (TIOCEXCL) another program set, for root too. An open
+ * saves the terminal's settings and its close puts them back; only an exclusive flag this
+ * library set is cleared. A process that ends normally
  * (exit, a return from main) or unloads the library with ports open has them put back too;
  * a child made by fork leaves its parent's ports alone. Consoles and the controlling
  * terminal are never opened and never in the machine's table (see tarnix_not_a_serial_port).
