@@ -2,6 +2,8 @@
 and the package's lookups beside the Python they replace: medians of several rounds.
 
     TARNIX_LIBRARY=build/native/libtarnix.so.1 PYTHONPATH=python /usr/bin/python3 bench/python/bench_compat.py
+
+(scripts/bench runs it so, with the byte code kept in the build folder.)
 """
 
 from __future__ import annotations
@@ -81,6 +83,7 @@ def import_time(statement: str) -> float:
         ran = subprocess.run([sys.executable, "-c", code], check=True, cwd="/", capture_output=True, text=True)
         return float(ran.stdout)
 
+    run()  # the first leaves the byte code for the others
     return median_of(run, 21)
 
 
