@@ -222,6 +222,15 @@ TARNIX_API tarnix_return tarnix_port_send_break(tarnix_port* port, int32_t milli
     });
 }
 
+TARNIX_API tarnix_return tarnix_port_set_break(tarnix_port* port, int32_t on) {
+    return Guarded([&] {
+        if (on != 0 && on != 1) return Fail(TARNIX_ERR_ARG, "A break is 1 (on) or 0 (off).");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        return Result(port->noting.SetCommBreak(handle, on == 1));
+    });
+}
+
 TARNIX_API tarnix_return tarnix_port_set_line(tarnix_port* port, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
                                               uint8_t stop_bits, uint32_t flow) {
     return Guarded([&] {

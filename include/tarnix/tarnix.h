@@ -598,6 +598,9 @@ TARNIX_API enum tarnix_return tarnix_port_modem_lines(struct tarnix_port* port, 
 /* Sends a break for milliseconds (0 up; TARNIX_ERR_ARG below 0), blocking meanwhile. */
 TARNIX_API enum tarnix_return tarnix_port_send_break(struct tarnix_port* port, int32_t milliseconds);
 
+/* Holds the line in a break (on 1) until it is released (on 0), without blocking. */
+TARNIX_API enum tarnix_return tarnix_port_set_break(struct tarnix_port* port, int32_t on);
+
 /* Flow control for tarnix_port_set_line: bits to combine, 0 for none. */
 enum tarnix_flow {
     TARNIX_FLOW_XONXOFF = 1, /* XON and XOFF characters, both ways */

@@ -136,6 +136,7 @@ _PROTOTYPES = {
     "tarnix_port_set_lines": [_void_p, _i32, _i32],
     "tarnix_port_modem_lines": [_void_p, c_uint32_p],
     "tarnix_port_send_break": [_void_p, _i32],
+    "tarnix_port_set_break": [_void_p, _i32],
     "tarnix_port_set_line": [_void_p, ctypes.c_uint32, _u8, _u8, _u8, ctypes.c_uint32],
     "tarnix_port_set_exclusive": [_void_p, _i32],
     "tarnix_port_read_gap": [_void_p, _u8_p, _size, _i32, _i32, c_size_t_p],

@@ -143,6 +143,7 @@ class Serial(io.RawIOBase):
         sets(self, "_open", False)
         sets(self, "_dtr", True)
         sets(self, "_rts", True)
+        sets(self, "_break", False)
         sets(self, "_buffer", None)
         sets(self, "_buffer_at", 0)
         sets(self, "_count", ctypes.c_size_t(0))
@@ -396,6 +397,8 @@ class Serial(io.RawIOBase):
             rts = -1 if self._rtscts or self._rts else 0
             if dtr == 0 or rts == 0:
                 L.call("tarnix_port_set_lines", handle, dtr, rts)
+            if self._break:
+                L.call("tarnix_port_set_break", handle, 1)
             L.call("tarnix_port_discard", handle, 1, 0)
         except BaseException:
             self.close()
@@ -693,6 +696,17 @@ class Serial(io.RawIOBase):
         """Sends a break for `duration` seconds."""
         self._needs_open()
         L.call("tarnix_port_send_break", self._handle, _milliseconds(duration, "break"))
+
+    @property
+    def break_condition(self) -> bool:
+        """True while the line is held in a break (set it to start or end one)."""
+        return self._break
+
+    @break_condition.setter
+    def break_condition(self, on: bool) -> None:
+        if self._open:
+            L.call("tarnix_port_set_break", self._handle, int(bool(on)))
+        object.__setattr__(self, "_break", bool(on))
 
     # -- modem lines --------------------------------------------------------------------
 

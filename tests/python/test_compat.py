@@ -339,6 +339,9 @@ def test_the_older_names(echo: Peer) -> None:
     port.setRTS(False)
     assert (port.dtr, port.rts) == (False, False)
     port.sendBreak(0.01)
+    port.break_condition = True
+    assert port.break_condition
+    port.break_condition = False
     with pytest.raises(tarnix.SerialException):
         port.getCTS()  # a pty has no modem lines
     port.setPort(None)

@@ -42,6 +42,7 @@ static void test_without_an_open_port(void) {
     CHECK(tarnix_port_descriptor(port, NULL) == TARNIX_ERR_ARG);
     CHECK(tarnix_port_cancel(port, 1, 1) == TARNIX_ERR_NO_PORT);
     CHECK(tarnix_port_set_exclusive(port, 2) == TARNIX_ERR_ARG);
+    CHECK(tarnix_port_set_break(port, 1) == TARNIX_ERR_NO_PORT && tarnix_port_set_break(port, 2) == TARNIX_ERR_ARG);
     CHECK(tarnix_port_set_line(port, 9600, 0, 8, 0, 8) == TARNIX_ERR_ARG);
     CHECK(tarnix_port_set_line(NULL, 9600, 0, 8, 0, 0) == TARNIX_ERR_ARG);
     /* Without a port the settings are kept for the next open. */
@@ -64,6 +65,7 @@ static void test_settings_in_place(void) {
     CHECK(tarnix_port_new(&port) == TARNIX_OK);
     CHECK(tarnix_port_open_device(port, device, 9600, 0, 8, 0, &open) == TARNIX_OK && open == 1);
     CHECK(tarnix_port_descriptor(port, &descriptor) == TARNIX_OK && descriptor >= 0 && isatty(descriptor));
+    CHECK(tarnix_port_set_break(port, 1) == TARNIX_OK && tarnix_port_set_break(port, 0) == TARNIX_OK);
     CHECK(tarnix_port_set_line(port, 57600, 0, 8, 2, TARNIX_FLOW_XONXOFF | TARNIX_FLOW_RTSCTS) == TARNIX_OK);
     tcgetattr(near_end, &t);
     CHECK(cfgetospeed(&t) == B57600 && (t.c_cflag & CSTOPB) && (t.c_cflag & CRTSCTS));
