@@ -647,28 +647,19 @@ long PosixSerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_
     const auto line = Find(device);
     if (!line) return kInvalidHandle;
     const uint64_t deadline = DeadlineIn(timeout_ms);
-    // A read that may wait waits first: a program mostly reads before the answer has come,
-    // and a read that finds nothing would cost a call more each time.
-    bool wait = timeout_ms != 0;
     while (*moved < size) {
-        if (wait) {
-            const int ready = WaitFor(line->fd, POLLIN, deadline, line->cancel_read);
-            if (ready == 0) break;
-            if (ready == kCancelled) return kOperationAborted;
-            if (ready < 0) return LastError();
-        }
-        wait = true;
         const ssize_t n = read(line->fd, data + *moved, size - *moved);
         if (n > 0) {
             *moved += static_cast<uint32_t>(n);
             continue;
         }
         if (n == 0) return *moved > 0 ? kSuccess : kNotReady;  // hung up: the far end is gone
-        if (errno == EINTR) {
-            wait = false;
-            continue;
-        }
+        if (errno == EINTR) continue;
         if (errno != EAGAIN) return *moved > 0 ? kSuccess : LastError();
+        const int ready = WaitFor(line->fd, POLLIN, deadline, line->cancel_read);
+        if (ready == 0) break;
+        if (ready == kCancelled) return kOperationAborted;
+        if (ready < 0) return LastError();
     }
     return kSuccess;
 }
