@@ -5,6 +5,7 @@
 
 #include "capi/boundary.h"
 #include "capi/serial_port.h"
+#include "serial/line_timeouts.h"
 #include "platform/posix/system_error.h"
 #include "serial/messages.h"
 
@@ -53,6 +54,21 @@ tarnix_return Result(long code) { return code == platform::kSuccess ? TARNIX_OK 
 
 uint32_t Clamp(size_t size) { return size > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<uint32_t>(size); }
 
+// A transfer that kOperationAborted ended was cancelled; its count stands.
+tarnix_return Moved(long code) {
+    if (code == platform::kOperationAborted)
+        return Fail(TARNIX_ERR_CANCELLED, "The transfer was cancelled.", static_cast<int32_t>(code),
+                    serial::kSystemErrorCaption);
+    return Result(code);
+}
+
+// The time-outs of a read that ends `timeout_ms` after it starts (0: at once, below 0:
+// never) or `interval_ms` after a byte without another.
+platform::CommTimeouts GapTimeouts(int32_t timeout_ms, int32_t interval_ms) {
+    if (timeout_ms == 0) return {platform::kMaxDword, 0, 0, 0, 0};
+    return {static_cast<uint32_t>(interval_ms), 0, timeout_ms < 0 ? 0u : static_cast<uint32_t>(timeout_ms), 0, 0};
+}
+
 // A waiting read or write of the port's open line: *count is what moved, on every way out.
 template <typename Move>
 tarnix_return Transfer(const tarnix_port* port, const void* buf, size_t size, size_t* count, Move move) {
@@ -93,7 +109,21 @@ TARNIX_API tarnix_return tarnix_port_read_wait(tarnix_port* port, uint8_t* buf, 
                                                size_t* count) {
     return Guarded([&] {
         return Transfer(port, buf, size, count, [&](platform::DeviceHandle handle, uint32_t limit, uint32_t* moved) {
-            return Result(port->noting.ReadWaiting(handle, buf, limit, timeout_ms, moved));
+            return Moved(port->noting.ReadWaiting(handle, buf, limit, timeout_ms, moved));
+        });
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_read_gap(tarnix_port* port, uint8_t* buf, size_t size, int32_t timeout_ms,
+                                              int32_t interval_ms, size_t* count) {
+    return Guarded([&] {
+        if (count) *count = 0;
+        if (interval_ms <= 0) return Fail(TARNIX_ERR_ARG, "The interval is 1 millisecond or more.");
+        return Transfer(port, buf, size, count, [&](platform::DeviceHandle handle, uint32_t limit, uint32_t* moved) {
+            long error = port->noting.SetCommTimeouts(handle, GapTimeouts(timeout_ms, interval_ms));
+            if (error == platform::kSuccess) error = port->noting.Read(handle, buf, limit, moved);
+            serial::SetQuickReadTimeouts(port->noting, handle);
+            return Moved(error);
         });
     });
 }
@@ -106,7 +136,7 @@ TARNIX_API tarnix_return tarnix_port_write_wait(tarnix_port* port, const uint8_t
             if (error == platform::kTimeout)
                 return Fail(TARNIX_ERR_TIMEOUT, "Write timeout.", static_cast<int32_t>(error),
                             serial::kSystemErrorCaption);
-            return Result(error);
+            return Moved(error);
         });
     });
 }
@@ -178,6 +208,58 @@ TARNIX_API tarnix_return tarnix_port_send_break(tarnix_port* port, int32_t milli
         if (const long error = port->noting.SetCommBreak(handle, true)) return DeviceFailure(error);
         platform::SystemClock().Sleep(static_cast<uint32_t>(milliseconds));
         return Result(port->noting.SetCommBreak(handle, false));
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_set_break(tarnix_port* port, int32_t on) {
+    return Guarded([&] {
+        if (on != 0 && on != 1) return Fail(TARNIX_ERR_ARG, "A break is 1 (on) or 0 (off).");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        return Result(port->noting.SetCommBreak(handle, on == 1));
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_set_line(tarnix_port* port, uint32_t baud_rate, uint8_t parity, uint8_t byte_size,
+                                              uint8_t stop_bits, uint32_t flow) {
+    return Guarded([&] {
+        if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+        if (flow & ~uint32_t{TARNIX_FLOW_XONXOFF | TARNIX_FLOW_RTSCTS | TARNIX_FLOW_DSRDTR})
+            return Fail(TARNIX_ERR_ARG, "Flow control is a combination of TARNIX_FLOW_* bits.");
+        const serial::LineSettings line{baud_rate, byte_size, parity, stop_bits, parity != 0};
+        const serial::FlowControl control{(flow & TARNIX_FLOW_XONXOFF) != 0, (flow & TARNIX_FLOW_RTSCTS) != 0,
+                                          (flow & TARNIX_FLOW_DSRDTR) != 0};
+        return Result(port->object.link().SetLine(line, control));
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_set_exclusive(tarnix_port* port, int32_t exclusive) {
+    return Guarded([&] {
+        if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
+        if (exclusive != 0 && exclusive != 1) return Fail(TARNIX_ERR_ARG, "Exclusive is 1 or 0.");
+        port->devices.SetExclusive(exclusive == 1);
+        return TARNIX_OK;
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_cancel(tarnix_port* port, int32_t read, int32_t write) {
+    // Called from another thread than the one that waits: it touches nothing of the object
+    // but the line's cancel counters, and notes no last failure in it.
+    return Guarded([&] {
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        return Result(port->devices.Cancel(handle, read != 0, write != 0));
+    });
+}
+
+TARNIX_API tarnix_return tarnix_port_descriptor(const tarnix_port* port, int32_t* descriptor) {
+    return Guarded([&] {
+        if (descriptor) *descriptor = -1;
+        if (!descriptor) return Fail(TARNIX_ERR_ARG, "No place for the descriptor.");
+        platform::DeviceHandle handle = 0;
+        if (tarnix_return none = OpenHandle(port, &handle)) return none;
+        *descriptor = const_cast<tarnix_port*>(port)->devices.Descriptor(handle);
+        return TARNIX_OK;
     });
 }
 

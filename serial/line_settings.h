@@ -20,4 +20,15 @@ struct LineSettings {
 // characters and the flow limits) stays as it was.
 void ApplyLine(platform::CommState& state, const LineSettings& line);
 
+// Flow control that programs may ask for beyond the library's own line.
+struct FlowControl {
+    bool xon_xoff = false;  // fOutX and fInX
+    bool rts_cts = false;   // fOutxCtsFlow, RTS under handshake
+    bool dsr_dtr = false;   // fOutxDsrFlow, DTR under handshake
+};
+
+// New line settings and flow control for a port that stays open: DTR and RTS keep what they
+// are, unless a handshake takes the line over, or gives it back (on).
+void ReconfigureLine(platform::CommState& state, const LineSettings& line, const FlowControl& flow);
+
 }  // namespace tarnix::serial

@@ -86,6 +86,24 @@ void PortLink::ClosePort() {
     state_.open_port_number = 0;
 }
 
+long PortLink::SetLine(const LineSettings& settings, const FlowControl& flow) {
+    if (state_.open) {
+        platform::SerialDevices& devices = platform_.devices;
+        platform::CommState line;
+        long error = devices.GetCommState(state_.handle, &line);
+        if (error != platform::kSuccess) return error;
+        ReconfigureLine(line, settings, flow);
+        // A refused setting changes nothing, on the device and in the object.
+        error = devices.SetCommState(state_.handle, line);
+        if (error != platform::kSuccess) return error;
+    }
+    state_.baud_rate = settings.baud_rate;
+    state_.parity = settings.parity;
+    state_.byte_size = settings.byte_size;
+    state_.stop_bits = settings.stop_bits;
+    return platform::kSuccess;
+}
+
 long PortLink::Read(uint8_t* data, uint32_t size, uint32_t* moved) {
     *moved = 0;
     if (!state_.open) return platform::kInvalidHandle;

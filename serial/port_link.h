@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "serial/line_settings.h"
 #include "serial/port_state.h"
 #include "serial/serial_platform.h"
 
@@ -41,6 +42,9 @@ public:
                          uint8_t stop_bits);
     OpenOutcome Open(platform::WindowHandle owner);
     void ClosePort();
+    // Keeps the line settings, and applies them with the flow control to the open port
+    // without closing it (DTR and RTS as ReconfigureLine leaves them): the device's code.
+    long SetLine(const LineSettings& line, const FlowControl& flow);
 
     // Buffers are the caller's, of at least `size` bytes; a size below 0 moves nothing.
     int ReadComm(uint8_t* buffer, int size);

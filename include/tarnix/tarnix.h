@@ -29,8 +29,9 @@
  *   is said at each call.
  *
  * - Objects are opaque: created by a *_new call, released by the matching *_free call, which
- *   takes NULL. An object is used by one thread at a time; different objects, and the calls
- *   without an object, may be used from several threads at once.
+ *   takes NULL. An object is used by one thread at a time (tarnix_port_cancel excepted);
+ *   different objects, and the calls without an object, may be used from several threads at
+ *   once.
  *
  * - Where the Windows library shows a message box (a serial port that cannot be opened, a
  *   failed check of the cable), the call fails instead and the box's text and caption become
@@ -95,7 +96,9 @@ enum tarnix_return {
     /* The programming cable is not on the port, or on none of the ports. */
     TARNIX_ERR_NO_CABLE = -21,
     /* A write's time-out ran out before every byte was sent. */
-    TARNIX_ERR_TIMEOUT = -22
+    TARNIX_ERR_TIMEOUT = -22,
+    /* A waiting read or write was stopped by tarnix_port_cancel. */
+    TARNIX_ERR_CANCELLED = -23
 };
 
 /* The system error code of the calling thread's last failed call, in the numbering the
@@ -377,15 +380,17 @@ TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const ch
  * Numbers run from 1 to 255, devices are absolute paths. The table is read again by every
  * call that needs it, and by a port object at every open.
  *
- * A port is taken exclusively: a second open, by this process or another, fails with
- * ": Is already open." (code 5, errno EBUSY; "Device or resource busy" by path), and so does
- * a port whose exclusive flag (TIOCEXCL) another program set, for root too. A device the
- * user may not open fails with code 5 too, but errno EACCES ("Permission denied"). An open saves the terminal's
- * settings and its close puts them back; only an exclusive flag this library set is cleared. A process that ends
- * normally (exit, a return from main) or unloads the library with ports open has them put back too; a child made by
- * fork leaves its parent's ports alone. Consoles and the controlling terminal are never opened and never in the
- * machine's table (see tarnix_not_a_serial_port). Running out of descriptors fails with code 4, never as an absent port
- * (2).
+ * A port is taken exclusively (unless tarnix_port_set_exclusive asks for a shared open): a
+ * second open, by this process or another, fails with ": Is already open." (code 5, errno
+ * EBUSY; "Device or resource busy" by path), and so does a port whose exclusive flag (TIOCEXCL)
+ * another program set, for root too. A device the user may not open fails with code 5 too,
+ * but errno EACCES ("Permission denied"). An open saves the terminal's settings and its close
+ * puts them back; only an exclusive flag this library set is cleared. A process that ends
+ * normally (exit, a return from main) or unloads the library with ports open has them put
+ * back too; a child made by fork leaves its parent's ports alone. Consoles and the
+ * controlling terminal are never opened and never in the machine's table (see
+ * tarnix_not_a_serial_port). Running out of descriptors fails with code 4, never as an absent
+ * port (2).
  *
  * While a port whose device is an FTDI converter (a ttyUSB device of the ftdi_sio driver) is
  * open, the converter's latency timer is lowered to 2 ms when it is higher, and put back when
@@ -659,6 +664,46 @@ TARNIX_API enum tarnix_return tarnix_port_modem_lines(struct tarnix_port* port, 
 
 /* Sends a break for milliseconds (0 up; TARNIX_ERR_ARG below 0), blocking meanwhile. */
 TARNIX_API enum tarnix_return tarnix_port_send_break(struct tarnix_port* port, int32_t milliseconds);
+
+/* Holds the line in a break (on 1) until it is released (on 0), without blocking. */
+TARNIX_API enum tarnix_return tarnix_port_set_break(struct tarnix_port* port, int32_t on);
+
+/* Flow control for tarnix_port_set_line: bits to combine, 0 for none. */
+enum tarnix_flow {
+    TARNIX_FLOW_XONXOFF = 1, /* XON and XOFF characters, both ways */
+    TARNIX_FLOW_RTSCTS = 2,  /* the RTS and CTS handshake: RTS is the device's */
+    TARNIX_FLOW_DSRDTR = 4   /* the DSR and DTR handshake; Linux has none, and DTR is left alone */
+};
+
+/* Keeps the line settings in the object (as tarnix_port_open_with) and, when a port is open,
+   applies them and the flow control (enum tarnix_flow bits) to it without closing it: DTR and
+   RTS stay as they are, unless a handshake takes RTS over or, ended, gives it back on. Flow
+   control lasts until the port is closed; opens set none. A setting the device refuses
+   (as at an open) fails with code 87 and changes nothing, on the device or in the object.
+   TARNIX_ERR_ARG for bits outside enum tarnix_flow. */
+TARNIX_API enum tarnix_return tarnix_port_set_line(struct tarnix_port* port, uint32_t baud_rate, uint8_t parity,
+                                                   uint8_t byte_size, uint8_t stop_bits, uint32_t flow);
+
+/* Whether the object's next opens take their port exclusively: 1, the default, or 0 for a
+   shared open, which another shared open of the same device may join and which still fails
+   with ": Is already open." where another program holds the port exclusively. */
+TARNIX_API enum tarnix_return tarnix_port_set_exclusive(struct tarnix_port* port, int32_t exclusive);
+
+/* Reads as tarnix_port_read_wait, and also returns once interval_ms (1 up; TARNIX_ERR_ARG
+   otherwise) have passed after a byte without another: the gap between bytes ends the read,
+   from the first byte on. *count is the number read, on every way out. */
+TARNIX_API enum tarnix_return tarnix_port_read_gap(struct tarnix_port* port, uint8_t* buf, size_t size,
+                                                   int32_t timeout_ms, int32_t interval_ms, size_t* count);
+
+/* Stops a read (read 1) or a write (write 1) that waits on the object's port, from another
+   thread: the one call that may be made while another thread is inside a call on the same
+   object. The waiting call returns TARNIX_ERR_CANCELLED (code 995) with the bytes it moved in
+   its *count. Made while no transfer waits, it stops the next one that would wait. */
+TARNIX_API enum tarnix_return tarnix_port_cancel(struct tarnix_port* port, int32_t read, int32_t write);
+
+/* The file descriptor of the object's open port in *descriptor (-1 on failure): for poll or
+   select, not to be closed, read or reconfigured by the caller. */
+TARNIX_API enum tarnix_return tarnix_port_descriptor(const struct tarnix_port* port, int32_t* descriptor);
 
 /* The machine's serial devices, found without opening any: every entry of
    <sysfs>/class/tty that has a `device` link (a ttyS entry only with a UART behind it), in

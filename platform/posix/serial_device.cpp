@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -28,6 +29,11 @@ struct PosixSerialDevices::Line {
     uint32_t events = 0;
     serial_icounter_struct counts{};  // the driver's error counts at the last ClearCommError
     bool counts_unknown = false;      // the driver keeps none (a pty): not asked again
+    bool lines_applied = false;       // a DCB was applied: later ones switch only what changed
+    // Counters another thread raises to stop a waiting read or write (Cancel); -1 when the
+    // system gave none, and then nothing can be cancelled.
+    int cancel_read = -1;
+    int cancel_write = -1;
 };
 
 namespace {
@@ -90,11 +96,20 @@ uint64_t NowMicroseconds() {
 
 constexpr uint64_t kForever = UINT64_MAX;
 
+constexpr int kCancelled = 2;
+
+// Takes a cancel's count, so that it stops one transfer.
+void TakeCancel(int cancel) {
+    eventfd_t count = 0;
+    eventfd_read(cancel, &count);
+}
+
 // Waits until the line is ready for `events` or the deadline (microseconds, kForever for
-// none) has passed: 1 ready, 0 timed out, -1 failed.
-int WaitFor(int fd, short events, uint64_t deadline) {
+// none) has passed, or `cancel` (a counter, -1 for none) is raised: 1 ready, 0 timed out,
+// kCancelled, -1 failed.
+int WaitFor(int fd, short events, uint64_t deadline, int cancel = -1) {
     for (;;) {
-        pollfd entry{fd, events, 0};
+        pollfd entries[2] = {{fd, events, 0}, {cancel, POLLIN, 0}};
         timespec wait{};
         timespec* timeout = nullptr;
         if (deadline != kForever) {
@@ -105,15 +120,20 @@ int WaitFor(int fd, short events, uint64_t deadline) {
             wait.tv_nsec = static_cast<long>(left % 1000000u * 1000u);
             timeout = &wait;
         }
-        const int ready = ppoll(&entry, 1, timeout, nullptr);
+        const int ready = ppoll(entries, cancel >= 0 ? 2 : 1, timeout, nullptr);
+        if (ready > 0 && entries[1].revents != 0) {
+            TakeCancel(cancel);
+            return kCancelled;
+        }
         if (ready > 0) return 1;
         if (ready == 0) return 0;
         if (errno != EINTR) return -1;
     }
 }
 
-// Writes the bytes, waiting for room until the deadline: kTimeout when it passes first.
-long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, uint32_t* moved) {
+// Writes the bytes, waiting for room until the deadline: kTimeout when it passes first,
+// kOperationAborted when `cancel` is raised meanwhile.
+long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, uint32_t* moved, int cancel) {
     while (*moved < size) {
         const ssize_t n = write(fd, data + *moved, size - *moved);
         if (n > 0) {
@@ -122,8 +142,9 @@ long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, u
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return LastError();
-        const int ready = WaitFor(fd, POLLOUT, deadline);
+        const int ready = WaitFor(fd, POLLOUT, deadline, cancel);
         if (ready == 0) return NoteFailure(kTimeout, 0);
+        if (ready == kCancelled) return NoteFailure(kOperationAborted, ECANCELED);
         if (ready < 0) return LastError();
     }
     return kSuccess;
@@ -169,14 +190,14 @@ void GiveBack(int fd, const HeldLine& line) {
     if (line.set_exclusive) ioctl(fd, TIOCNXCL);
 }
 
-// Sets the exclusive flag and raw mode, and keeps what to give back: under the lock, so that a
-// signal's restore sees every line that was changed.
-long Take(int fd, HeldLine line) {
+// Sets the exclusive flag (for an exclusive open) and raw mode, and keeps what to give back:
+// under the lock, so that a signal's restore sees every line that was changed.
+long Take(int fd, HeldLine line, bool exclusive) {
     HeldLines& held = Held();
     std::lock_guard<std::mutex> lock(held.mutex);
     if (held.given_back) return NoteFailure(kOperationAborted, 0);
-    if (ioctl(fd, TIOCEXCL) != 0) return LastError();
-    line.set_exclusive = true;
+    if (exclusive && ioctl(fd, TIOCEXCL) != 0) return LastError();
+    line.set_exclusive = exclusive;
     // Raw bytes from the start: the DCB's binary mode is the only mode there is.
     termios raw = line.saved;
     MakeRaw(&raw);
@@ -244,11 +265,37 @@ int PortOfDeviceName(const std::string& name) {
     return std::stoi(rest);
 }
 
+namespace {
+
+void CloseCancels(const PosixSerialDevices::Line& line) {
+    if (line.cancel_read >= 0) close(line.cancel_read);
+    if (line.cancel_write >= 0) close(line.cancel_write);
+}
+
+}  // namespace
+
 PosixSerialDevices::~PosixSerialDevices() {
     for (auto& [handle, line] : lines_) {
         Release(line->fd);
+        CloseCancels(*line);
         close(line->fd);
     }
+}
+
+void PosixSerialDevices::SetExclusive(bool exclusive) { exclusive_ = exclusive; }
+
+int PosixSerialDevices::Descriptor(DeviceHandle device) {
+    const auto line = Find(device);
+    return line ? line->fd : -1;
+}
+
+long PosixSerialDevices::Cancel(DeviceHandle device, bool read, bool write) {
+    const auto line = Find(device);
+    if (!line) return kInvalidHandle;
+    if ((read && line->cancel_read < 0) || (write && line->cancel_write < 0)) return kNotSupported;
+    if (read) eventfd_write(line->cancel_read, 1);
+    if (write) eventfd_write(line->cancel_write, 1);
+    return kSuccess;
 }
 
 void PosixSerialDevices::SetTable(PortTable table) {
@@ -304,15 +351,18 @@ long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device)
     if (tcgetattr(fd.get(), &held.saved) != 0)
         return errno == ENOTTY || errno == EINVAL ? NoteFailure(kNotSupported, ENOTTY) : LastError();
     // Root passes another program's TIOCEXCL: the flag is read, not trusted to fail the open.
-    int exclusive = 0;
-    if (ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive) return NoteFailure(kAccessDenied, EBUSY);
-    // Another program's flock holds the port too.
-    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    int excluded = 0;
+    if (ioctl(fd.get(), TIOCGEXCL, &excluded) == 0 && excluded) return NoteFailure(kAccessDenied, EBUSY);
+    // Another program's flock holds the port too; a shared open refuses only an exclusive one.
+    const bool exclusive = exclusive_;
+    if (flock(fd.get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? NoteFailure(kAccessDenied, EBUSY) : LastError();
-    if (const long refused = Take(fd.get(), held)) return refused;
+    if (const long refused = Take(fd.get(), held, exclusive)) return refused;
 
     auto line = std::make_shared<Line>();
     line->fd = fd.release();
+    line->cancel_read = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    line->cancel_write = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     line->state.binary = true;
     line->state.dtr_control = kDtrControlEnable;  // opening a tty raises DTR and RTS
     line->state.rts_control = kRtsControlEnable;
@@ -410,13 +460,19 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
     if (tcsetattr(line->fd, TCSANOW, &t) != 0) return LastError();
 
+    // A DCB that keeps a line's control leaves that line alone: settings changed on an open
+    // port must not pulse DTR or RTS, which some cables take their power from.
+    const bool first = !line->lines_applied;
     int on = 0, off = 0;
-    (state.dtr_control == kDtrControlDisable ? off : on) |= TIOCM_DTR;
-    if (state.rts_control != kRtsControlHandshake) (state.rts_control == kRtsControlDisable ? off : on) |= TIOCM_RTS;
+    if (first || state.dtr_control != line->state.dtr_control)
+        (state.dtr_control == kDtrControlDisable ? off : on) |= TIOCM_DTR;
+    if (state.rts_control != kRtsControlHandshake && (first || state.rts_control != line->state.rts_control))
+        (state.rts_control == kRtsControlDisable ? off : on) |= TIOCM_RTS;
     long error = SwitchLines(line->fd, on, true);
     if (error == kSuccess) error = SwitchLines(line->fd, off, false);
     if (error != kSuccess) return error;
     line->state = state;
+    line->lines_applied = true;
     return kSuccess;
 }
 
@@ -489,8 +545,9 @@ long PosixSerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size,
         if (at_once) return kSuccess;
         uint64_t until = deadline;
         if (interval != 0 && *moved > 0 && last_byte + interval < until) until = last_byte + interval;
-        const int ready = WaitFor(line->fd, POLLIN, until);
+        const int ready = WaitFor(line->fd, POLLIN, until, line->cancel_read);
         if (ready == 0) return kSuccess;
+        if (ready == kCancelled) return NoteFailure(kOperationAborted, ECANCELED);
         if (ready < 0) return LastError();
     }
 }
@@ -503,7 +560,7 @@ long PosixSerialDevices::Write(DeviceHandle device, const uint8_t* data, uint32_
     uint64_t deadline = kForever;
     if (t.write_total_multiplier != 0 || t.write_total_constant != 0)
         deadline = NowMicroseconds() + (uint64_t{t.write_total_multiplier} * size + t.write_total_constant) * 1000u;
-    return WriteUntil(line->fd, data, size, deadline, moved);
+    return WriteUntil(line->fd, data, size, deadline, moved, line->cancel_write);
 }
 
 long PosixSerialDevices::Purge(DeviceHandle device, uint32_t flags) {
@@ -558,6 +615,7 @@ long PosixSerialDevices::Close(DeviceHandle device) {
         lines_.erase(found);
     }
     Release(line->fd);
+    CloseCancels(*line);
     return close(line->fd) == 0 ? kSuccess : LastError();
 }
 
@@ -626,8 +684,9 @@ long PosixSerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_
         if (n == 0) return *moved > 0 ? kSuccess : NoteFailure(kNotReady, 0);  // hung up: the far end is gone
         if (errno == EINTR) continue;
         if (errno != EAGAIN) return *moved > 0 ? kSuccess : LastError();
-        const int ready = WaitFor(line->fd, POLLIN, deadline);
+        const int ready = WaitFor(line->fd, POLLIN, deadline, line->cancel_read);
         if (ready == 0) break;
+        if (ready == kCancelled) return NoteFailure(kOperationAborted, ECANCELED);
         if (ready < 0) return LastError();
     }
     return kSuccess;
@@ -638,7 +697,7 @@ long PosixSerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, 
     *moved = 0;
     const auto line = Find(device);
     if (!line) return NoteFailure(kInvalidHandle, EBADF);
-    return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved);
+    return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved, line->cancel_write);
 }
 
 long PosixSerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds,

@@ -7,6 +7,7 @@
 // cleared. What is no serial port (a file, a FIFO, /dev/null, a console, the controlling
 // terminal) fails with 50 (not supported) and is left as it is.
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,14 @@ public:
     PortTable Table();
     // The device a name reaches, or empty.
     std::string DeviceOfName(const std::string& name);
+    // Whether later opens take their port exclusively (the default). A shared open still
+    // refuses a port another holds exclusively, and holds a shared flock.
+    void SetExclusive(bool exclusive);
+    // The descriptor of an open line, -1 for none; it stays the line's own.
+    int Descriptor(DeviceHandle device);
+    // Stops a read or write that waits on the line now, from another thread: it ends with
+    // kOperationAborted and what it moved. Raised while none waits, it stops the next one.
+    long Cancel(DeviceHandle device, bool read, bool write);
 
     long Open(const std::string& name, DeviceHandle* device) override;
     // Why the last open of `name` failed: its code and the errno behind it; zeros when it
@@ -45,7 +54,8 @@ public:
     long SetupComm(DeviceHandle device, uint32_t input_queue, uint32_t output_queue) override;
     long GetCommState(DeviceHandle device, CommState* state) override;
     // Speed, size, parity, stop bits and flow control to termios (raw, no echo, no
-    // translation); DTR and RTS switched as the DCB says, where the device has modem lines.
+    // translation); DTR and RTS switched as the DCB says, where the device has modem lines:
+    // after the first, a DCB switches only a line whose control it changes.
     // An unsupported speed or size fails with 87 and changes nothing.
     long SetCommState(DeviceHandle device, const CommState& state) override;
     long GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) override;
@@ -54,7 +64,7 @@ public:
     long SetCommMask(DeviceHandle device, uint32_t events) override;
     long GetCommModemStatus(DeviceHandle device, uint32_t* status) override;
     // Under the time-outs as Windows applies them. A line whose far end has gone (hung up)
-    // fails with 21 once what arrived before has been read.
+    // fails with 21 once what arrived before has been read; a Cancel ends it with 995.
     long Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) override;
     long Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) override;
     long Purge(DeviceHandle device, uint32_t flags) override;
@@ -75,8 +85,9 @@ public:
     // One poll over the devices' descriptors. A line that hung up is ready: its read fails at once.
     long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
 
-private:
     struct Line;
+
+private:
     std::shared_ptr<Line> Find(DeviceHandle device);
     long OpenLine(const std::string& name, DeviceHandle* device);
 
@@ -86,6 +97,7 @@ private:
     std::map<DeviceHandle, std::shared_ptr<Line>> lines_;
     DeviceHandle next_ = 1;
     std::map<std::string, NotedFailure> refusals_;
+    std::atomic<bool> exclusive_{true};
 };
 
 }  // namespace tarnix::platform

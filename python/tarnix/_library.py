@@ -2,21 +2,18 @@
 
 from __future__ import annotations
 
+# Only what `import tarnix` cannot do without: the rest is imported where it is used.
+import _thread
+import errno as _errno
 import ctypes
-import ctypes.util
 import operator
 import os
 import site
 import sys
-import sysconfig
-import threading
-from pathlib import Path
-from typing import Any, Callable, Iterator, List, Optional, Tuple, Type
-
-import errno as _errno
 
 from .errors import (
     ArgumentError as ArgumentError,
+    NoPortOpenError,
     NoSuchPortError,
     PortHeldError,
     PortPermissionError,
@@ -24,6 +21,10 @@ from .errors import (
     TarnixError,
     WriteTimeoutError,
 )
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Callable, Iterator, List, Optional, Tuple, Type
 
 # The library's texts are in the locale's encoding, as the tool's and the file names are:
 # Python's file-system encoding (UTF-8 on current systems, and in the C locale), with the
@@ -41,6 +42,7 @@ ERR_DAMAGED = -6
 ERR_NO_PORT = -20
 ERR_NO_CABLE = -21
 ERR_TIMEOUT = -22
+ERR_CANCELLED = -23
 
 _SONAME = "libtarnix.so.1"
 
@@ -158,6 +160,12 @@ _PROTOTYPES = {
     "tarnix_port_set_lines": [_void_p, _i32, _i32],
     "tarnix_port_modem_lines": [_void_p, c_uint32_p],
     "tarnix_port_send_break": [_void_p, _i32],
+    "tarnix_port_set_break": [_void_p, _i32],
+    "tarnix_port_set_line": [_void_p, ctypes.c_uint32, _u8, _u8, _u8, ctypes.c_uint32],
+    "tarnix_port_set_exclusive": [_void_p, _i32],
+    "tarnix_port_read_gap": [_void_p, _u8_p, _size, _i32, _i32, c_size_t_p],
+    "tarnix_port_cancel": [_void_p, _i32, _i32],
+    "tarnix_port_descriptor": [_void_p, c_int32_p],
     "tarnix_probe_ports": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct)],
     "tarnix_probe_device": [_char_p, ctypes.POINTER(ProbeFindingStruct)],
     "tarnix_probe_ports_errno": [_void_p, c_int32_p, _size, ctypes.POINTER(ProbeFindingStruct), c_int32_p],
@@ -181,17 +189,27 @@ def result_type(name: str) -> Any:
     """The ctypes result type of call `name`."""
     return None if name in _VOID else _RESULTS.get(name, ctypes.c_int)
 
+# The transfers again, taking buffers and counts as addresses: a call with bytes, or with the
+# address of a buffer the caller keeps, converts nothing on the way.
+_ADDRESSED = {
+    "tarnix_port_read_wait": [_void_p, _void_p, _size, _i32, _void_p],
+    "tarnix_port_write_wait": [_void_p, ctypes.c_char_p, _size, _i32, _void_p],
+    "tarnix_port_read_gap": [_void_p, _void_p, _size, _i32, _i32, _void_p],
+    "tarnix_port_queues": [_void_p, _void_p, _void_p],
+}
 
-def _prefixes() -> Iterator[Path]:
+
+def _prefixes() -> Iterator[str]:
     """The install prefixes where the library may lie: the package's own, the environment's,
     and the user's base (~/.local, where make install PREFIX=$HOME/.local puts it, for a
     package installed into a virtual environment)."""
-    here = Path(__file__).resolve().parent
+    here = os.path.dirname(os.path.realpath(__file__))
     # <prefix>/lib/python3.11/site-packages/tarnix, <prefix>/lib/python3/dist-packages/tarnix
-    if len(here.parents) > 3:
-        yield here.parents[3]
-    yield Path(sys.prefix)
-    yield Path(site.getuserbase())
+    parts = here.split(os.sep)
+    if len(parts) > 4:
+        yield os.sep.join(parts[:-4]) or os.sep
+    yield sys.prefix
+    yield site.getuserbase()
 
 
 def candidates() -> List[str]:
@@ -200,42 +218,64 @@ def candidates() -> List[str]:
     explicit = os.environ.get("TARNIX_LIBRARY")
     if explicit:
         return [explicit]
+    import sysconfig
+
     found: List[str] = []
     multiarch = sysconfig.get_config_var("MULTIARCH")
     libdirs = ["lib"] + ([f"lib/{multiarch}"] if multiarch else []) + ["lib64"]
     for prefix in _prefixes():
         for libdir in libdirs:
-            path = str(prefix / libdir / _SONAME)
+            path = os.path.join(prefix, libdir, _SONAME)
             if path not in found and os.path.exists(path):
                 found.append(path)
     found.append(_SONAME)  # the dynamic loader's own search
-    by_name = ctypes.util.find_library("tarnix")
-    if by_name and by_name not in found:
-        found.append(by_name)
     return found
 
 
-_lock = threading.Lock()
+def _by_name() -> Optional[str]:
+    """The library as ctypes.util finds it: asked only when the others fail, since it runs
+    programs to look."""
+    import ctypes.util
+
+    return ctypes.util.find_library("tarnix")
+
+
+_lock = _thread.allocate_lock()
 _library: Optional[ctypes.CDLL] = None
+fast: dict = {}  # name: the call of _ADDRESSED
+
+
+def _declare(library: ctypes.CDLL) -> None:
+    for name, argtypes in _PROTOTYPES.items():
+        function = getattr(library, name)
+        function.argtypes = argtypes
+        function.restype = result_type(name)
+    for name, argtypes in _ADDRESSED.items():
+        fast[name] = ctypes.CFUNCTYPE(ctypes.c_int, *argtypes)((name, library))
 
 
 def _load() -> ctypes.CDLL:
     failures = []
-    for path in candidates():
+    paths = candidates()
+    tried_by_name = bool(os.environ.get("TARNIX_LIBRARY"))
+    while paths:
+        path = paths.pop(0)
         try:
             library = ctypes.CDLL(path)
         except OSError as error:
             failures.append(f"{path}: {error}")
-            continue
-        try:
-            for name, argtypes in _PROTOTYPES.items():
-                function = getattr(library, name)
-                function.argtypes = argtypes
-                function.restype = result_type(name)
-        except AttributeError:  # another library, or an older libtarnix without every call
-            failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {name}")
-            continue
-        return library
+        else:
+            try:
+                _declare(library)
+            except AttributeError as missing:  # another library, or an older libtarnix without every call
+                failures.append(f"{path}: not libtarnix {_SONAME[len('libtarnix.so.'):]}: it lacks {str(missing).rsplit(': ', 1)[-1]}")
+            else:
+                return library
+        if not paths and not tried_by_name:
+            tried_by_name = True
+            by_name = _by_name()
+            if by_name and by_name not in failures:
+                paths.append(by_name)
     raise TarnixError("libtarnix was not found (set TARNIX_LIBRARY to its path): " + "; ".join(failures))
 
 
@@ -288,6 +328,8 @@ def error_of(result: int, name: str = "", filename: Optional[str] = None) -> Tar
         kind = ArgumentError
     elif result == ERR_TIMEOUT:
         kind = WriteTimeoutError
+    elif result == ERR_NO_PORT:
+        kind = NoPortOpenError
     elif result == ERR_DAMAGED:
         kind = SettingsDamagedError
     elif result == ERR_FAIL and name.startswith("tarnix_port_"):

@@ -1,4 +1,5 @@
-"""The exceptions of the package: every failure of the library is a TarnixError, an OSError."""
+"""The exceptions of the package: every failure of the library is a TarnixError, and a
+SerialException of the common serial library's shape (an OSError) as well."""
 
 from __future__ import annotations
 
@@ -6,7 +7,22 @@ import os
 from typing import Optional
 
 
-class TarnixError(OSError):
+class SerialException(OSError):
+    """A serial port failed: the base of every failure of the package."""
+
+
+class SerialTimeoutException(SerialException):
+    """A write's time-out ran out."""
+
+
+class PortNotOpenError(SerialException):
+    """A call that needs an open port was made on a closed one."""
+
+    def __init__(self, message: str = "Attempting to use a port that is not open") -> None:
+        super().__init__(message)
+
+
+class TarnixError(SerialException):
     """A call of the library failed.
 
     ``message`` is the library's own text (also ``str()`` of the error), ``result`` its result
@@ -52,7 +68,7 @@ class NoSuchPortError(TarnixError, FileNotFoundError):
     """The port or device does not exist, or the port table has no such number (ENOENT)."""
 
 
-class WriteTimeoutError(TarnixError):
+class WriteTimeoutError(TarnixError, SerialTimeoutException):
     """A write's time-out ran out before every byte was sent."""
 
 
@@ -62,3 +78,7 @@ class ArgumentError(TarnixError, ValueError):
 
 class SettingsDamagedError(TarnixError):
     """A settings file exists but cannot be read as settings."""
+
+
+class NoPortOpenError(TarnixError, PortNotOpenError):
+    """The port object has no open port for the call ("No comport is open")."""

@@ -3,9 +3,12 @@
 from __future__ import annotations
 
 import ctypes
-from typing import Optional, Sequence, Tuple, Union
 
 from . import _library as L
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Optional, Sequence, Tuple, Union
 from .vocabulary import data, data_lock
 
 SIMPLEX = 0
@@ -21,10 +24,33 @@ def _out(name: str, *args: object) -> int:
     return value.value
 
 
+# Each number of places (1 to 6) as its pattern and the hertz below the megahertz that its
+# last digit stands for, and the decimal characters that are one byte in every encoding (another
+# number of places, another character, or the character 0, is left to the library).
+_PLACES = {places: (f"%d%s%0{places}d", 10 ** (6 - places)) for places in range(1, 7)}
+_SEPARATORS = frozenset(chr(code) for code in range(1, 128))
+
+
 def frequency_text(hz: int, places: int = 3, separator: str = ".") -> str:
     """A frequency in megahertz: frequency_text(146520000) is "146.520". The separator is any
     one character the locale's encoding holds; one of several bytes takes the place of the "."
     that the library is given instead, as the tool's --decimal does."""
+    # The library's own rule, in Python: a call into the library costs ten times the text.
+    try:
+        plain = type(hz) is int and type(places) is int and separator in _SEPARATORS
+    except TypeError:
+        plain = False
+    if plain and -2147483649 < hz < 2147483648:
+        row = _PLACES.get(places)
+        if row is not None:
+            pattern, divisor = row
+            if hz >= 0:
+                return pattern % (hz // 1000000, separator, hz % 1000000 // divisor)
+            return "-" + pattern % (-hz // 1000000, separator, -hz % 1000000 // divisor)
+    return _library_frequency_text(hz, places, separator)
+
+
+def _library_frequency_text(hz: int, places: int, separator: str) -> str:
     if not isinstance(separator, str) or len(separator) != 1:
         raise L.ArgumentError("The separator is one character.", L.ERR_ARG)
     numbers = L.int32(hz, "frequency"), L.int32(places, "number of places")

@@ -1,37 +1,83 @@
-"""A serial port in the shape Python programs know: tarnix.Serial."""
+"""A serial port in the shape Python programs know: tarnix.Serial, with the API of the common
+serial library (its Serial class, its exceptions, its names old and new)."""
 
 from __future__ import annotations
 
 import ctypes
-import math
+import io
 import time
-from typing import Optional, Tuple, Union
 
 from . import _library as L
-from .errors import ArgumentError, TarnixError
+from .constants import (
+    EIGHTBITS,
+    FIVEBITS,
+    PARITY_EVEN,
+    PARITY_MARK,
+    PARITY_NONE,
+    PARITY_ODD,
+    PARITY_SPACE,
+    SEVENBITS,
+    SIXBITS,
+    STOPBITS_ONE,
+    STOPBITS_ONE_POINT_FIVE,
+    STOPBITS_TWO,
+)
+from .errors import ArgumentError, NoPortOpenError, SerialException, SerialTimeoutException, TarnixError
 
-Port = Union[str, int, None]
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Dict, Iterator, Optional, Union
 
-PARITY_NONE, PARITY_ODD, PARITY_EVEN, PARITY_MARK, PARITY_SPACE = "N", "O", "E", "M", "S"
+    Port = Union[str, int, None]
+
+# The library's codes of the parities and stop bits.
+_PARITY_CODES = {PARITY_NONE: 0, PARITY_ODD: 1, PARITY_EVEN: 2, PARITY_MARK: 3, PARITY_SPACE: 4}
 PARITIES = (PARITY_NONE, PARITY_ODD, PARITY_EVEN, PARITY_MARK, PARITY_SPACE)
-STOPBITS_ONE, STOPBITS_ONE_POINT_FIVE, STOPBITS_TWO = 1, 1.5, 2
-FIVEBITS, SIXBITS, SEVENBITS, EIGHTBITS = 5, 6, 7, 8
-
 _STOP_CODES = {1: 0, 1.5: 1, 2: 2}
 _CTS, _DSR, _RI, _DCD = 0x10, 0x20, 0x40, 0x80
-# The longest a single call into the library waits for a transfer.
+_XONXOFF, _RTSCTS, _DSRDTR = 1, 2, 4
+# The longest a single call into the library waits for a transfer, so that Python handles
+# Ctrl+C meanwhile, as in its own blocking calls.
 _SLICE_MS = 100
+# A read takes at most this much at a time into the object's buffer, and grows its result
+# with what arrives: read(300_000_000) with 3 bytes waiting allocates no 300 MB.
+_CHUNK = 65536
+_SETTINGS = (
+    "baudrate",
+    "bytesize",
+    "parity",
+    "stopbits",
+    "xonxoff",
+    "dsrdtr",
+    "rtscts",
+    "timeout",
+    "write_timeout",
+    "inter_byte_timeout",
+)
+
+_monotonic = time.monotonic
+_string_at = ctypes.string_at
 
 
 def _milliseconds(seconds: Optional[float], what: str) -> int:
     """A time-out for the library: None waits without limit (-1), 0 does not wait."""
     if seconds is None:
         return -1
-    if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or seconds < 0 or math.isnan(seconds):
-        raise ArgumentError(f"The {what} is None or a number of seconds, 0 or more: {seconds!r}.", L.ERR_ARG)
-    if math.isinf(seconds):
+    if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not seconds >= 0:
+        raise ArgumentError(f"Not a valid {what}: {seconds!r}.", L.ERR_ARG)
+    if seconds == float("inf"):
         return -1
-    return min(math.ceil(seconds * 1000), 2**31 - 1)
+    milliseconds = seconds * 1000
+    whole = int(milliseconds)
+    return min(whole + (whole < milliseconds), 2**31 - 1)
+
+
+def _left_ms(deadline: float) -> int:
+    left = (deadline - _monotonic()) * 1000
+    if left <= 0:
+        return 0
+    whole = int(left)
+    return whole + (whole < left)
 
 
 def _port_number(port: str) -> Optional[int]:
@@ -41,15 +87,35 @@ def _port_number(port: str) -> Optional[int]:
     return int(digits) if digits.isascii() and digits.isdigit() and 1 <= int(digits) <= 255 else None
 
 
-class Serial:
+def _check_port(port: Any) -> None:
+    if port is not None and not isinstance(port, (str, int)) or isinstance(port, bool):
+        raise ArgumentError(f"A port is a device path, a number or None, not {port!r}.", L.ERR_ARG)
+    if isinstance(port, int) and not 1 <= port <= 255:
+        raise ArgumentError(f"A port number runs from 1 to 255: {port}.", L.ERR_ARG)
+    if isinstance(port, str) and not port.startswith("/") and _port_number(port) is None:
+        raise ArgumentError(f"{port!r} is neither a device path nor a port number.", L.ERR_ARG)
+
+
+class Serial(io.RawIOBase):
     """A serial port: a device path ("/dev/ttyUSB0"), a port-table number (3) or "COM3".
 
+    The arguments, attributes and methods are those of the common serial library's Serial.
     timeout and write_timeout are seconds: None waits without limit, 0 not at all. A read
     returns as soon as it has `size` bytes, or with fewer when the time-out runs out. Opening
     raises PortHeldError when another program holds the port, PortPermissionError (a
     PermissionError) when the user may not open it, NoSuchPortError (a FileNotFoundError)
-    when there is no such port. DTR and RTS go on at every open.
+    when there is no such port; it drops what was received before. Line settings changed on an
+    open port are applied to it in place: DTR and RTS stay as they are.
     """
+
+    BAUDRATES = (
+        50, 75, 110, 134, 150, 200, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200,
+        230400, 460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000,
+        3500000, 4000000,
+    )  # fmt: skip
+    BYTESIZES = (FIVEBITS, SIXBITS, SEVENBITS, EIGHTBITS)
+    PARITIES = (PARITY_NONE, PARITY_EVEN, PARITY_ODD, PARITY_MARK, PARITY_SPACE)
+    STOPBITS = (STOPBITS_ONE, STOPBITS_ONE_POINT_FIVE, STOPBITS_TWO)
 
     def __init__(
         self,
@@ -59,24 +125,92 @@ class Serial:
         parity: str = PARITY_NONE,
         stopbits: float = STOPBITS_ONE,
         timeout: Optional[float] = None,
+        xonxoff: bool = False,
+        rtscts: bool = False,
         write_timeout: Optional[float] = None,
+        dsrdtr: bool = False,
+        inter_byte_timeout: Optional[float] = None,
+        exclusive: Optional[bool] = None,
+        **kwargs: Any,
     ) -> None:
-        self._handle = ctypes.c_void_p()
-        self._port: Port = None
-        self._dtr = True
-        self._rts = True
-        self.baudrate = baudrate
-        self.bytesize = bytesize
-        self.parity = parity
-        self.stopbits = stopbits
+        if "writeTimeout" in kwargs:
+            write_timeout = kwargs.pop("writeTimeout")
+        if "interCharTimeout" in kwargs:
+            inter_byte_timeout = kwargs.pop("interCharTimeout")
+        if kwargs:
+            raise ArgumentError(f"unexpected keyword arguments: {kwargs!r}", L.ERR_ARG)
+        sets = object.__setattr__
+        sets(self, "_handle", None)  # an int, the library's object, once made
+        sets(self, "_open", False)
+        sets(self, "_dtr", True)
+        sets(self, "_rts", True)
+        sets(self, "_break", False)
+        sets(self, "_buffer", None)
+        sets(self, "_buffer_at", 0)
+        sets(self, "_count", ctypes.c_size_t(0))
+        sets(self, "_count_at", ctypes.addressof(self._count))
+        _check_port(port)
+        sets(self, "_port", port)
+        self._check_line(baudrate, bytesize, parity, stopbits)
+        sets(self, "_baudrate", baudrate)
+        sets(self, "_bytesize", bytesize)
+        sets(self, "_parity", parity)
+        sets(self, "_stopbits", stopbits)
+        sets(self, "_xonxoff", bool(xonxoff))
+        sets(self, "_rtscts", bool(rtscts))
+        sets(self, "_dsrdtr", bool(rtscts if dsrdtr is None else dsrdtr))
         self.timeout = timeout
         self.write_timeout = write_timeout
-        self.port = port
-        L.call("tarnix_port_new", ctypes.byref(self._handle))
+        self.inter_byte_timeout = inter_byte_timeout
+        sets(self, "_exclusive", exclusive)
+        sets(self, "_shared", False)  # what the library's object was last told
+        handle = ctypes.c_void_p()
+        L.call("tarnix_port_new", ctypes.byref(handle))
+        sets(self, "_handle", handle.value)
+        # The transfers' calls, found once: a read or write is one call into the library.
+        sets(self, "_read_wait", L.fast["tarnix_port_read_wait"])
+        sets(self, "_write_wait", L.fast["tarnix_port_write_wait"])
         if port is not None:
             self.open()
 
+    def __setattr__(self, name: str, value: Any) -> None:
+        # Settings the class does not have are a mistake, never a silent new attribute:
+        # `s.writetimeout = 1` would otherwise do nothing. A subclass may add its own.
+        if type(self) is Serial and not hasattr(Serial, name):
+            raise AttributeError(f"'Serial' object has no attribute '{name}'")
+        object.__setattr__(self, name, value)
+
     # -- configuration ------------------------------------------------------------------
+
+    @staticmethod
+    def _check_line(baudrate: Any, bytesize: Any, parity: Any, stopbits: Any) -> None:
+        if isinstance(baudrate, bool) or not isinstance(baudrate, int) or not 0 < baudrate < 2**32:
+            raise ArgumentError(f"Not a valid baudrate: {baudrate!r}", L.ERR_ARG)
+        if bytesize not in (5, 6, 7, 8) or isinstance(bytesize, bool):
+            raise ArgumentError(f"Not a valid byte size: {bytesize!r}", L.ERR_ARG)
+        if parity not in _PARITY_CODES:
+            raise ArgumentError(f"Not a valid parity: {parity!r}", L.ERR_ARG)
+        if stopbits not in _STOP_CODES or isinstance(stopbits, bool):
+            raise ArgumentError(f"Not a valid stop bit size: {stopbits!r}", L.ERR_ARG)
+
+    def _line(self) -> tuple:
+        return self._baudrate, _PARITY_CODES[self._parity], self._bytesize, _STOP_CODES[self._stopbits]
+
+    def _flow(self) -> int:
+        return (_XONXOFF if self._xonxoff else 0) | (_RTSCTS if self._rtscts else 0) | (_DSRDTR if self._dsrdtr else 0)
+
+    def _change(self, **values: Any) -> None:
+        """New settings, applied to the open port in place; on a refusal nothing changes."""
+        old = {name: getattr(self, name) for name in values}
+        for name, value in values.items():
+            object.__setattr__(self, name, value)
+        if self._open:
+            try:
+                L.call("tarnix_port_set_line", self._handle, *self._line(), self._flow())
+            except TarnixError:
+                for name, value in old.items():
+                    object.__setattr__(self, name, value)
+                raise
 
     @property
     def port(self) -> Port:
@@ -85,13 +219,28 @@ class Serial:
 
     @port.setter
     def port(self, port: Port) -> None:
-        if port is not None and not isinstance(port, (str, int)) or isinstance(port, bool):
-            raise ArgumentError(f"A port is a device path, a number or None, not {port!r}.", L.ERR_ARG)
-        if isinstance(port, int) and not 1 <= port <= 255:
-            raise ArgumentError(f"A port number runs from 1 to 255: {port}.", L.ERR_ARG)
-        if isinstance(port, str) and not port.startswith("/") and _port_number(port) is None:
-            raise ArgumentError(f"{port!r} is neither a device path nor a port number.", L.ERR_ARG)
-        self._port = port
+        # An open port is closed, and the new one opened, as the common library does.
+        _check_port(port)
+        was_open = self._open
+        if was_open:
+            self.close()
+        object.__setattr__(self, "_port", port)
+        if was_open and port is not None:
+            self.open()
+
+    @property
+    def name(self) -> Optional[str]:
+        """The device: the path given, or the port table's device of a number."""
+        if isinstance(self._port, str) and self._port.startswith("/"):
+            return self._port
+        if self._port is None:
+            return None
+        number = self._port if isinstance(self._port, int) else _port_number(self._port)
+        return L.text("tarnix_port_device", number, allowed=(L.ERR_NOT_FOUND,)) or str(self._port)
+
+    @property
+    def portstr(self) -> Optional[str]:
+        return self.name
 
     @property
     def baudrate(self) -> int:
@@ -100,10 +249,8 @@ class Serial:
 
     @baudrate.setter
     def baudrate(self, value: int) -> None:
-        if isinstance(value, bool) or not isinstance(value, int) or not 0 < value < 2**32:
-            raise ArgumentError(f"A baud rate is a positive whole number: {value!r}.", L.ERR_ARG)
-        self._baudrate = value
-        self._reconfigure()
+        self._check_line(value, self._bytesize, self._parity, self._stopbits)
+        self._change(_baudrate=value)
 
     @property
     def bytesize(self) -> int:
@@ -112,10 +259,8 @@ class Serial:
 
     @bytesize.setter
     def bytesize(self, value: int) -> None:
-        if value not in (5, 6, 7, 8):
-            raise ArgumentError(f"A byte has 5 to 8 bits: {value!r}.", L.ERR_ARG)
-        self._bytesize = value
-        self._reconfigure()
+        self._check_line(self._baudrate, value, self._parity, self._stopbits)
+        self._change(_bytesize=value)
 
     @property
     def parity(self) -> str:
@@ -124,10 +269,8 @@ class Serial:
 
     @parity.setter
     def parity(self, value: str) -> None:
-        if value not in PARITIES:
-            raise ArgumentError(f"Parity is one of {', '.join(PARITIES)}: {value!r}.", L.ERR_ARG)
-        self._parity = value
-        self._reconfigure()
+        self._check_line(self._baudrate, self._bytesize, value, self._stopbits)
+        self._change(_parity=value)
 
     @property
     def stopbits(self) -> float:
@@ -136,10 +279,32 @@ class Serial:
 
     @stopbits.setter
     def stopbits(self, value: float) -> None:
-        if value not in _STOP_CODES:
-            raise ArgumentError(f"Stop bits are 1, 1.5 or 2: {value!r}.", L.ERR_ARG)
-        self._stopbits = value
-        self._reconfigure()
+        self._check_line(self._baudrate, self._bytesize, self._parity, value)
+        self._change(_stopbits=value)
+
+    @property
+    def xonxoff(self) -> bool:
+        return self._xonxoff
+
+    @xonxoff.setter
+    def xonxoff(self, value: bool) -> None:
+        self._change(_xonxoff=bool(value))
+
+    @property
+    def rtscts(self) -> bool:
+        return self._rtscts
+
+    @rtscts.setter
+    def rtscts(self, value: bool) -> None:
+        self._change(_rtscts=bool(value))
+
+    @property
+    def dsrdtr(self) -> bool:
+        return self._dsrdtr
+
+    @dsrdtr.setter
+    def dsrdtr(self, value: Optional[bool]) -> None:
+        self._change(_dsrdtr=bool(self._rtscts if value is None else value))
 
     @property
     def timeout(self) -> Optional[float]:
@@ -148,8 +313,8 @@ class Serial:
 
     @timeout.setter
     def timeout(self, value: Optional[float]) -> None:
-        self._timeout_ms = _milliseconds(value, "time-out")
-        self._timeout = value
+        object.__setattr__(self, "_timeout_ms", _milliseconds(value, "timeout"))
+        object.__setattr__(self, "_timeout", value)
 
     @property
     def write_timeout(self) -> Optional[float]:
@@ -158,24 +323,53 @@ class Serial:
 
     @write_timeout.setter
     def write_timeout(self, value: Optional[float]) -> None:
-        self._write_timeout_ms = _milliseconds(value, "write time-out")
-        self._write_timeout = value
+        object.__setattr__(self, "_write_timeout_ms", _milliseconds(value, "write timeout"))
+        object.__setattr__(self, "_write_timeout", value)
 
-    def _reconfigure(self) -> None:
-        # Line settings reach the device at an open: an open port is opened again.
-        if getattr(self, "_handle", None) and self.is_open:
-            self.open()
+    @property
+    def inter_byte_timeout(self) -> Optional[float]:
+        return self._inter_byte_timeout
+
+    @inter_byte_timeout.setter
+    def inter_byte_timeout(self, value: Optional[float]) -> None:
+        milliseconds = _milliseconds(value, "inter-byte timeout")
+        # The library times gaps of whole milliseconds, 1 or more.
+        object.__setattr__(self, "_gap_ms", max(milliseconds, 1) if value is not None and milliseconds >= 0 else 0)
+        object.__setattr__(self, "_inter_byte_timeout", value)
+
+    @property
+    def exclusive(self) -> Optional[bool]:
+        """None or True: the port is held exclusively (tarnix's default); False shares it with
+        other shared opens. Takes effect at the next open."""
+        return self._exclusive
+
+    @exclusive.setter
+    def exclusive(self, value: Optional[bool]) -> None:
+        object.__setattr__(self, "_exclusive", value)
+
+    def get_settings(self) -> Dict[str, Any]:
+        """The settings that apply_settings takes, as a dict."""
+        return {name: getattr(self, name) for name in _SETTINGS}
+
+    def apply_settings(self, settings: Dict[str, Any]) -> None:
+        """Applies the known settings of a dict (others are ignored), to an open port in one step."""
+        line = [settings.get(name, getattr(self, name)) for name in ("baudrate", "bytesize", "parity", "stopbits")]
+        self._check_line(*line)
+        for name in ("timeout", "write_timeout", "inter_byte_timeout"):
+            if name in settings:
+                _milliseconds(settings[name], name.replace("_", " "))
+        for name in ("timeout", "write_timeout", "inter_byte_timeout"):
+            if name in settings:
+                setattr(self, name, settings[name])
+        flow = {f"_{name}": bool(settings[name]) for name in ("xonxoff", "rtscts", "dsrdtr") if name in settings}
+        self._change(_baudrate=line[0], _bytesize=line[1], _parity=line[2], _stopbits=line[3], **flow)
 
     # -- opening and closing ------------------------------------------------------------
 
     @property
     def is_open(self) -> bool:
         """True while the object holds an open port."""
-        if not self._handle:
-            return False
-        opened = ctypes.c_int32(0)
-        L.call("tarnix_port_is_open", self._handle, ctypes.byref(opened))
-        return bool(opened.value)
+        return self._open
 
     @property
     def number(self) -> int:
@@ -185,39 +379,56 @@ class Serial:
         return number.value
 
     def open(self) -> None:
-        """Opens the port (closing it first when it is open)."""
+        """Opens the port: SerialException when it is open already. What was received
+        before is dropped, DTR and RTS go as set (on, unless a handshake has them)."""
+        if self._open:
+            raise SerialException("Port is already open.")
         if self._port is None:
             raise ArgumentError("No port to open: give a device path or a number.", L.ERR_ARG)
-        line = (
-            self._baudrate,
-            PARITIES.index(self._parity),
-            self._bytesize,
-            _STOP_CODES[self._stopbits],
-            ctypes.byref(ctypes.c_int32(0)),
-        )
+        handle = self._handle
+        shared = self._exclusive is False
+        if shared or self._shared:  # the library's objects open exclusively unless told
+            L.call("tarnix_port_set_exclusive", handle, 0 if shared else 1)
+            object.__setattr__(self, "_shared", shared)
+        line = self._line()
         if isinstance(self._port, str) and self._port.startswith("/"):
-            L.call("tarnix_port_open_device", self._handle, L.encode(self._port, "device"), *line, filename=self._port)
+            L.call("tarnix_port_open_device", handle, L.encode(self._port, "device"), *line, None, filename=self._port)
         else:
             number = self._port if isinstance(self._port, int) else _port_number(self._port)
-            L.call("tarnix_port_set_number", self._handle, number)
+            L.call("tarnix_port_set_number", handle, number)
             device = L.text("tarnix_port_device", number, allowed=(L.ERR_NOT_FOUND,))
-            L.call("tarnix_port_open_with", self._handle, *line, filename=device)
-        if not (self._dtr and self._rts):
-            self._set_lines(int(self._dtr), int(self._rts))
+            L.call("tarnix_port_open_with", handle, *line, None, filename=device)
+        object.__setattr__(self, "_open", True)
+        try:
+            flow = self._flow()
+            if flow:
+                L.call("tarnix_port_set_line", handle, *line, flow)
+            dtr = -1 if self._dsrdtr or self._dtr else 0
+            rts = -1 if self._rtscts or self._rts else 0
+            if dtr == 0 or rts == 0:
+                L.call("tarnix_port_set_lines", handle, dtr, rts)
+            if self._break:
+                L.call("tarnix_port_set_break", handle, 1)
+            L.call("tarnix_port_discard", handle, 1, 0)
+        except BaseException:
+            self.close()
+            raise
 
     def close(self) -> None:
         """Closes the port, with DTR and RTS off. Closing a closed port does nothing."""
         if self._handle:
+            object.__setattr__(self, "_open", False)
             L.call("tarnix_port_close", self._handle)
 
     def __del__(self) -> None:
         handle = getattr(self, "_handle", None)
         if handle:
+            object.__setattr__(self, "_open", False)
+            object.__setattr__(self, "_handle", None)
             L.lib().tarnix_port_free(handle)
-            self._handle = ctypes.c_void_p()
 
     def __enter__(self) -> "Serial":
-        if not self.is_open and self._port is not None:
+        if not self._open and self._port is not None:
             self.open()
         return self
 
@@ -226,74 +437,244 @@ class Serial:
 
     def __repr__(self) -> str:
         return (
-            f"Serial(port={self._port!r}, baudrate={self._baudrate}, bytesize={self._bytesize}, "
-            f"parity={self._parity!r}, stopbits={self._stopbits}, timeout={self._timeout}, "
-            f"write_timeout={self._write_timeout}, open={self.is_open})"
+            f"Serial<id={id(self):#x}, open={self._open}>(port={self._port!r}, baudrate={self._baudrate}, "
+            f"bytesize={self._bytesize}, parity={self._parity!r}, stopbits={self._stopbits}, "
+            f"timeout={self._timeout}, xonxoff={self._xonxoff}, rtscts={self._rtscts}, dsrdtr={self._dsrdtr})"
         )
 
+    def _needs_open(self) -> None:
+        if not self._open:
+            raise NoPortOpenError("No comport is open", L.ERR_NO_PORT)
+
+    # -- io.RawIOBase -------------------------------------------------------------------
+
+    def readable(self) -> bool:
+        return True
+
+    def writable(self) -> bool:
+        return True
+
+    def seekable(self) -> bool:
+        return False
+
+    def fileno(self) -> int:
+        """The port's descriptor, for select and poll."""
+        self._needs_open()
+        descriptor = ctypes.c_int32(-1)
+        L.call("tarnix_port_descriptor", self._handle, ctypes.byref(descriptor))
+        return descriptor.value
+
     # -- moving bytes -------------------------------------------------------------------
+
+    def _read_at(self, address: int, size: int, timeout_ms: int) -> int:
+        """Reads up to `size` bytes to `address` under one time-out (and the gap between
+        bytes, when one is set): the number read."""
+        gap = self._gap_ms
+        read = L.fast["tarnix_port_read_gap"] if gap else self._read_wait
+        handle, count, count_at = self._handle, self._count, self._count_at
+        timed = timeout_ms >= 0 and (timeout_ms > _SLICE_MS or gap)
+        deadline = _monotonic() + timeout_ms / 1000 if timed else None
+        done = 0
+        while True:
+            if deadline is None and timeout_ms >= 0:
+                wait, last = timeout_ms, True
+            elif deadline is None:
+                wait, last = _SLICE_MS, False
+            else:
+                wait = _left_ms(deadline)
+                last = wait <= _SLICE_MS
+                if not last:
+                    wait = _SLICE_MS
+            if gap:
+                # After a byte, a call that gets none within the gap ends the read.
+                if done and wait > gap:
+                    wait, last = gap, False
+                started = _monotonic()
+                result = read(handle, address + done, size - done, wait, gap, count_at)
+            else:
+                result = read(handle, address + done, size - done, wait, count_at)
+            got = count.value
+            done += got
+            if result:
+                return self._settled(result, done)
+            if done >= size or last:
+                return done
+            # The gap passed without a byte, or ended the call before its time.
+            if gap and done and (got == 0 or _monotonic() - started < wait / 1000 - 0.001):
+                return done
+
+    def _settled(self, result: int, done: int) -> int:
+        """The bytes a read ended with: a cancelled read, or one whose line failed after
+        some bytes, gives what it has (the next read fails); other failures raise."""
+        if result and result != L.ERR_CANCELLED and (done == 0 or result != L.ERR_FAIL):
+            raise L.error_of(result, "tarnix_port_read_wait")
+        return done
+
+    def _buffer_address(self) -> int:
+        if self._buffer is None:
+            object.__setattr__(self, "_buffer", ctypes.create_string_buffer(_CHUNK))
+            object.__setattr__(self, "_buffer_at", ctypes.addressof(self._buffer))
+        return self._buffer_at
 
     def read(self, size: int = 1) -> bytes:
         """Up to `size` bytes: all of them as soon as they have come, fewer when the
         time-out runs out first."""
+        if not self._open:
+            self._needs_open()
+        if 0 < size <= _CHUNK:
+            address = self._buffer_at or self._buffer_address()
+            timeout_ms = self._timeout_ms
+            if self._gap_ms:
+                return _string_at(address, self._read_at(address, size, timeout_ms))
+            # One call, where the time-out is short or the bytes come within a slice.
+            if 0 <= timeout_ms <= _SLICE_MS:
+                if not self._read_wait(self._handle, address, size, timeout_ms, self._count_at):
+                    return _string_at(address, self._count.value)
+                return _string_at(address, self._read_at(address, size, timeout_ms))
+            start = _monotonic()
+            result = self._read_wait(self._handle, address, size, _SLICE_MS, self._count_at)
+            got = self._count.value
+            if result or got == size:
+                return _string_at(address, self._settled(result, got))
+            left = -1 if timeout_ms < 0 else max(0, timeout_ms - int((_monotonic() - start) * 1000))
+            try:
+                got += self._read_at(address + got, size - got, left)
+            except TarnixError:
+                if not got:
+                    raise
+            return _string_at(address, got)
         if size < 0:
             raise ArgumentError(f"A read takes 0 bytes or more: {size}.", L.ERR_ARG)
-        buffer = (ctypes.c_uint8 * max(size, 1))()
-        count = self._transfer("tarnix_port_read_wait", buffer, size, self._timeout_ms)
-        return bytes(buffer[:count])
+        if size == 0:
+            return b""
+        return self._read_growing(size)
+
+    def _read_growing(self, size: int) -> bytes:
+        # The result grows with what comes, under the one time-out of the whole read.
+        address = self._buffer_address()
+        timeout_ms = self._timeout_ms
+        deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
+        result = bytearray()
+        while len(result) < size:
+            wait = -1 if deadline is None else _left_ms(deadline)
+            want = min(size - len(result), _CHUNK)
+            got = self._read_at(address, want, wait)
+            result += memoryview(self._buffer)[:got]
+            # Fewer than asked: the time-out ran out, the read was cancelled or the line failed.
+            if got < want:
+                break
+        return bytes(result)
+
+    def readinto(self, buffer: Any) -> int:
+        """Reads into a writable buffer (bytearray, memoryview, array): the number read."""
+        if not self._open:
+            self._needs_open()
+        view = memoryview(buffer).cast("B")
+        size = len(view)
+        if size == 0:
+            return 0
+        try:
+            target = (ctypes.c_char * size).from_buffer(view)
+        except TypeError:  # read-only
+            raise ArgumentError("readinto needs a writable buffer.", L.ERR_ARG) from None
+        return self._read_at(ctypes.addressof(target), size, self._timeout_ms)
+
+    def read_all(self) -> bytes:
+        """What has been received and not yet read."""
+        return self.read(self.in_waiting)
 
     def read_until(self, expected: bytes = b"\n", size: Optional[int] = None) -> bytes:
         """Bytes up to and with `expected`, at most `size` of them, under one time-out for
         the whole read."""
-        deadline = None if self._timeout_ms < 0 else time.monotonic() + self._timeout_ms / 1000
+        return self._read_line(expected, size, each_byte=False)
+
+    def readline(self, size: Optional[int] = -1) -> bytes:
+        """Bytes up to and with a line feed, at most `size` of them; the time-out holds for
+        each byte, as the io module's readline of read(1) gives it."""
+        return self._read_line(b"\n", None if size is None or size < 0 else size, each_byte=True)
+
+    def _read_line(self, expected: bytes, size: Optional[int], each_byte: bool) -> bytes:
+        if not self._open:
+            self._needs_open()
+        timeout_ms = self._timeout_ms
+        deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
+        address = self._buffer_address()
         line = bytearray()
         while size is None or len(line) < size:
-            left = -1 if deadline is None else max(0, math.ceil((deadline - time.monotonic()) * 1000))
-            buffer = (ctypes.c_uint8 * 1)()
-            if self._transfer("tarnix_port_read_wait", buffer, 1, left) == 0:
+            if deadline is None:
+                left = -1
+            elif each_byte:
+                left = timeout_ms
+            else:
+                left = _left_ms(deadline)
+            if self._read_at(address, 1, left) == 0:
                 break
-            line += bytes(buffer[:1])
+            line += _string_at(address, 1)
             if line.endswith(expected):
                 break
         return bytes(line)
 
-    def readline(self, size: Optional[int] = None) -> bytes:
-        """The bytes up to and with the next line feed, or fewer when `size` bytes came first or the
-        read time-out ran out (see read_until)."""
-        return self.read_until(b"\n", size)
-
-    def write(self, data: Union[bytes, bytearray, memoryview]) -> int:
-        """Writes every byte; WriteTimeoutError when the write time-out runs out first."""
-        block = bytes(data)
-        buffer = (ctypes.c_uint8 * max(len(block), 1)).from_buffer_copy(block or b"\0")
-        return self._transfer("tarnix_port_write_wait", buffer, len(block), self._write_timeout_ms)
-
-    def _transfer(self, name: str, buffer: ctypes.Array[ctypes.c_uint8], size: int, timeout_ms: int) -> int:
-        """The bytes a waiting read or write moved under one time-out. The library is called
-        for a slice of the wait at a time, so that Python handles Ctrl+C meanwhile, as in its
-        own blocking calls."""
-        deadline = None if timeout_ms < 0 else time.monotonic() + timeout_ms / 1000
-        done = 0
+    def iread_until(self, *args: Any, **kwargs: Any) -> Iterator[bytes]:
+        """read_until again and again, while it gives bytes."""
         while True:
-            left = -1 if deadline is None else max(0, math.ceil((deadline - time.monotonic()) * 1000))
-            last = 0 <= left <= _SLICE_MS
-            view = (ctypes.c_uint8 * max(size - done, 1)).from_buffer(buffer, done)
-            count = ctypes.c_size_t(0)
-            try:
-                L.call(name, self._handle, view, size - done, left if last else _SLICE_MS, ctypes.byref(count),
-                       allowed=() if last else (L.ERR_TIMEOUT,))
-            except TarnixError:
-                # What a read got before the line failed is given first; the next read fails.
-                if done + count.value == 0 or name != "tarnix_port_read_wait":
-                    raise
-                return done + count.value
-            done += count.value
-            if done >= size or last:
-                return done
+            line = self.read_until(*args, **kwargs)
+            if not line:
+                break
+            yield line
 
-    def _queues(self) -> Tuple[int, int]:
+    def write(self, data: Any) -> int:
+        """Writes every byte: SerialTimeoutException (a WriteTimeoutError) when the write
+        time-out runs out first. A write time-out of 0 writes what fits at once."""
+        if not self._open:
+            self._needs_open()
+        if type(data) is not bytes:
+            if isinstance(data, str):
+                raise TypeError(f"unicode strings are not supported, please encode to bytes: {data!r}")
+            data = bytes(data)
+        timeout_ms = self._write_timeout_ms
+        # Most writes find room at once: one call, even under a long time-out.
+        wait = timeout_ms if 0 <= timeout_ms <= _SLICE_MS else 0
+        result = self._write_wait(self._handle, data, len(data), wait, self._count_at)
+        if result == L.OK or result == L.ERR_CANCELLED or (result == L.ERR_TIMEOUT and timeout_ms == 0):
+            return self._count.value
+        if result == L.ERR_TIMEOUT and (timeout_ms < 0 or timeout_ms > _SLICE_MS):
+            done = self._count.value
+            return done + self._write_sliced(data[done:], timeout_ms)
+        raise L.error_of(result, "tarnix_port_write_wait")
+
+    def _write_sliced(self, data: bytes, timeout_ms: int) -> int:
+        write = self._write_wait
+        deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
+        done, size = 0, len(data)
+        while True:
+            wait = _SLICE_MS if deadline is None else min(_left_ms(deadline), _SLICE_MS)
+            last = deadline is not None and wait < _SLICE_MS
+            block = data if done == 0 else data[done:]
+            result = write(self._handle, block, size - done, wait, self._count_at)
+            done += self._count.value
+            if result == L.OK or result == L.ERR_CANCELLED:
+                return done
+            if result != L.ERR_TIMEOUT or last:
+                raise L.error_of(result, "tarnix_port_write_wait")
+
+    def cancel_read(self) -> None:
+        """Stops a read that waits, from another thread: it returns what it has. Made while
+        no read waits, it stops the next one."""
+        if self._open:
+            L.call("tarnix_port_cancel", self._handle, 1, 0)
+
+    def cancel_write(self) -> None:
+        """Stops a write that waits, from another thread: it returns the number written."""
+        if self._open:
+            L.call("tarnix_port_cancel", self._handle, 0, 1)
+
+    def _queues(self) -> tuple:
+        if not self._open:
+            self._needs_open()
         waiting, unsent = ctypes.c_size_t(0), ctypes.c_size_t(0)
-        L.call("tarnix_port_queues", self._handle, ctypes.byref(waiting), ctypes.byref(unsent))
+        result = L.fast["tarnix_port_queues"](self._handle, ctypes.addressof(waiting), ctypes.addressof(unsent))
+        if result:
+            raise L.error_of(result, "tarnix_port_queues")
         return waiting.value, unsent.value
 
     @property
@@ -308,24 +689,36 @@ class Serial:
 
     def flush(self) -> None:
         """Waits until everything written has been sent."""
+        self._needs_open()
         L.call("tarnix_port_drain", self._handle)
 
     def reset_input_buffer(self) -> None:
         """Drops what was received and not yet read."""
+        self._needs_open()
         L.call("tarnix_port_discard", self._handle, 1, 0)
 
     def reset_output_buffer(self) -> None:
         """Drops what waits to be sent."""
+        self._needs_open()
         L.call("tarnix_port_discard", self._handle, 0, 1)
 
     def send_break(self, duration: float = 0.25) -> None:
         """Sends a break for `duration` seconds."""
+        self._needs_open()
         L.call("tarnix_port_send_break", self._handle, _milliseconds(duration, "break"))
 
-    # -- modem lines --------------------------------------------------------------------
+    @property
+    def break_condition(self) -> bool:
+        """True while the line is held in a break (set it to start or end one)."""
+        return self._break
 
-    def _set_lines(self, dtr: int, rts: int) -> None:
-        L.call("tarnix_port_set_lines", self._handle, dtr, rts)
+    @break_condition.setter
+    def break_condition(self, on: bool) -> None:
+        if self._open:
+            L.call("tarnix_port_set_break", self._handle, int(bool(on)))
+        object.__setattr__(self, "_break", bool(on))
+
+    # -- modem lines --------------------------------------------------------------------
 
     @property
     def dtr(self) -> bool:
@@ -334,9 +727,9 @@ class Serial:
 
     @dtr.setter
     def dtr(self, on: bool) -> None:
-        if self.is_open:
-            self._set_lines(int(bool(on)), -1)
-        self._dtr = bool(on)
+        if self._open:
+            L.call("tarnix_port_set_lines", self._handle, int(bool(on)), -1)
+        object.__setattr__(self, "_dtr", bool(on))
 
     @property
     def rts(self) -> bool:
@@ -345,11 +738,12 @@ class Serial:
 
     @rts.setter
     def rts(self, on: bool) -> None:
-        if self.is_open:
-            self._set_lines(-1, int(bool(on)))
-        self._rts = bool(on)
+        if self._open:
+            L.call("tarnix_port_set_lines", self._handle, -1, int(bool(on)))
+        object.__setattr__(self, "_rts", bool(on))
 
     def _modem(self, bit: int) -> bool:
+        self._needs_open()
         lines = ctypes.c_uint32(0)
         L.call("tarnix_port_modem_lines", self._handle, ctypes.byref(lines))
         return bool(lines.value & bit)
@@ -374,5 +768,80 @@ class Serial:
         """True while the far end drives DCD (carrier detect); as cts."""
         return self._modem(_DCD)
 
+    # -- the common library's older names -----------------------------------------------
 
-__all__ = ["Serial", "TarnixError"]
+    def inWaiting(self) -> int:
+        return self.in_waiting
+
+    def outWaiting(self) -> int:
+        return self.out_waiting
+
+    def isOpen(self) -> bool:
+        return self._open
+
+    def flushInput(self) -> None:
+        self.reset_input_buffer()
+
+    def flushOutput(self) -> None:
+        self.reset_output_buffer()
+
+    def sendBreak(self, duration: float = 0.25) -> None:
+        self.send_break(duration)
+
+    def setDTR(self, value: bool = True) -> None:
+        self.dtr = value
+
+    def setRTS(self, value: bool = True) -> None:
+        self.rts = value
+
+    def getCTS(self) -> bool:
+        return self.cts
+
+    def getDSR(self) -> bool:
+        return self.dsr
+
+    def getRI(self) -> bool:
+        return self.ri
+
+    def getCD(self) -> bool:
+        return self.cd
+
+    def setPort(self, port: Port) -> None:
+        self.port = port
+
+    def getSettingsDict(self) -> Dict[str, Any]:
+        return self.get_settings()
+
+    def applySettingsDict(self, settings: Dict[str, Any]) -> None:
+        self.apply_settings(settings)
+
+    @property
+    def writeTimeout(self) -> Optional[float]:
+        return self.write_timeout
+
+    @writeTimeout.setter
+    def writeTimeout(self, value: Optional[float]) -> None:
+        self.write_timeout = value
+
+    @property
+    def interCharTimeout(self) -> Optional[float]:
+        return self.inter_byte_timeout
+
+    @interCharTimeout.setter
+    def interCharTimeout(self, value: Optional[float]) -> None:
+        self.inter_byte_timeout = value
+
+
+def serial_for_url(url: str, *args: Any, do_not_open: bool = False, **kwargs: Any) -> Serial:
+    """A Serial for a device path (or a port number, or "COM3"); opened unless do_not_open.
+    URLs of other kinds ("socket://", "rfc2217://", ...) are not served."""
+    if isinstance(url, str) and "://" in url:
+        raise ArgumentError(f"invalid URL, protocol {url.split('://', 1)[0]!r} not known", L.ERR_ARG)
+    port = Serial(None, *args, **kwargs)
+    port.port = url
+    if not do_not_open:
+        port.open()
+    return port
+
+
+__all__ = ["Serial", "SerialTimeoutException", "serial_for_url"]

@@ -3,16 +3,28 @@ headings of the channel grid's columns."""
 
 from __future__ import annotations
 
+import _thread
 import ctypes
-import threading
-from typing import Dict, Iterable, List, Optional, Union
 
 from . import _library as L
 
-ValueType = Union[str, int]
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Dict, Iterable, List, Optional, Tuple, Union
 
-_data_lock = threading.Lock()
+    ValueType = Union[str, int]
+
+_data_lock = _thread.allocate_lock()
 _data: Optional[ctypes.c_void_p] = None
+
+# The tables do not change while the library is loaded: each is read once, through the
+# library's own lookups, into a pair of dicts (text to code, code to text), kept by the
+# value type's name as the caller spelt it, so that a lookup costs two dict lookups, and by
+# its number. Only names are keys of the first: True and 1.0 are equal to 1 as keys, but
+# they are no value type.
+_codes: Dict[str, Dict[str, int]] = {}
+_texts: Dict[str, Dict[int, str]] = {}
+_tables_by_number: Dict[int, Tuple[Dict[str, int], Dict[int, str]]] = {}
 
 
 def data() -> ctypes.c_void_p:
@@ -25,7 +37,7 @@ def data() -> ctypes.c_void_p:
     return _data
 
 
-def data_lock() -> threading.Lock:
+def data_lock() -> _thread.LockType:
     return _data_lock
 
 
@@ -51,9 +63,7 @@ def value_types() -> Dict[str, int]:
         index += 1
 
 
-def values(kind: ValueType) -> Dict[int, str]:
-    """The rows of a value type's table in their order: code to text."""
-    number = value_type(kind)
+def _rows(number: int) -> Dict[int, str]:
     count = ctypes.c_size_t(0)
     L.call("tarnix_value_count", number, ctypes.byref(count))
     rows: Dict[int, str] = {}
@@ -65,21 +75,67 @@ def values(kind: ValueType) -> Dict[int, str]:
     return rows
 
 
-def code(kind: ValueType, text: str) -> Optional[int]:
-    """The code of a display text (letter case and blanks count), or None when the table has
-    no such text."""
-    number = value_type(kind)
+def values(kind: ValueType) -> Dict[int, str]:
+    """The rows of a value type's table in their order: code to text."""
+    return _rows(value_type(kind))
+
+
+def _library_code(number: int, text: str) -> Optional[int]:
     result = ctypes.c_int32(-1)
     with _data_lock:
         found = L.call("tarnix_code", data(), number, L.encode(text), ctypes.byref(result), allowed=(L.ERR_NOT_FOUND,))
     return result.value if found == L.OK else None
 
 
-def text(kind: ValueType, code: int) -> Optional[str]:
-    """The display text of a code, or None when the table has no such code."""
-    number = value_type(kind)
+def _library_text(number: int, code: int) -> Optional[str]:
     with _data_lock:
         return L.text("tarnix_text", data(), number, L.int32(code, "code"), allowed=(L.ERR_NOT_FOUND,))
+
+
+def _tables(kind: ValueType) -> Tuple[int, Dict[str, int], Dict[int, str]]:
+    """The value type's number and its two dicts, read from the library the first time."""
+    if type(kind) is int and kind in _tables_by_number:
+        return kind, *_tables_by_number[kind]
+    number = value_type(kind)
+    tables = _tables_by_number.get(number)
+    if tables is None:
+        rows = _rows(number)
+        texts = {code: text for code, text in rows.items() if _library_text(number, code) == text}
+        codes: Dict[str, int] = {}
+        for text in rows.values():
+            found = _library_code(number, text)
+            if found is not None:
+                codes.setdefault(text, found)
+        tables = _tables_by_number[number] = codes, texts
+    if type(kind) is str:
+        _codes[kind], _texts[kind] = tables
+    return number, tables[0], tables[1]
+
+
+def code(kind: ValueType, text: str) -> Optional[int]:
+    """The code of a display text (letter case and blanks count), or None when the table has
+    no such text."""
+    try:
+        return _codes[kind][text]
+    except (KeyError, TypeError):
+        pass
+    number, codes, _ = _tables(kind)
+    if type(text) is str and text in codes:
+        return codes[text]
+    return _library_code(number, text)
+
+
+def text(kind: ValueType, code: int) -> Optional[str]:
+    """The display text of a code, or None when the table has no such code."""
+    if type(code) is int:
+        try:
+            return _texts[kind][code]
+        except (KeyError, TypeError):
+            pass
+    number, _, texts = _tables(kind)
+    if type(code) is int and code in texts:
+        return texts[code]
+    return _library_text(number, code)
 
 
 def string_list(kind: ValueType, codes: Iterable[int]) -> List[str]:

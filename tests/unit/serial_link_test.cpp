@@ -442,5 +442,58 @@ TEST_F(SerialLinkTest, AnObjectGoingAwayWhileOpenReleasesThePort) {
     EXPECT_TRUE(p.registry.log.empty());
 }
 
+TEST_F(SerialLinkTest, SetLineChangesAnOpenPortInPlaceAndLeavesItsLinesAlone) {
+    struct Case {
+        const char* what;
+        FlowControl flow;
+        uint8_t dtr_before, rts_before;  // as the program left them
+        uint8_t dtr_after, rts_after;
+    };
+    const Case cases[] = {
+        {"no flow control: both lines as they were", {}, 0, 1, 0, 1},
+        {"XON/XOFF touches no line", {true, false, false}, 1, 0, 1, 0},
+        {"the RTS handshake takes RTS", {false, true, false}, 0, 1, 0, 2},
+        {"the DSR handshake takes DTR", {false, false, true}, 1, 1, 2, 1},
+        {"an ended handshake gives the line back on", {}, 2, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSerialDevices::Port& port = OpenPort3();
+        port.state.dtr_control = c.dtr_before;
+        port.state.rts_control = c.rts_before;
+        EXPECT_EQ(p.link().SetLine({57600, 7, 2, 2, true}, c.flow), platform::kSuccess);
+        EXPECT_TRUE(p.state.open);
+        EXPECT_TRUE(p.devices.opened_names.size() == 1);  // not reopened
+        const platform::CommState& line = port.state;
+        EXPECT_EQ(line.baud_rate, 57600u);
+        EXPECT_EQ(line.byte_size, 7);
+        EXPECT_EQ(line.parity, 2);
+        EXPECT_EQ(line.stop_bits, 2);
+        EXPECT_EQ(line.out_x && line.in_x, c.flow.xon_xoff);
+        EXPECT_EQ(line.outx_cts_flow, c.flow.rts_cts);
+        EXPECT_EQ(line.outx_dsr_flow, c.flow.dsr_dtr);
+        EXPECT_EQ(line.dtr_control, c.dtr_after);
+        EXPECT_EQ(line.rts_control, c.rts_after);
+        EXPECT_EQ(p.state.baud_rate, 57600u);  // kept for the next open
+        p.link().ClosePort();
+        p.devices.opened_names.clear();
+    }
+}
+
+TEST_F(SerialLinkTest, SetLineThatTheDeviceRefusesChangesNothing) {
+    FakeSerialDevices::Port& port = OpenPort3();
+    port.set_state_error = 87;
+    EXPECT_EQ(p.link().SetLine({57600, 8, 0, 0, false}, {}), 87);
+    EXPECT_EQ(p.state.baud_rate, 9600u);
+    EXPECT_TRUE(p.state.open);
+    // Without an open port the settings are only kept.
+    p.link().ClosePort();
+    port.set_state_error = 0;
+    port.states_set.clear();
+    EXPECT_EQ(p.link().SetLine({4800, 8, 0, 0, false}, {}), platform::kSuccess);
+    EXPECT_TRUE(port.states_set.empty());
+    EXPECT_EQ(p.state.baud_rate, 4800u);
+}
+
 }  // namespace
 }  // namespace tarnix::serial

@@ -1,0 +1,1 @@
+"""Tools in the common serial library's shape: `tarnix.tools.list_ports`."""
