@@ -101,7 +101,8 @@ const std::set<std::string> kNothingOut = {
     "tarnix_settings_set_dword", "tarnix_settings_set_binary", "tarnix_remember_port",  "tarnix_settings_delete",
     "tarnix_port_free",          "tarnix_port_set_number",     "tarnix_port_close",     "tarnix_port_write_spaced",
     "tarnix_port_purge",         "tarnix_port_discard",        "tarnix_port_drain",     "tarnix_port_set_lines",
-    "tarnix_port_send_break",    "tarnix_port_list_free",
+    "tarnix_port_send_break",    "tarnix_port_list_free",      "tarnix_port_set_break", "tarnix_port_set_line",
+    "tarnix_port_set_exclusive", "tarnix_port_cancel",
 };
 
 // The names of the header's calls.
@@ -675,6 +676,27 @@ std::vector<Case> CapiOutParameters::Cases() {
              const uint8_t buf[4] = {};
              return Number<size_t>(TARNIX_ERR_NO_PORT, 0,
                                    [&](size_t* v) { return tarnix_port_write_wait(port, buf, sizeof buf, 10, v); });
+         }},
+        {"tarnix_port_read_gap", "no open port",
+         [=] {
+             uint8_t buf[4];
+             return Number<size_t>(TARNIX_ERR_NO_PORT, 0,
+                                   [&](size_t* v) { return tarnix_port_read_gap(port, buf, sizeof buf, 10, 5, v); });
+         }},
+        {"tarnix_port_read_gap", "no gap",
+         [=] {
+             uint8_t buf[4];
+             return Number<size_t>(TARNIX_ERR_ARG, 0,
+                                   [&](size_t* v) { return tarnix_port_read_gap(port, buf, sizeof buf, 10, 0, v); });
+         }},
+        {"tarnix_port_descriptor", "no open port",
+         [=] {
+             return Number<int32_t>(TARNIX_ERR_NO_PORT, -1,
+                                    [=](int32_t* v) { return tarnix_port_descriptor(port, v); });
+         }},
+        {"tarnix_port_descriptor", "no object",
+         [] {
+             return Number<int32_t>(TARNIX_ERR_ARG, -1, [](int32_t* v) { return tarnix_port_descriptor(nullptr, v); });
          }},
         {"tarnix_port_queues", "no open port",
          [=] {
