@@ -16,7 +16,7 @@ for language in ja_JP.UTF-8:932 ru_RU.UTF-8:1251 el_GR.UTF-8:1253 tr_TR.UTF-8:12
   if ! locale -a | grep -qix "$(echo "${locale%%.*}" | tr -d '-').utf8"; then
     echo "FAIL $locale: the locale is missing (scripts/bootstrap generates it)"; failed=1; continue
   fi
-  out=$(LANG=$locale LC_ALL=$locale TARNIX_CODE_PAGE=$code_page wine "$build/runtime_tests.exe" \
+  out=$(LANG=$locale LC_ALL=$locale TARNIX_CODE_PAGE=$code_page wine "$build/runtime.exe" \
     --gtest_filter='Language*' </dev/null 2>&1)
   if [ $? -eq 0 ] && gtest_ran "$out" >/dev/null; then
     echo "$locale (code page $code_page): $(printf '%s\n' "$out" | tr -d '\r' | grep '^\[  PASSED  \]')"

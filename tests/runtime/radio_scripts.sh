@@ -9,7 +9,7 @@ build=$(cd "${1:?build folder}" && pwd)
 export TARNIX_BUILD=$build  # its own Wine prefix (scripts/wine-env)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
-source "$here/serialpeers/pairs.sh"
+source "$here/../../support/serialpeers/pairs.sh"
 tarnix_session "$build/Tarnix.dll"
 if file -b "$build/Tarnix.dll" | grep -q x86-64; then
   loader=/usr/lib/wine/wine64 cscript='C:\windows\system32\cscript.exe'
