@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/host.h"
+#include "support/host/host.h"
 
 namespace {
 
