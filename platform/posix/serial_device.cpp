@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/posix/system_error.h"
@@ -611,6 +612,8 @@ long PosixSerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, 
     if (!line) return kInvalidHandle;
     return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved);
 }
+
+size_t PosixSerialDevices::MostWaited() { return std::numeric_limits<size_t>::max(); }
 
 long PosixSerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds,
                                       std::span<uint8_t> ready) {

@@ -68,6 +68,10 @@ public:
     long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override;
     long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
                       uint32_t* moved) override;
+    // As Open: every descriptor here can be polled.
+    long OpenWaitable(const std::string& name, DeviceHandle* device) override { return Open(name, device); }
+    // ppoll has no limit of its own; only the descriptor limit, which the opens meet first.
+    size_t MostWaited() override;
     // One poll over the devices' descriptors. A line that hung up is ready: its read fails at once.
     long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
 
