@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/posix/letter_case.h"
 #include "platform/posix/system_error.h"
 #include "platform/posix/unique_fd.h"
 
@@ -20,10 +21,6 @@ namespace tarnix::platform {
 namespace {
 
 long FromErrno(int error) { return Win32Error(error); }
-
-bool SameLetters(const std::string& a, const char* b) {
-    return SameValueName(a, b);  // the same A-Z rule as value names
-}
 
 std::string Parent(const std::string& file) { return file.substr(0, file.rfind('/')); }
 std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
@@ -112,7 +109,7 @@ std::string Spelled(const std::string& folder, const std::string& name) {
         std::string entry_name = entry->d_name;
         if (entry_name.size() > 4 && entry_name.compare(entry_name.size() - 4, 4, ".reg") == 0)
             entry_name.resize(entry_name.size() - 4);
-        if (SameLetters(entry_name, name.c_str())) matches.push_back(entry_name);
+        if (SameLetters(entry_name, name)) matches.push_back(entry_name);
     }
     if (matches.empty() || std::find(matches.begin(), matches.end(), name) != matches.end()) return name;
     return *std::min_element(matches.begin(), matches.end());

@@ -1,10 +1,12 @@
 #include "platform/posix/settings_file.h"
 
+#include "platform/posix/letter_case.h"
 #include "platform/registry.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unordered_set>
 
 namespace tarnix::platform {
 namespace {
@@ -228,33 +230,36 @@ std::optional<StoredValue> ParseLine(std::string_view line, std::string* error) 
 
 }  // namespace
 
-bool SameValueName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
+bool SameValueName(std::string_view a, std::string_view b) { return SameLetters(a, b); }
+
+namespace {
+
+// The first value whose name folds to `folded`: one fold of each name on the way.
+std::vector<StoredValue>::const_iterator FindFolded(const std::vector<StoredValue>& values, const std::string& folded) {
+    return std::find_if(values.begin(), values.end(),
+                        [&](const StoredValue& value) { return FoldedLetters(value.name) == folded; });
 }
 
+}  // namespace
+
 const StoredValue* FindValue(const std::vector<StoredValue>& values, std::string_view name) {
-    for (const StoredValue& value : values)
-        if (SameValueName(value.name, name)) return &value;
-    return nullptr;
+    const auto found = FindFolded(values, FoldedLetters(name));
+    return found == values.end() ? nullptr : &*found;
 }
 
 void PutValue(std::vector<StoredValue>& values, StoredValue value) {
-    for (StoredValue& stored : values) {
-        if (SameValueName(stored.name, value.name)) {
-            stored.type = value.type;
-            stored.data = std::move(value.data);
-            return;
-        }
+    const auto found = FindFolded(values, FoldedLetters(value.name));
+    if (found == values.end()) {
+        values.push_back(std::move(value));
+        return;
     }
-    values.push_back(std::move(value));
+    StoredValue& stored = values[static_cast<std::size_t>(found - values.begin())];
+    stored.type = value.type;
+    stored.data = std::move(value.data);
 }
 
 bool RemoveValue(std::vector<StoredValue>& values, std::string_view name) {
-    const auto found = std::find_if(values.begin(), values.end(),
-                                    [&](const StoredValue& value) { return SameValueName(value.name, name); });
+    const auto found = FindFolded(values, FoldedLetters(name));
     if (found == values.end()) return false;
     values.erase(found);
     return true;
@@ -263,6 +268,7 @@ bool RemoveValue(std::vector<StoredValue>& values, std::string_view name) {
 std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string_view text) {
     if (text.size() > kMaxFileBytes) return FileDamage{0, "larger than a settings file can be"};
     std::vector<StoredValue> values;
+    std::unordered_set<std::string> names;  // folded: one look per line, whatever the count
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -275,7 +281,8 @@ std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string
         std::string error;
         auto value = ParseLine(line, &error);
         if (!value) return FileDamage{number, error};
-        if (FindValue(values, value->name)) return FileDamage{number, "a second value \"" + value->name + "\""};
+        // The first of names that differ only in letter case wins, as a lookup finds it.
+        if (!names.insert(FoldedLetters(value->name)).second) continue;
         values.push_back(std::move(*value));
     }
     return values;

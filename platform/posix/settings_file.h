@@ -7,8 +7,9 @@
 //   "Window" = hex:01 02 ff       a byte block (type 3)
 //   "Other" = hex(7):61 00        any other type, or a number that is not four bytes
 //
-// The empty name "" is the key's unnamed value. Names compare without regard to the letter
-// case of A-Z, as registry value names do.
+// The empty name "" is the key's unnamed value. Names compare without regard to letter case
+// (FoldedLetters), as registry value names do; of two names that differ only in letter case,
+// or a name given twice, the first line wins and the later ones are left out.
 #pragma once
 #include <cstddef>
 #include <cstdint>

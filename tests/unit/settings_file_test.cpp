@@ -97,7 +97,6 @@ TEST(SettingsFile, DamageNamesItsLine) {
         {"\"a\" = \"x\\x4\"\n", 1},
         {"\"a\" = \"x\" trailing\n", 1},
         {"\"a\" = 5\n", 1},
-        {"; fine\n\"Port\" = dword:1\n\"port\" = dword:2\n", 3},  // names ignore letter case
         {std::string("\"a\" = \"x\"\n") + std::string(kMaxFileBytes, ';'), 0},
     };
     for (const auto& c : cases) {
@@ -106,6 +105,40 @@ TEST(SettingsFile, DamageNamesItsLine) {
         ASSERT_TRUE(std::holds_alternative<FileDamage>(parsed));
         EXPECT_EQ(std::get<FileDamage>(parsed).line, c.line);
         EXPECT_FALSE(std::get<FileDamage>(parsed).what.empty());
+    }
+}
+
+// Names differing only in letter case are one name, and the first line of a name wins; a
+// damaged line anywhere makes the whole file read as no values.
+TEST(SettingsFile, TheFirstOfANameWins) {
+    const struct {
+        const char* text;
+        const char* name;
+        const char* value;  // the text the name finds; null: not found
+        std::size_t count;  // values read
+    } cases[] = {
+        {"\"Port\" = \"1\"\n\"port\" = \"2\"\n", "PORT", "1", 1},
+        {"\"port\" = \"1\"\n\"Port\" = \"2\"\n\"PORT\" = \"3\"\n", "Port", "1", 1},
+        {"\"a\" = \"1\"\n\"b\" = \"2\"\n\"a\" = \"3\"\n\"b\" = \"4\"\n", "b", "2", 2},
+        {"\"a\" = \"1\"\n\"a\" = dword:7\n", "a", "1", 1},
+        {"\"\" = \"unnamed\"\n\"\" = \"again\"\n", "", "unnamed", 1},
+        {"\"a\" = \"1\"\n\"A\" = \"2\"\ngarbage\n", "a", nullptr, 0},
+        {"\"a\" = \"1\"\n\"a\" = \"no end\n", "a", nullptr, 0},
+        {"\"a\" = \"1\"\n\"A\" = hex:0g\n", "a", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = ParseSettingsFile(c.text);
+        const auto* values = std::get_if<std::vector<StoredValue>>(&parsed);
+        if (!c.value) {
+            EXPECT_TRUE(std::holds_alternative<FileDamage>(parsed));
+            continue;
+        }
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->size(), c.count);
+        const StoredValue* found = FindValue(*values, c.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::string(found->data.begin(), found->data.end()), c.value);
     }
 }
 
