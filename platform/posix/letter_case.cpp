@@ -9,8 +9,6 @@ std::string FoldedLetters(std::string_view name) {
     return folded;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return FoldedLetters(a) == FoldedLetters(b);
-}
+bool SameLetters(std::string_view a, std::string_view b) { return FoldedLetters(a) == FoldedLetters(b); }
 
 }  // namespace tarnix::platform
