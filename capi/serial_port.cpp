@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 #include "capi/boundary.h"
 #include "platform/posix/registry.h"
@@ -15,13 +16,41 @@ using capi::Guarded;
 
 namespace tarnix::capi {
 
-platform::LoadedPortTable CurrentPortTable() {
+std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     platform::PortTableSources sources;
     sources.variable = std::getenv("TARNIX_PORTS");
     const std::string folder = platform::UserSettingsFolder();
     if (!folder.empty()) sources.ports_file = folder + "/ports";
     sources.sys_root = SysfsRoot();
-    return platform::LoadPortTable(sources);
+    // Looking at the sources costs a few stat calls; finding the machine's ports, a walk
+    // through /dev and sysfs.
+    static std::mutex mutex;
+    static std::string stamp;
+    static std::shared_ptr<const platform::LoadedPortTable> kept;
+    const std::string now = platform::PortTableStamp(sources);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (kept && now + platform::NodesStamp(*kept) == stamp) return kept;
+    }
+    auto loaded = std::make_shared<platform::LoadedPortTable>(platform::LoadPortTable(sources));
+    platform::NoteFolders(*loaded);
+    const std::string folders = platform::NodesStamp(*loaded);
+    platform::NoteNodes(*loaded);
+    // Kept only when nothing changed while it was loaded.
+    if (platform::PortTableStamp(sources) == now && platform::NodesStamp(*loaded) == folders) {
+        std::lock_guard<std::mutex> lock(mutex);
+        stamp = now + folders;
+        kept = loaded;
+    }
+    return loaded;
+}
+
+platform::LoadedPortTable CurrentPortTable() { return *SharedPortTable(); }
+
+void UseCurrentTable(tarnix_port& port, std::shared_ptr<const platform::LoadedPortTable> loaded) {
+    if (!loaded) loaded = SharedPortTable();
+    std::shared_ptr<const platform::PortTable> table(loaded, &loaded->table);
+    port.devices.SetTable(std::move(table), port.outside);
 }
 
 std::string SysfsRoot() {
@@ -75,11 +104,11 @@ tarnix_return NotASerialPort(tarnix_port* port, tarnix_return failed) {
 }
 
 tarnix_return Open(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
-                   uint8_t stops) {
+                   uint8_t stops, std::shared_ptr<const platform::LoadedPortTable> loaded = nullptr) {
     if (open) *open = 0;
     if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
     Begin(port);
-    port->devices.SetTable(capi::PortTableOf(*port));
+    capi::UseCurrentTable(*port, std::move(loaded));
     serial::PortLink link = port->object.link();
     const serial::OpenOutcome outcome = with ? link.OpenPort(0, baud, parity, size, stops) : link.Open(0);
     switch (outcome.status) {
@@ -133,6 +162,12 @@ tarnix_return CableResult(tarnix_port* port, const serial::CableOutcome& outcome
 }
 
 }  // namespace
+
+tarnix_return tarnix::capi::OpenWith(tarnix_port* port, std::shared_ptr<const platform::LoadedPortTable> loaded,
+                                     uint32_t baud_rate, uint8_t parity, uint8_t byte_size, uint8_t stop_bits,
+                                     int32_t* open) {
+    return Guarded([&] { return Open(port, open, true, baud_rate, parity, byte_size, stop_bits, std::move(loaded)); });
+}
 
 extern "C" {
 
@@ -271,7 +306,7 @@ TARNIX_API tarnix_return tarnix_port_check_cable(tarnix_port* port, int32_t scan
         if (present) *present = 0;
         if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
         Begin(port);
-        port->devices.SetTable(capi::PortTableOf(*port));
+        capi::UseCurrentTable(*port);
         port->ui.yes_no_answer = scan ? platform::kIdNo : platform::kIdYes;
         const tarnix_return result = CableResult(port, port->object.link().ValidateIsVarnokCable(0), &found);
         if (present) *present = found;

@@ -1,6 +1,7 @@
 // The objects and helpers behind the C API's serial calls: a SerialPort object over the
 // termios devices, sysfs and recorded message boxes, and the port table as it is now.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "capi/noting_devices.h"
@@ -16,15 +17,21 @@ struct tarnix_port;
 
 namespace tarnix::capi {
 
-// TARNIX_PORTS, else the settings folder's `ports` file, else the machine's ports.
+// TARNIX_PORTS, else the settings folder's `ports` file, else the machine's ports. The
+// table is kept between calls and loaded again only when its sources have changed.
+std::shared_ptr<const platform::LoadedPortTable> SharedPortTable();
 platform::LoadedPortTable CurrentPortTable();
 
 // Where sysfs is: TARNIX_SYSFS when it is an absolute path, else /sys.
 std::string SysfsRoot();
 
-// The table an object opens with: the current one, and the device it was last asked to open
-// by path when that lies outside the table.
-platform::PortTable PortTableOf(const tarnix_port& port);
+// Gives the object's devices the table it opens with: the current one (or `loaded`), and
+// the device it was last asked to open by path when that lies outside the table.
+void UseCurrentTable(tarnix_port& port, std::shared_ptr<const platform::LoadedPortTable> loaded = nullptr);
+
+// tarnix_port_open_with on the given table.
+tarnix_return OpenWith(tarnix_port* port, std::shared_ptr<const platform::LoadedPortTable> loaded, uint32_t baud_rate,
+                       uint8_t parity, uint8_t byte_size, uint8_t stop_bits, int32_t* open);
 
 // The device a port number reaches now, or empty.
 std::string DeviceOfPort(const platform::PortTable& table, int port);

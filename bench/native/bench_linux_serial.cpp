@@ -100,6 +100,32 @@ double ProcessorMilliseconds(const std::vector<std::string>& args) {
     return ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
 }
 
+// Opening by path and closing through the C API beside a plain open, tcsetattr and close of
+// the same pty, in turns: the median of the pairs' ratios.
+double OpenByPathRatio(const std::string& device) {
+    tarnix_port* port = nullptr;
+    tarnix_port_new(&port);
+    std::vector<double> ratios;
+    for (int round = 0; round < 41; ++round) {
+        constexpr int kOpens = 100;
+        auto start = Clock::now();
+        for (int i = 0; i < kOpens; ++i) {
+            int32_t open = 0;
+            if (tarnix_port_open_device(port, device.c_str(), 9600, 0, 8, 2, &open) != TARNIX_OK || !open) {
+                std::fprintf(stderr, "cannot open %s\n", device.c_str());
+                std::exit(1);
+            }
+            tarnix_port_close(port);
+        }
+        const double ours = Milliseconds(Clock::now() - start);
+        start = Clock::now();
+        for (int i = 0; i < kOpens; ++i) close(OpenPlain(device));
+        ratios.push_back(ours / Milliseconds(Clock::now() - start));
+    }
+    tarnix_port_free(port);
+    return Median(ratios);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +219,20 @@ int main(int argc, char** argv) {
     tarnix_port_free(port);
     Report("a partial read (bytes waiting), median", Median(partial), "ms", "< 0.5", Median(partial) < 0.5);
     Report("an empty read, median", Median(empty), "ms", "<= 3.5", Median(empty) <= 3.5);
+
+    // Opening by path: the device alone is resolved, whatever the machine's table holds.
+    {
+        HeldPty device;
+        unsetenv("TARNIX_PORTS");
+        const double machine = OpenByPathRatio(device.device());
+        Report("open by path + close / plain open, the machine's ports", machine, "x", "<= 3", machine <= 3);
+        std::string many;
+        for (int n = 1; n <= 255; ++n)
+            many += (n > 1 ? "," : "") + std::to_string(n) + "=/dev/ttyS" + std::to_string(n);
+        setenv("TARNIX_PORTS", many.c_str(), 1);
+        const double table = OpenByPathRatio(device.device());
+        Report("open by path + close / plain open, a table of 255 ports", table, "x", "<= 3", table <= 3);
+    }
 
     // Twenty silent ports: one wait over all of them, no polling.
     std::vector<std::unique_ptr<PeerPty>> silent;

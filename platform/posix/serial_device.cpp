@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -28,6 +30,7 @@ struct PosixSerialDevices::Line {
     uint32_t events = 0;
     serial_icounter_struct counts{};  // the driver's error counts at the last ClearCommError
     bool counts_unknown = false;      // the driver keeps none (a pty): not asked again
+    bool no_modem_lines = false;      // a switch found none (a pty): not switched again
 };
 
 namespace {
@@ -70,6 +73,13 @@ void MakeRaw(termios* t) {
     t->c_cflag |= CLOCAL | CREAD;
     t->c_cc[VMIN] = 1;
     t->c_cc[VTIME] = 0;
+}
+
+// Field by field: the structure has padding.
+bool SameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 uint64_t NowMicroseconds() {
@@ -120,12 +130,13 @@ long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, u
 }
 
 // Switches the modem lines in `bits` on or off. A device without modem lines (a pty)
-// has nothing to switch, which is no failure.
-long SwitchLines(int fd, int bits, bool on) {
-    if (bits == 0) return kSuccess;
+// has nothing to switch, which is no failure; *none notes it.
+long SwitchLines(int fd, int bits, bool on, bool* none) {
+    if (bits == 0 || *none) return kSuccess;
     if (ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return kSuccess;
-    if (errno == ENOTTY || errno == EINVAL) return kSuccess;
-    return LastError();
+    if (errno != ENOTTY && errno != EINVAL) return LastError();
+    *none = true;
+    return kSuccess;
 }
 
 }  // namespace
@@ -241,22 +252,31 @@ PosixSerialDevices::~PosixSerialDevices() {
     }
 }
 
-void PosixSerialDevices::SetTable(PortTable table) {
+void PosixSerialDevices::SetTable(PortTable table) { SetTable(std::make_shared<const PortTable>(std::move(table))); }
+
+void PosixSerialDevices::SetTable(std::shared_ptr<const PortTable> table, PortEntry outside) {
     std::lock_guard<std::mutex> lock(mutex_);
     table_ = std::move(table);
+    outside_ = std::move(outside);
 }
 
 PortTable PosixSerialDevices::Table() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return table_;
+    if (outside_.number == 0 || table_->DeviceOf(outside_.number)) return *table_;
+    std::vector<PortEntry> entries = table_->entries();
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), outside_,
+                                    [](const PortEntry& a, const PortEntry& b) { return a.number < b.number; }),
+                   outside_);
+    return PortTable(std::move(entries));
 }
 
 std::string PosixSerialDevices::DeviceOfName(const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
     const int port = PortOfDeviceName(name);
+    if (port == 0) return {};
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string* device = port ? table_.DeviceOf(port) : nullptr;
-    return device ? *device : std::string();
+    if (const std::string* device = table_->DeviceOf(port)) return *device;
+    return outside_.number == port ? outside_.device : std::string();
 }
 
 std::shared_ptr<PosixSerialDevices::Line> PosixSerialDevices::Find(DeviceHandle device) {
@@ -269,11 +289,17 @@ long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
     *device = 0;
     const std::string path = DeviceOfName(name);
     if (path.empty()) return kFileNotFound;
-    // Neither a file nor the user's own terminal or a console is ever written to or set raw.
-    if (!NotASerialPort(path, sys_root_).empty()) return kNotSupported;
+    // Neither a file nor the user's own terminal or a console is ever written to or set raw;
+    // what is no device is not even opened.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && (!S_ISCHR(info.st_mode) || IsConsole(info.st_rdev, sys_root_)))
+        return kNotSupported;
     // Not blocking, so that opening waits for no carrier and reads can be timed here.
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return LastError();
+    // The kernel tells a session's own terminal apart, and only that one, by its session.
+    pid_t session = 0;
+    if (ioctl(fd.get(), TIOCGSID, &session) == 0) return kNotSupported;
     HeldLine held;
     if (tcgetattr(fd.get(), &held.saved) != 0) return errno == ENOTTY || errno == EINVAL ? kNotSupported : LastError();
     // Root passes another program's TIOCEXCL: the flag is read, not trusted to fail the open.
@@ -290,7 +316,7 @@ long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
     line->state.rts_control = kRtsControlEnable;
     line->state.xon_char = static_cast<char>(held.saved.c_cc[VSTART]);
     line->state.xoff_char = static_cast<char>(held.saved.c_cc[VSTOP]);
-    ioctl(line->fd, TIOCGICOUNT, &line->counts);
+    line->counts_unknown = ioctl(line->fd, TIOCGICOUNT, &line->counts) != 0 && (errno == ENOTTY || errno == EINVAL);
 
     std::lock_guard<std::mutex> lock(mutex_);
     *device = next_++;
@@ -353,6 +379,7 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
         return kInvalidParameter;
     termios t{};
     if (tcgetattr(line->fd, &t) != 0) return LastError();
+    const termios before = t;
     MakeRaw(&t);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
@@ -380,13 +407,14 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     if (state.in_x) t.c_iflag |= IXOFF;
     t.c_cc[VSTART] = static_cast<cc_t>(state.xon_char);
     t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
-    if (tcsetattr(line->fd, TCSANOW, &t) != 0) return LastError();
+    // Only the modem lines change when the settings stay (DTR and RTS off at a close).
+    if (!SameSettings(t, before) && tcsetattr(line->fd, TCSANOW, &t) != 0) return LastError();
 
     int on = 0, off = 0;
     (state.dtr_control == kDtrControlDisable ? off : on) |= TIOCM_DTR;
     if (state.rts_control != kRtsControlHandshake) (state.rts_control == kRtsControlDisable ? off : on) |= TIOCM_RTS;
-    long error = SwitchLines(line->fd, on, true);
-    if (error == kSuccess) error = SwitchLines(line->fd, off, false);
+    long error = SwitchLines(line->fd, on, true, &line->no_modem_lines);
+    if (error == kSuccess) error = SwitchLines(line->fd, off, false, &line->no_modem_lines);
     if (error != kSuccess) return error;
     line->state = state;
     return kSuccess;
@@ -549,7 +577,7 @@ long PosixSerialDevices::EscapeCommFunction(DeviceHandle device, uint32_t functi
     const bool dtr = function == kSetDtr || function == kClrDtr;
     if (!dtr && function != kSetRts && function != kClrRts) return kInvalidParameter;
     const bool on = function == kSetDtr || function == kSetRts;
-    const long error = SwitchLines(line->fd, dtr ? TIOCM_DTR : TIOCM_RTS, on);
+    const long error = SwitchLines(line->fd, dtr ? TIOCM_DTR : TIOCM_RTS, on, &line->no_modem_lines);
     if (error != kSuccess) return error;
     // Kept, so that the next SetCommState does not switch the line back.
     if (dtr)

@@ -28,10 +28,13 @@ public:
     PosixSerialDevices() = default;
     // sys_root: where sysfs is, for the consoles it names.
     explicit PosixSerialDevices(PortTable table, std::string sys_root = "/sys")
-        : table_(std::move(table)), sys_root_(std::move(sys_root)) {}
+        : table_(std::make_shared<const PortTable>(std::move(table))), sys_root_(std::move(sys_root)) {}
     ~PosixSerialDevices() override;  // closes what is still open
 
     void SetTable(PortTable table);
+    // A table shared with others, and one entry beside it (number 0: none) whose number the
+    // table leaves free: a device opened by path, without a table of its own to build.
+    void SetTable(std::shared_ptr<const PortTable> table, PortEntry outside = {});
     PortTable Table();
     // The device a name reaches, or empty.
     std::string DeviceOfName(const std::string& name);
@@ -80,7 +83,8 @@ private:
     std::shared_ptr<Line> Find(DeviceHandle device);
 
     std::mutex mutex_;
-    PortTable table_;
+    std::shared_ptr<const PortTable> table_ = std::make_shared<const PortTable>();
+    PortEntry outside_;
     std::string sys_root_ = "/sys";
     std::map<DeviceHandle, std::shared_ptr<Line>> lines_;
     DeviceHandle next_ = 1;
