@@ -430,9 +430,6 @@ int SettingsGet(Invocation& call, const std::vector<std::string>& words) {
     const std::string& radio = words[1];
     const std::string& name = words[2];
     if (int bad = RadioProblem(call, radio)) return bad;
-    const tarnix_return checked = tarnix_settings_check(radio.c_str());
-    if (checked == TARNIX_ERR_DAMAGED) return Negative(call, LastLibraryError() + "; its values read as not stored");
-    if (checked != TARNIX_OK) return Failed(call);
     uint32_t type = 0;
     std::size_t length = 0;
     std::vector<uint8_t> data(256);
@@ -441,7 +438,15 @@ int SettingsGet(Invocation& call, const std::vector<std::string>& words) {
         data.resize(length);
         got = tarnix_settings_get(radio.c_str(), name.c_str(), &type, data.data(), data.size(), &length);
     }
-    if (got != TARNIX_OK) return Negative(call, "no setting \"" + name + "\" for the radio \"" + radio + "\"");
+    if (got != TARNIX_OK) {
+        // Not stored, or in a file that cannot be read: the check tells which (a file read once
+        // more only when the value is not found).
+        const tarnix_return checked = tarnix_settings_check(radio.c_str());
+        if (checked == TARNIX_ERR_DAMAGED)
+            return Negative(call, LastLibraryError() + "; its values read as not stored");
+        if (checked != TARNIX_OK) return Failed(call);
+        return Negative(call, "no setting \"" + name + "\" for the radio \"" + radio + "\"");
+    }
     data.resize(length);
 
     Json json = Json::Object().Add("radio", Json::Text(radio)).Add("name", Json::Text(name));

@@ -1,6 +1,7 @@
-// The serial link on Linux through the C API, on socat pairs with peer processes and on a
-// pty held here: tarnix ports over five ports beside one probe, echo throughput beside
-// plain read/write on the same pair, and the quick reads.
+// The serial link on Linux through the C API, on socat pairs with peer processes and on ptys
+// held here: tarnix ports over five ports beside one probe, echo throughput beside plain
+// read/write on the same pair, the quick reads, opening by path beside a plain open, the
+// processor time of every way of discovery over silent ports, and 64 ports beside one.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -112,7 +113,10 @@ double OpenByPathRatio(const std::string& device) {
         for (int i = 0; i < kOpens; ++i) {
             int32_t open = 0;
             if (tarnix_port_open_device(port, device.c_str(), 9600, 0, 8, 2, &open) != TARNIX_OK || !open) {
-                std::fprintf(stderr, "cannot open %s\n", device.c_str());
+                char why[512] = "";
+                size_t length = 0;
+                tarnix_last_error_message(why, sizeof why, &length);
+                std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), why);
                 std::exit(1);
             }
             tarnix_port_close(port);
@@ -124,6 +128,16 @@ double OpenByPathRatio(const std::string& device) {
     }
     tarnix_port_free(port);
     return Median(ratios);
+}
+
+// The processor time (user and system) of this process over one call.
+double OwnProcessorMilliseconds(const std::function<void()>& call) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    call();
+    getrusage(RUSAGE_SELF, &after);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
 }
 
 }  // namespace
@@ -245,7 +259,42 @@ int main(int argc, char** argv) {
     setenv("TARNIX_PORTS", silent_table.c_str(), 1);
     std::vector<double> cpu;
     for (int round = 0; round < 3; ++round) cpu.push_back(ProcessorMilliseconds({tool, "ports"}));
-    silent.clear();
     Report("tarnix ports over 20 silent ports, processor time", Median(cpu), "ms", "<= 15", Median(cpu) <= 15);
+    // Every other way of discovery over the same ports, in this process.
+    {
+        std::vector<int32_t> numbers;
+        for (int n = 1; n <= 20; ++n) numbers.push_back(n);
+        std::vector<tarnix_probe_finding> findings(numbers.size());
+        const double probe = OwnProcessorMilliseconds(
+            [&] { tarnix_probe_ports(nullptr, numbers.data(), numbers.size(), findings.data()); });
+        Report("tarnix_probe_ports over 20 silent ports, processor time", probe, "ms", "<= 15", probe <= 15);
+        int32_t found = 0;
+        const double scan = OwnProcessorMilliseconds([&] { tarnix_scan(nullptr, &found); });
+        Report("tarnix_scan over 20 silent ports, processor time", scan, "ms", "<= 15", scan <= 15);
+        tarnix_port* port = OpenPort(1);
+        int32_t present = 0;
+        const double check = OwnProcessorMilliseconds([&] { tarnix_port_check_cable(port, 1, &present); });
+        tarnix_port_free(port);
+        Report("tarnix_port_check_cable and its scan over 20 silent ports, processor time", check, "ms", "<= 15",
+               check <= 15);
+    }
+    silent.clear();
+
+    // 64 silent ports, whose far ends are held here, in one wait: about the time of one probe.
+    {
+        std::vector<std::unique_ptr<HeldPty>> quiet;
+        std::string quiet_table;
+        for (int n = 1; n <= 64; ++n) {
+            quiet.push_back(std::make_unique<HeldPty>());
+            quiet_table += (n > 1 ? "," : "") + std::to_string(n) + "=" + quiet.back()->device();
+        }
+        setenv("TARNIX_PORTS", quiet_table.c_str(), 1);
+        std::vector<double> ratios;
+        for (int round = 0; round < 3; ++round) {
+            const double all64 = Seconds({tool, "ports"});
+            ratios.push_back(all64 / Seconds({tool, "probe", "1"}));
+        }
+        Report("tarnix ports over 64 silent ports / one probe", Median(ratios), "x", "<= 1.1", Median(ratios) <= 1.1);
+    }
     return 0;
 }

@@ -158,6 +158,7 @@ FileContents ReadKeyFile(const std::string& file, int* error) {
         return std::monostate{};
     }
     std::string text;
+    text.reserve(static_cast<std::size_t>(std::min<off_t>(info.st_size, platform::kMaxFileBytes + 1)));
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd.get(), buffer, sizeof buffer);

@@ -96,7 +96,11 @@ public:
         std::size_t i = 1;
         for (; i < rest_.size() && rest_[i] != '"'; ++i) {
             if (rest_[i] != '\\') {
-                text += rest_[i];
+                // The bytes up to the next quote or escape, at once.
+                const std::size_t end = rest_.find_first_of("\"\\", i);
+                const std::size_t stop = end == std::string_view::npos ? rest_.size() : end;
+                text.append(rest_.data() + i, stop - i);
+                i = stop - 1;
                 continue;
             }
             if (++i >= rest_.size()) break;
@@ -269,6 +273,9 @@ std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string
     if (text.size() > kMaxFileBytes) return FileDamage{0, "larger than a settings file can be"};
     std::vector<StoredValue> values;
     std::unordered_set<std::string> names;  // folded: one look per line, whatever the count
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    values.reserve(lines);
+    names.reserve(lines);
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
