@@ -241,11 +241,11 @@ int main(int argc, char** argv) {
         const double machine = OpenByPathRatio(device.device());
         Report("open by path + close / plain open, the machine's ports", machine, "x", "<= 3", machine <= 3);
         std::string many;
-        for (int n = 1; n <= 255; ++n)
+        for (int n = 1; n <= 254; ++n)
             many += (n > 1 ? "," : "") + std::to_string(n) + "=/dev/ttyS" + std::to_string(n);
         setenv("TARNIX_PORTS", many.c_str(), 1);
         const double table = OpenByPathRatio(device.device());
-        Report("open by path + close / plain open, a table of 255 ports", table, "x", "<= 3", table <= 3);
+        Report("open by path + close / plain open, a table of 254 ports", table, "x", "<= 3", table <= 3);
     }
 
     // Twenty silent ports: one wait over all of them, no polling.

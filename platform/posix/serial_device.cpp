@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -143,12 +144,25 @@ long SwitchLines(int fd, int bits, bool on, bool* none) {
 
 namespace {
 
+// This process's id, asked once (and again in a child made by fork): every open asks.
+std::atomic<pid_t> g_pid{0};
+
+pid_t ThisProcess() {
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    static const bool forgotten_in_children =
+        pthread_atfork(nullptr, nullptr, [] { g_pid.store(0, std::memory_order_relaxed); }) == 0;
+    pid = getpid();
+    if (forgotten_in_children) g_pid.store(pid, std::memory_order_relaxed);
+    return pid;
+}
+
 // What an open line is given back at its close, or when the process ends on a signal: the
 // settings it had, and its exclusive flag dropped only when this library set it.
 struct HeldLine {
     termios saved{};
     bool set_exclusive = false;
-    pid_t taker = getpid();  // a child made by fork shares the line, but it is not the child's
+    pid_t taker = ThisProcess();  // a child made by fork shares the line, but it is not the child's
 };
 
 struct HeldLines {
@@ -223,7 +237,7 @@ __attribute__((destructor)) void GiveBackAtEnd() {
         if (!lock) return;
         held.given_back = true;
         for (const auto& [fd, line] : held.lines)
-            if (line.taker == getpid()) GiveBack(fd, line);
+            if (line.taker == ThisProcess()) GiveBack(fd, line);
     } catch (...) {
     }
 }

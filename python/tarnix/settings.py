@@ -16,6 +16,11 @@ BINARY = 3
 DWORD = 4
 
 
+# Every write through any Settings object of this process counts here, so that a listing
+# taken before it is not used after it.
+_writes = [0]
+
+
 class Settings(MutableMapping[str, Value]):
     """The stored values of one radio, read from its settings file at every access.
 
@@ -25,7 +30,8 @@ class Settings(MutableMapping[str, Value]):
 
     Iterating reads every name, type and value in one pass, so that dict(settings) and
     items() read the file once: a value asked for by a name that pass gave comes from it
-    while the file is the same file, unchanged, as looked at most a millisecond before.
+    while no write went through a Settings object of this process since, and the file is
+    the same file, unchanged, as looked at most a millisecond before.
     """
 
     def __init__(self, radio: str) -> None:
@@ -34,6 +40,7 @@ class Settings(MutableMapping[str, Value]):
         L.text("tarnix_settings_file", self._radio)  # refuses a name that names no file
         # The last listing: the file's stamp, when it was last seen so, and the values.
         self._listed: Optional[Tuple[object, List[float], Dict[str, Tuple[int, bytes]]]] = None
+        self._listed_after = 0  # the count of writes it saw
 
     @property
     def file(self) -> str:
@@ -78,7 +85,7 @@ class Settings(MutableMapping[str, Value]):
 
     def __setitem__(self, name: str, value: Value) -> None:
         key = L.encode(name, "setting name")
-        self._listed = None
+        _writes[0] += 1
         if isinstance(value, str):
             L.call("tarnix_settings_set_string", self._radio, key, L.encode(value, "value"))
         elif isinstance(value, int):
@@ -93,7 +100,7 @@ class Settings(MutableMapping[str, Value]):
             raise L.ArgumentError(f"A setting is a str, an int or bytes, not {type(value).__name__}.", L.ERR_ARG)
 
     def __delitem__(self, name: str) -> None:
-        self._listed = None
+        _writes[0] += 1
         if L.call("tarnix_settings_delete", self._radio, L.encode(name, "setting name"), allowed=(L.ERR_NOT_FOUND,)):
             raise KeyError(name)
 
@@ -124,6 +131,7 @@ class Settings(MutableMapping[str, Value]):
             listed[ctypes.string_at(name, name_length).decode(L.ENCODING)] = (kind, ctypes.string_at(data, size))
             return 0
 
+        self._listed_after = _writes[0]
         L.call("tarnix_settings_each", self._radio, L.SETTING_VISITOR(visit), None, None)
         unchanged = stamp is not None and stamp == self._stamp(path)
         self._listed = (stamp, [time.monotonic()], listed) if unchanged else None
@@ -131,7 +139,7 @@ class Settings(MutableMapping[str, Value]):
 
     def _from_listing(self, name: str) -> Optional[Tuple[int, bytes]]:
         """The value the last listing read, while its file is unchanged; None otherwise."""
-        if self._listed is None:
+        if self._listed is None or self._listed_after != _writes[0]:
             return None
         stamp, seen, listed = self._listed
         stored = listed.get(name)
@@ -175,6 +183,7 @@ class Settings(MutableMapping[str, Value]):
 
     @remembered_port.setter
     def remembered_port(self, port: int) -> None:
+        _writes[0] += 1
         L.call("tarnix_remember_port", self._radio, L.int32(port, "port"))
 
     def __repr__(self) -> str:
