@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -248,10 +250,19 @@ PortTable DiscoverPorts(const std::string& dev_root, const std::string& sys_root
 
 namespace {
 
-// The identity and times of a file or folder, or "-" when there is none.
+// The identity and times of a file or folder, or "-" when there is none. A file system keeps
+// times in coarse steps: a change within the same step as the one before leaves the times as
+// they were. So times of the last two seconds say nothing yet: such a stamp matches no other.
 std::string Stamp(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return "-";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // A folder's entries and a file's bytes change its modification time.
+    if (now.tv_sec - info.st_mtim.tv_sec < 2) {
+        static std::atomic<unsigned long> unsettled{0};
+        return "unsettled " + std::to_string(++unsettled);
+    }
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
            std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ":" +
            std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);

@@ -90,7 +90,7 @@ void NoteNodes(LoadedPortTable& loaded);
 // What the table of these sources depends on, as one text: the variable, the ports file's
 // identity and times, the times of <dev> and <dev>/serial/by-id (a device plugged in or out
 // changes them) and the process's session (whose terminal is left out). The same stamp
-// gives the same table.
+// gives the same table; times of the last two seconds make a stamp that matches no other.
 std::string PortTableStamp(const PortTableSources& sources);
 // The times of the loaded table's folders: while they and PortTableStamp stay, so do its nodes.
 std::string NodesStamp(const LoadedPortTable& loaded);
