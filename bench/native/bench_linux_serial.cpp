@@ -81,10 +81,12 @@ tarnix_port* OpenPort(int number) {
     return port;
 }
 
-double Seconds(const std::vector<std::string>& args) {
+// `found`: the cable is among the ports, and the tool says so with 0; else with 1.
+double Seconds(const std::vector<std::string>& args, bool found = true) {
     const auto start = Clock::now();
     const Ran ran = Run(args);
-    if (ran.status != 0) std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
+    if (ran.status != (found ? 0 : 1))
+        std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
     return Milliseconds(Clock::now() - start) / 1000.0;
 }
 
@@ -143,6 +145,16 @@ double OwnProcessorMilliseconds(const std::function<void()>& call) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The cable check of port 1 with its scan, in a process of its own (which the lines
+    // library is preloaded into): its processor time.
+    if (argc == 2 && std::string(argv[1]) == "--check-cable") {
+        tarnix_port* port = OpenPort(1);
+        int32_t present = 0;
+        const double check = OwnProcessorMilliseconds([&] { tarnix_port_check_cable(port, 1, &present); });
+        tarnix_port_free(port);
+        std::printf("%.3f\n", check);
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s TARNIX_TOOL LINES_LIBRARY\n", argv[0]);
         return 2;
@@ -271,11 +283,12 @@ int main(int argc, char** argv) {
         int32_t found = 0;
         const double scan = OwnProcessorMilliseconds([&] { tarnix_scan(nullptr, &found); });
         Report("tarnix_scan over 20 silent ports, processor time", scan, "ms", "<= 15", scan <= 15);
-        tarnix_port* port = OpenPort(1);
-        int32_t present = 0;
-        const double check = OwnProcessorMilliseconds([&] { tarnix_port_check_cable(port, 1, &present); });
-        tarnix_port_free(port);
-        Report("tarnix_port_check_cable and its scan over 20 silent ports, processor time", check, "ms", "<= 15",
+        // Two of the ports show CTS and DSR: the scan probes each alone, 3 seconds apiece.
+        const Ran ran =
+            Run({"/proc/self/exe", "--check-cable"},
+                {"LD_PRELOAD=" + lines, "TARNIX_CABLE_PTYS=" + folder / "quiet3" + ":" + folder / "quiet7"});
+        const double check = std::atof(ran.out.c_str());
+        Report("cable check, its scan of 20 silent ports (2 with lines), processor time", check, "ms", "<= 15",
                check <= 15);
     }
     silent.clear();
@@ -291,8 +304,8 @@ int main(int argc, char** argv) {
         setenv("TARNIX_PORTS", quiet_table.c_str(), 1);
         std::vector<double> ratios;
         for (int round = 0; round < 3; ++round) {
-            const double all64 = Seconds({tool, "ports"});
-            ratios.push_back(all64 / Seconds({tool, "probe", "1"}));
+            const double all64 = Seconds({tool, "ports"}, false);
+            ratios.push_back(all64 / Seconds({tool, "probe", "1"}, false));
         }
         Report("tarnix ports over 64 silent ports / one probe", Median(ratios), "x", "<= 1.1", Median(ratios) <= 1.1);
     }
