@@ -7,7 +7,8 @@ target_link_options(tarnix_logic PUBLIC ${sanitize})
 # The trace channel's sink (standard error) is the one platform piece the targets keep.
 target_sources(tarnix_logic PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/trace.cpp)
 # The settings files' text form, which its target reads, is the POSIX registry's own.
-target_sources(tarnix_logic PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/settings_file.cpp)
+target_sources(tarnix_logic PRIVATE ${CMAKE_SOURCE_DIR}/platform/posix/settings_file.cpp
+                                   ${CMAKE_SOURCE_DIR}/platform/posix/letter_case.cpp)
 
 file(GLOB fake_sources CONFIGURE_DEPENDS tests/unit/fakes/*.cpp)
 add_library(tarnix_fakes STATIC ${fake_sources})
