@@ -13,6 +13,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,6 +37,9 @@ struct FileDamage {
 constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string_view text);
+// The value of that name as ParseSettingsFile's values give it (or nothing), or the damage:
+// for one lookup, every line is read and only that value kept.
+std::variant<std::optional<StoredValue>, FileDamage> FindInSettingsFile(std::string_view text, std::string_view name);
 std::string FormatSettingsFile(const std::vector<StoredValue>& values);
 
 bool SameValueName(std::string_view a, std::string_view b);

@@ -130,10 +130,16 @@ TEST(SettingsFile, TheFirstOfANameWins) {
         SCOPED_TRACE(c.text);
         auto parsed = ParseSettingsFile(c.text);
         const auto* values = std::get_if<std::vector<StoredValue>>(&parsed);
+        // The lookup of one value reads the file as the whole reading does.
+        const auto one = FindInSettingsFile(c.text, c.name);
+        const auto* found_alone = std::get_if<std::optional<StoredValue>>(&one);
         if (!c.value) {
             EXPECT_TRUE(std::holds_alternative<FileDamage>(parsed));
+            EXPECT_TRUE(std::holds_alternative<FileDamage>(one));
             continue;
         }
+        ASSERT_TRUE(found_alone && *found_alone);
+        EXPECT_EQ(std::string((*found_alone)->data.begin(), (*found_alone)->data.end()), c.value);
         ASSERT_NE(values, nullptr);
         EXPECT_EQ(values->size(), c.count);
         const StoredValue* found = FindValue(*values, c.name);
