@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 #include "capi/boundary.h"
 #include "platform/posix/registry.h"
@@ -16,13 +17,41 @@ using capi::Guarded;
 
 namespace tarnix::capi {
 
-platform::LoadedPortTable CurrentPortTable() {
+std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     platform::PortTableSources sources;
     sources.variable = std::getenv("TARNIX_PORTS");
     const std::string folder = platform::UserSettingsFolder();
     if (!folder.empty()) sources.ports_file = folder + "/ports";
     sources.sys_root = SysfsRoot();
-    return platform::LoadPortTable(sources);
+    // Looking at the sources costs a few stat calls; finding the machine's ports, a walk
+    // through /dev and sysfs.
+    static std::mutex mutex;
+    static std::string stamp;
+    static std::shared_ptr<const platform::LoadedPortTable> kept;
+    const std::string now = platform::PortTableStamp(sources);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (kept && now + platform::NodesStamp(*kept) == stamp) return kept;
+    }
+    auto loaded = std::make_shared<platform::LoadedPortTable>(platform::LoadPortTable(sources));
+    platform::NoteFolders(*loaded);
+    const std::string folders = platform::NodesStamp(*loaded);
+    platform::NoteNodes(*loaded);
+    // Kept only when nothing changed while it was loaded.
+    if (platform::PortTableStamp(sources) == now && platform::NodesStamp(*loaded) == folders) {
+        std::lock_guard<std::mutex> lock(mutex);
+        stamp = now + folders;
+        kept = loaded;
+    }
+    return loaded;
+}
+
+platform::LoadedPortTable CurrentPortTable() { return *SharedPortTable(); }
+
+void UseCurrentTable(tarnix_port& port, std::shared_ptr<const platform::LoadedPortTable> loaded) {
+    if (!loaded) loaded = SharedPortTable();
+    std::shared_ptr<const platform::PortTable> table(loaded, &loaded->table);
+    port.devices.SetTable(std::move(table), port.outside);
 }
 
 std::string SysfsRoot() {
@@ -104,11 +133,11 @@ tarnix_return Refused(tarnix_port* port, long code, const char* device) {
 namespace tarnix::capi {
 
 tarnix_return OpenPortObject(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
-                             uint8_t stops, const char* device) {
+                             uint8_t stops, const char* device, std::shared_ptr<const platform::LoadedPortTable> loaded) {
     if (open) *open = 0;
     if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
     ::Begin(port);
-    port->devices.SetTable(capi::PortTableOf(*port));
+    capi::UseCurrentTable(*port, std::move(loaded));
     serial::PortLink link = port->object.link();
     const serial::OpenOutcome outcome = with ? link.OpenPort(0, baud, parity, size, stops) : link.Open(0);
     switch (outcome.status) {
@@ -164,6 +193,7 @@ tarnix_return CableResult(tarnix_port* port, const serial::CableOutcome& outcome
 }
 
 }  // namespace
+
 
 extern "C" {
 
@@ -303,7 +333,7 @@ TARNIX_API tarnix_return tarnix_port_check_cable(tarnix_port* port, int32_t scan
         if (present) *present = 0;
         if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
         Begin(port);
-        port->devices.SetTable(capi::PortTableOf(*port));
+        capi::UseCurrentTable(*port);
         port->ui.yes_no_answer = scan ? platform::kIdNo : platform::kIdYes;
         const tarnix_return result = CableResult(port, port->object.link().ValidateIsVarnokCable(0), &found);
         if (present) *present = found;

@@ -13,27 +13,17 @@ using namespace tarnix;
 using capi::Fail;
 using capi::Guarded;
 
-namespace tarnix::capi {
-
-platform::PortTable PortTableOf(const tarnix_port& port) {
-    platform::PortTable table = CurrentPortTable().table;
-    if (port.outside.number == 0 || table.DeviceOf(port.outside.number)) return table;
-    std::vector<platform::PortEntry> entries = table.entries();
-    entries.push_back(port.outside);
-    std::sort(entries.begin(), entries.end(),
-              [](const platform::PortEntry& a, const platform::PortEntry& b) { return a.number < b.number; });
-    return platform::PortTable(std::move(entries));
-}
-
-}  // namespace tarnix::capi
-
 namespace {
 
-// The lowest number the table leaves free; 0 when it is full.
+// The lowest number the table leaves free; 0 when it is full. Its entries are in the order
+// of their numbers.
 int FreeNumber(const platform::PortTable& table) {
-    for (int number = 1; number <= platform::kLastTablePort; ++number)
-        if (!table.DeviceOf(number)) return number;
-    return 0;
+    int number = 1;
+    for (const platform::PortEntry& entry : table.entries()) {
+        if (entry.number > number) break;
+        if (entry.number == number) ++number;
+    }
+    return number <= platform::kLastTablePort ? number : 0;
 }
 
 // TARNIX_OK with the open port's handle in *handle, or why there is none.
@@ -92,16 +82,17 @@ TARNIX_API tarnix_return tarnix_port_open_device(tarnix_port* port, const char* 
         if (open) *open = 0;
         if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
         if (!device || device[0] != '/') return Fail(TARNIX_ERR_ARG, "A device is an absolute path.");
-        const platform::PortTable table = capi::CurrentPortTable().table;
-        int number = table.NumberOf(device);
+        // The table once, and of it only the device being opened.
+        const std::shared_ptr<const platform::LoadedPortTable> loaded = capi::SharedPortTable();
+        int number = platform::NumberOfDevice(*loaded, device);
         port->outside = {};
         if (number == 0) {
-            number = FreeNumber(table);
+            number = FreeNumber(loaded->table);
             if (number == 0) return Fail(TARNIX_ERR_FAIL, "The port table has no number left for the device.");
             port->outside = {number, device};
         }
         port->object.SetPortNum(number);
-        return capi::OpenPortObject(port, open, true, baud_rate, parity, byte_size, stop_bits, device);
+        return capi::OpenPortObject(port, open, true, baud_rate, parity, byte_size, stop_bits, device, loaded);
     });
 }
 

@@ -283,6 +283,28 @@ TARNIX_API tarnix_return tarnix_settings_name_at(const char* radio, size_t index
     });
 }
 
+TARNIX_API tarnix_return tarnix_settings_each(const char* radio, tarnix_setting_visitor visit, void* context,
+                                              size_t* count) {
+    return Guarded([&] {
+        if (count) *count = 0;
+        std::string file;
+        if (tarnix_return bad = RadioFile(radio, &file)) return bad;
+        if (!visit) return Fail(TARNIX_ERR_ARG, "No visitor for the settings.");
+        int error = 0;
+        const platform::FileContents contents = platform::ReadKeyFile(file, &error);
+        if (error) return Fail(TARNIX_ERR_FAIL, file + ": " + std::strerror(error) + ".", platform::Win32Error(error));
+        const auto* values = std::get_if<std::vector<platform::StoredValue>>(&contents);
+        if (!values) return TARNIX_OK;
+        static const uint8_t kNoBytes[1] = {0};  // an empty value's bytes are never a null pointer
+        for (const platform::StoredValue& value : *values) {
+            if (count) ++*count;
+            const uint8_t* data = value.data.empty() ? kNoBytes : value.data.data();
+            if (visit(context, value.name.c_str(), value.name.size(), value.type, data, value.data.size())) break;
+        }
+        return TARNIX_OK;
+    });
+}
+
 TARNIX_API tarnix_return tarnix_settings_delete(const char* radio, const char* name) {
     return Guarded([&] {
         std::string file;

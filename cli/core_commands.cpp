@@ -116,9 +116,10 @@ const Command kCommands[] = {
      "standard offset is shown then). --places sets the decimals of both texts (default 2 for\n"
      "an offset of 1 MHz or more, 4 for the transmit frequency).\n",
      RunOffset},
-    {"settings", "get|set [--string|--dword|--binary] RADIO NAME [VALUE]", "a radio's stored settings",
+    {"settings", "get|list|set [--string|--dword|--binary] RADIO [NAME [VALUE]]", "a radio's stored settings",
      "get prints a value as its type is: a string as it is, a number in decimal, a byte block\n"
-     "as hexadecimal bytes (\"01 a0 ff\"). set stores VALUE as a string unless --dword (a\n"
+     "as hexadecimal bytes (\"01 a0 ff\"). list prints every stored value, NAME, a TAB and the\n"
+     "value as get prints it, one a line, in the file's order. set stores VALUE as a string unless --dword (a\n"
      "number, decimal or 0x...) or --binary (hexadecimal bytes) says otherwise. The values live\n"
      "in $XDG_CONFIG_HOME/tarnix/Varnok/RADIO/Settings.reg (default ~/.config/tarnix).\n"
      "Exit code 1 when the value is not stored, or the file is damaged.\n",
@@ -466,13 +467,30 @@ int RadioProblem(const Invocation& call, const std::string& radio) {
     return kSuccess;
 }
 
+// The value's type and value in `json`; the value as a line shows it: a string as it is, a
+// number in decimal, other bytes in hexadecimal.
+std::string AddValue(Json& json, uint32_t type, const uint8_t* data, size_t size) {
+    if (type == TARNIX_SETTING_STRING) {
+        const std::string text(reinterpret_cast<const char*>(data), size);
+        json.Add("type", Json::Text("string")).Add("value", Json::Text(text));
+        return text;
+    }
+    if (type == TARNIX_SETTING_DWORD && size == 4) {
+        const uint32_t number =
+            uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24;
+        json.Add("type", Json::Text("dword")).Add("value", Json::Number(number));
+        return std::to_string(number);
+    }
+    const std::string hex = Hex(data, size);
+    json.Add("type", type == TARNIX_SETTING_BINARY ? Json::Text("binary") : Json::Number(type))
+        .Add("value", Json::Text(hex));
+    return hex;
+}
+
 int SettingsGet(Invocation& call, const std::vector<std::string>& words) {
     const std::string& radio = words[1];
     const std::string& name = words[2];
     if (int bad = RadioProblem(call, radio)) return bad;
-    const tarnix_return checked = tarnix_settings_check(radio.c_str());
-    if (checked == TARNIX_ERR_DAMAGED) return Negative(call, LastLibraryError() + "; its values read as not stored");
-    if (checked != TARNIX_OK) return Failed(call);
     uint32_t type = 0;
     std::size_t length = 0;
     std::vector<uint8_t> data(256);
@@ -481,27 +499,45 @@ int SettingsGet(Invocation& call, const std::vector<std::string>& words) {
         data.resize(length);
         got = tarnix_settings_get(radio.c_str(), name.c_str(), &type, data.data(), data.size(), &length);
     }
-    if (got != TARNIX_OK) return Negative(call, "no setting \"" + name + "\" for the radio \"" + radio + "\"");
+    if (got != TARNIX_OK) {
+        // Not stored, or in a file that cannot be read: the check tells which (a file read once
+        // more only when the value is not found).
+        const tarnix_return checked = tarnix_settings_check(radio.c_str());
+        if (checked == TARNIX_ERR_DAMAGED)
+            return Negative(call, LastLibraryError() + "; its values read as not stored");
+        if (checked != TARNIX_OK) return Failed(call);
+        return Negative(call, "no setting \"" + name + "\" for the radio \"" + radio + "\"");
+    }
     data.resize(length);
 
     Json json = Json::Object().Add("radio", Json::Text(radio)).Add("name", Json::Text(name));
-    std::string plain;
-    if (type == TARNIX_SETTING_STRING) {
-        const std::string text(data.begin(), data.end());
-        json.Add("type", Json::Text("string")).Add("value", Json::Text(text));
-        plain = text;
-    } else if (type == TARNIX_SETTING_DWORD && data.size() == 4) {
-        const uint32_t number =
-            uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24;
-        json.Add("type", Json::Text("dword")).Add("value", Json::Number(number));
-        plain = std::to_string(number);
-    } else {
-        const std::string hex = Hex(data.data(), data.size());
-        json.Add("type", type == TARNIX_SETTING_BINARY ? Json::Text("binary") : Json::Number(type))
-            .Add("value", Json::Text(hex));
-        plain = hex;
-    }
+    const std::string plain = AddValue(json, type, data.data(), data.size());
     Print(call, json, plain + "\n");
+    return kSuccess;
+}
+
+// Every stored value, read in one pass: NAME, a TAB and the value as get prints it, a line each.
+int SettingsList(Invocation& call, const std::vector<std::string>& words) {
+    const std::string& radio = words[1];
+    if (int bad = RadioProblem(call, radio)) return bad;
+    const tarnix_return checked = tarnix_settings_check(radio.c_str());
+    if (checked == TARNIX_ERR_DAMAGED) return Negative(call, LastLibraryError() + "; its values read as not stored");
+    if (checked != TARNIX_OK) return Failed(call);
+    struct Listing {
+        Json values = Json::Array();
+        std::string plain;
+    } listing;
+    const auto visit = [](void* context, const char* name, size_t name_length, uint32_t type, const uint8_t* data,
+                          size_t size) {
+        Listing& into = *static_cast<Listing*>(context);
+        const std::string text(name, name_length);
+        Json value = Json::Object().Add("name", Json::Text(text));
+        into.plain += text + "\t" + AddValue(value, type, data, size) + "\n";
+        into.values.Push(std::move(value));
+        return 0;
+    };
+    if (tarnix_settings_each(radio.c_str(), visit, &listing, nullptr) != TARNIX_OK) return Failed(call);
+    Print(call, Json::Object().Add("radio", Json::Text(radio)).Add("values", std::move(listing.values)), listing.plain);
     return kSuccess;
 }
 
@@ -556,12 +592,17 @@ int RunSettings(Invocation& call, const Command& command) {
         if (words.size() != 3) return Usage(call, "usage: tarnix settings get RADIO NAME");
         return SettingsGet(call, words);
     }
+    if (words[0] == "list") {
+        if (kinds > 0) return Usage(call, "--" + kind + " is for set");
+        if (words.size() != 2) return Usage(call, "usage: tarnix settings list RADIO");
+        return SettingsList(call, words);
+    }
     if (words[0] == "set") {
         if (words.size() != 4)
             return Usage(call, "usage: tarnix settings set [--string|--dword|--binary] RADIO NAME VALUE");
         return SettingsSet(call, words, kind);
     }
-    return Usage(call, "\"" + words[0] + "\" is neither get nor set");
+    return Usage(call, "\"" + words[0] + "\" is neither get, list nor set");
 }
 
 int RunPort(Invocation& call, const Command& command) {

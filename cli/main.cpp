@@ -233,7 +233,8 @@ static void PrintVersion(bool json) {
 
 // SIGINT, SIGTERM and SIGHUP wait for a thread of their own: it gives the ports back as they
 // were found, then ends the tool by the same signal, as if it had not been caught. A signal
-// the tool was started with ignored stays ignored.
+// the tool was started with ignored stays ignored. Only the serial link's commands open
+// ports: the others end on a signal as any program does, without the thread's cost at start.
 static void WatchSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -313,11 +314,12 @@ static int Run(const std::vector<std::string>& words, bool json) {
         return kSuccess;
     }
     Invocation run(call.command(), call.words(), json);
+    for (const Command& opener : SerialCommands())
+        if (&opener == command) WatchSignals();
     return command->run(run, *command);
 }
 
 static int Main(int argc, char** argv) {
-    WatchSignals();
     std::vector<std::string> words(argv + 1, argv + argc);
     // --json may come anywhere before "--", also before the command.
     bool json = false;

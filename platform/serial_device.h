@@ -1,7 +1,7 @@
 // Serial devices as the logic sees them: the Win32 communications calls it makes, each
 // giving 0 on success or the system error code of its failure.
 #pragma once
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -98,10 +98,7 @@ public:
     // The bytes received and not yet read (ClearCommError's cbInQue), without waiting for
     // any; *bytes is 0 on failure. A platform that cannot tell gives kNotSupported, and
     // its callers read instead.
-    virtual long InputQueued(DeviceHandle device, uint32_t* bytes) {
-        *bytes = 0;
-        return kNotSupported;
-    }
+    virtual long InputQueued(DeviceHandle device, uint32_t* bytes) = 0;
     virtual long Close(DeviceHandle device) = 0;
 
     // ---- Line control, the output side, and transfers that wait: what programs of the C
@@ -128,20 +125,122 @@ public:
 
     // As Open, for a device that WaitForInput may wait on. Its reads give what has arrived,
     // at once: the waiting is WaitForInput's.
-    virtual long OpenWaitable(const std::string& name, DeviceHandle* device) { return Open(name, device); }
-    // Blocks until one of `devices` (at most kMostWaited, opened by OpenWaitable) has input
+    virtual long OpenWaitable(const std::string& name, DeviceHandle* device) = 0;
+    // The most devices one WaitForInput takes: the platform's own limit of one wait.
+    virtual size_t MostWaited() = 0;
+    // Blocks until one of `devices` (at most MostWaited(), opened by OpenWaitable) has input
     // to read, or a read of it would fail at once, or until `milliseconds` have passed.
     // ready[i] becomes 1 for each such device and 0 for the others. A platform that cannot
-    // wait so gives kNotSupported, and its callers poll.
-    virtual long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) {
-        (void)devices;
-        (void)milliseconds;
-        std::fill(ready.begin(), ready.end(), uint8_t{0});
-        return kNotSupported;
-    }
+    // wait so gives kNotSupported (and every ready[i] 0), and its callers poll.
+    virtual long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds,
+                              std::span<uint8_t> ready) = 0;
 };
 
-// The most devices one WaitForInput takes (Windows waits on at most 64 objects).
-inline constexpr size_t kMostWaited = 32;
+// The base of a decorator: every call goes on to the inner devices, and its result passes
+// through Passed, which a decorator overrides to see what it needs; the decorator overrides
+// a call itself only to change what it does. A method added to SerialDevices must be added
+// here too, or no decorator compiles: none can fall back to a default unseen.
+class ForwardingSerialDevices : public SerialDevices {
+public:
+    // The calls, so that Passed knows which one gave the result.
+    enum class Call {
+        kOpen,
+        kSetupComm,
+        kGetCommState,
+        kSetCommState,
+        kGetCommTimeouts,
+        kSetCommTimeouts,
+        kSetCommMask,
+        kGetCommModemStatus,
+        kRead,
+        kWrite,
+        kPurge,
+        kClearCommError,
+        kInputQueued,
+        kClose,
+        kEscapeCommFunction,
+        kSetCommBreak,
+        kDrain,
+        kOutputQueued,
+        kReadWaiting,
+        kWriteWaiting,
+        kOpenWaitable,
+        kWaitForInput
+    };
+
+    explicit ForwardingSerialDevices(SerialDevices& inner) : inner_(inner) {}
+
+    long Open(const std::string& name, DeviceHandle* device) override {
+        return Passed(Call::kOpen, inner_.Open(name, device));
+    }
+    long SetupComm(DeviceHandle device, uint32_t input_queue, uint32_t output_queue) override {
+        return Passed(Call::kSetupComm, inner_.SetupComm(device, input_queue, output_queue));
+    }
+    long GetCommState(DeviceHandle device, CommState* state) override {
+        return Passed(Call::kGetCommState, inner_.GetCommState(device, state));
+    }
+    long SetCommState(DeviceHandle device, const CommState& state) override {
+        return Passed(Call::kSetCommState, inner_.SetCommState(device, state));
+    }
+    long GetCommTimeouts(DeviceHandle device, CommTimeouts* timeouts) override {
+        return Passed(Call::kGetCommTimeouts, inner_.GetCommTimeouts(device, timeouts));
+    }
+    long SetCommTimeouts(DeviceHandle device, const CommTimeouts& timeouts) override {
+        return Passed(Call::kSetCommTimeouts, inner_.SetCommTimeouts(device, timeouts));
+    }
+    long SetCommMask(DeviceHandle device, uint32_t events) override {
+        return Passed(Call::kSetCommMask, inner_.SetCommMask(device, events));
+    }
+    long GetCommModemStatus(DeviceHandle device, uint32_t* status) override {
+        return Passed(Call::kGetCommModemStatus, inner_.GetCommModemStatus(device, status));
+    }
+    long Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) override {
+        return Passed(Call::kRead, inner_.Read(device, data, size, moved));
+    }
+    long Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) override {
+        return Passed(Call::kWrite, inner_.Write(device, data, size, moved));
+    }
+    long Purge(DeviceHandle device, uint32_t flags) override {
+        return Passed(Call::kPurge, inner_.Purge(device, flags));
+    }
+    long ClearCommError(DeviceHandle device, uint32_t* errors) override {
+        return Passed(Call::kClearCommError, inner_.ClearCommError(device, errors));
+    }
+    long InputQueued(DeviceHandle device, uint32_t* bytes) override {
+        return Passed(Call::kInputQueued, inner_.InputQueued(device, bytes));
+    }
+    long Close(DeviceHandle device) override { return Passed(Call::kClose, inner_.Close(device)); }
+    long EscapeCommFunction(DeviceHandle device, uint32_t function) override {
+        return Passed(Call::kEscapeCommFunction, inner_.EscapeCommFunction(device, function));
+    }
+    long SetCommBreak(DeviceHandle device, bool on) override {
+        return Passed(Call::kSetCommBreak, inner_.SetCommBreak(device, on));
+    }
+    long Drain(DeviceHandle device) override { return Passed(Call::kDrain, inner_.Drain(device)); }
+    long OutputQueued(DeviceHandle device, uint32_t* bytes) override {
+        return Passed(Call::kOutputQueued, inner_.OutputQueued(device, bytes));
+    }
+    long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override {
+        return Passed(Call::kReadWaiting, inner_.ReadWaiting(device, data, size, timeout_ms, moved));
+    }
+    long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
+                      uint32_t* moved) override {
+        return Passed(Call::kWriteWaiting, inner_.WriteWaiting(device, data, size, timeout_ms, moved));
+    }
+    long OpenWaitable(const std::string& name, DeviceHandle* device) override {
+        return Passed(Call::kOpenWaitable, inner_.OpenWaitable(name, device));
+    }
+    size_t MostWaited() override { return inner_.MostWaited(); }
+    long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override {
+        return Passed(Call::kWaitForInput, inner_.WaitForInput(devices, milliseconds, ready));
+    }
+
+protected:
+    virtual long Passed(Call call, long result) { return result; }
+    SerialDevices& inner() { return inner_; }
+
+private:
+    SerialDevices& inner_;
+};
 
 }  // namespace tarnix::platform

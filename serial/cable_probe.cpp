@@ -251,12 +251,13 @@ void RunRound(Prober& p, std::vector<LivePort>& live, bool probe) {
     }
 }
 
-// Opens candidates from `next` on until kMostWaited are open or handles run out; the
-// first candidate not yet tried. Ports refused while other handles of the round were open
-// (another name of a device the round holds) are noted in `refused`.
+// Opens candidates from `next` on until as many are open as one wait takes, or handles run
+// out; the first candidate not yet tried. Ports refused while other handles of the round were
+// open (another name of a device the round holds) are noted in `refused`.
 size_t OpenRound(Prober& p, size_t next, std::vector<LivePort>& live, std::vector<size_t>& refused) {
-    live.reserve(platform::kMostWaited);
-    for (; next < p.candidates.size() && live.size() < platform::kMostWaited; ++next) {
+    const size_t most = std::max<size_t>(1, p.devices.MostWaited());
+    live.reserve(std::min(most, p.candidates.size() - next));
+    for (; next < p.candidates.size() && live.size() < most; ++next) {
         ProbeHandle handle;
         const Opening opening = OpenCandidate(p, next, &handle);
         if (opening == Opening::kOutOfHandles && !live.empty()) break;  // tried again once these are closed

@@ -83,7 +83,8 @@ enum class Exactness {
 
 // Probes the candidates together, on the caller's thread, and gives each the finding (or
 // at least the class) that a probe of that port alone gives, whatever joins the ports to
-// each other. Up to kMostWaited ports are open at once: each is opened, configured, asked
+// each other. As many ports as one wait of the platform takes are open at once (all of
+// them where its only limit is the number of handles): each is opened, configured, asked
 // for its lines, emptied of what waits to be read, and sent the probe bytes; each then
 // waits on its own clock, 3000 ms after its own last byte (after its own write, or after
 // its own box where the write failed, while none came). Ports whose answer another open

@@ -60,7 +60,7 @@ void StartUps(const char* trivial, const std::vector<const char*>& tools) {
     for (std::size_t t = 0; t < tools.size(); ++t) {
         const double us = Median(each[t]);
         const std::string what = std::string(tools[t]) + " code power Mid-H";
-        std::printf("  %-58s %10.1f us  %5.2fx the floor (goal at most 1.3x)\n", what.c_str(), us, us / base);
+        std::printf("  %-58s %10.1f us  %5.2fx the floor (goal at most 1.2x)\n", what.c_str(), us, us / base);
     }
 }
 

@@ -1,6 +1,7 @@
-// The serial link on Linux through the C API, on socat pairs with peer processes and on a
-// pty held here: tarnix ports over five ports beside one probe, echo throughput beside
-// plain read/write on the same pair, and the quick reads.
+// The serial link on Linux through the C API, on socat pairs with peer processes and on ptys
+// held here: tarnix ports over five ports beside one probe, echo throughput beside plain
+// read/write on the same pair, the quick reads, opening by path beside a plain open, the
+// processor time of every way of discovery over silent ports, and 64 ports beside one.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -80,10 +81,12 @@ tarnix_port* OpenPort(int number) {
     return port;
 }
 
-double Seconds(const std::vector<std::string>& args) {
+// `found`: the cable is among the ports, and the tool says so with 0; else with 1.
+double Seconds(const std::vector<std::string>& args, bool found = true) {
     const auto start = Clock::now();
     const Ran ran = Run(args);
-    if (ran.status != 0) std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
+    if (ran.status != (found ? 0 : 1))
+        std::fprintf(stderr, "%s: exit %d\n%s", args[1].c_str(), ran.status, ran.err.c_str());
     return Milliseconds(Clock::now() - start) / 1000.0;
 }
 
@@ -100,9 +103,58 @@ double ProcessorMilliseconds(const std::vector<std::string>& args) {
     return ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
 }
 
+// Opening by path and closing through the C API beside a plain open, tcsetattr and close of
+// the same pty, in turns: the median of the pairs' ratios.
+double OpenByPathRatio(const std::string& device) {
+    tarnix_port* port = nullptr;
+    tarnix_port_new(&port);
+    std::vector<double> ratios;
+    for (int round = 0; round < 41; ++round) {
+        constexpr int kOpens = 100;
+        auto start = Clock::now();
+        for (int i = 0; i < kOpens; ++i) {
+            int32_t open = 0;
+            if (tarnix_port_open_device(port, device.c_str(), 9600, 0, 8, 2, &open) != TARNIX_OK || !open) {
+                char why[512] = "";
+                size_t length = 0;
+                tarnix_last_error_message(why, sizeof why, &length);
+                std::fprintf(stderr, "cannot open %s: %s\n", device.c_str(), why);
+                std::exit(1);
+            }
+            tarnix_port_close(port);
+        }
+        const double ours = Milliseconds(Clock::now() - start);
+        start = Clock::now();
+        for (int i = 0; i < kOpens; ++i) close(OpenPlain(device));
+        ratios.push_back(ours / Milliseconds(Clock::now() - start));
+    }
+    tarnix_port_free(port);
+    return Median(ratios);
+}
+
+// The processor time (user and system) of this process over one call.
+double OwnProcessorMilliseconds(const std::function<void()>& call) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    call();
+    getrusage(RUSAGE_SELF, &after);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The cable check of port 1 with its scan, in a process of its own (which the lines
+    // library is preloaded into): its processor time.
+    if (argc == 2 && std::string(argv[1]) == "--check-cable") {
+        tarnix_port* port = OpenPort(1);
+        int32_t present = 0;
+        const double check = OwnProcessorMilliseconds([&] { tarnix_port_check_cable(port, 1, &present); });
+        tarnix_port_free(port);
+        std::printf("%.3f\n", check);
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s TARNIX_TOOL LINES_LIBRARY\n", argv[0]);
         return 2;
@@ -194,6 +246,20 @@ int main(int argc, char** argv) {
     Report("a partial read (bytes waiting), median", Median(partial), "ms", "< 0.5", Median(partial) < 0.5);
     Report("an empty read, median", Median(empty), "ms", "<= 3.5", Median(empty) <= 3.5);
 
+    // Opening by path: the device alone is resolved, whatever the machine's table holds.
+    {
+        HeldPty device;
+        unsetenv("TARNIX_PORTS");
+        const double machine = OpenByPathRatio(device.device());
+        Report("open by path + close / plain open, the machine's ports", machine, "x", "<= 3", machine <= 3);
+        std::string many;
+        for (int n = 1; n <= 254; ++n)
+            many += (n > 1 ? "," : "") + std::to_string(n) + "=/dev/ttyS" + std::to_string(n);
+        setenv("TARNIX_PORTS", many.c_str(), 1);
+        const double table = OpenByPathRatio(device.device());
+        Report("open by path + close / plain open, a table of 254 ports", table, "x", "<= 3", table <= 3);
+    }
+
     // Twenty silent ports: one wait over all of them, no polling.
     std::vector<std::unique_ptr<PeerPty>> silent;
     std::string silent_table;
@@ -205,7 +271,43 @@ int main(int argc, char** argv) {
     setenv("TARNIX_PORTS", silent_table.c_str(), 1);
     std::vector<double> cpu;
     for (int round = 0; round < 3; ++round) cpu.push_back(ProcessorMilliseconds({tool, "ports"}));
-    silent.clear();
     Report("tarnix ports over 20 silent ports, processor time", Median(cpu), "ms", "<= 15", Median(cpu) <= 15);
+    // Every other way of discovery over the same ports, in this process.
+    {
+        std::vector<int32_t> numbers;
+        for (int n = 1; n <= 20; ++n) numbers.push_back(n);
+        std::vector<tarnix_probe_finding> findings(numbers.size());
+        const double probe = OwnProcessorMilliseconds(
+            [&] { tarnix_probe_ports(nullptr, numbers.data(), numbers.size(), findings.data()); });
+        Report("tarnix_probe_ports over 20 silent ports, processor time", probe, "ms", "<= 15", probe <= 15);
+        int32_t found = 0;
+        const double scan = OwnProcessorMilliseconds([&] { tarnix_scan(nullptr, &found); });
+        Report("tarnix_scan over 20 silent ports, processor time", scan, "ms", "<= 15", scan <= 15);
+        // Two of the ports show CTS and DSR: the scan probes each alone, 3 seconds apiece.
+        const Ran ran =
+            Run({"/proc/self/exe", "--check-cable"},
+                {"LD_PRELOAD=" + lines, "TARNIX_CABLE_PTYS=" + folder / "quiet3" + ":" + folder / "quiet7"});
+        const double check = std::atof(ran.out.c_str());
+        Report("cable check, its scan of 20 silent ports (2 with lines), processor time", check, "ms", "<= 15",
+               check <= 15);
+    }
+    silent.clear();
+
+    // 64 silent ports, whose far ends are held here, in one wait: about the time of one probe.
+    {
+        std::vector<std::unique_ptr<HeldPty>> quiet;
+        std::string quiet_table;
+        for (int n = 1; n <= 64; ++n) {
+            quiet.push_back(std::make_unique<HeldPty>());
+            quiet_table += (n > 1 ? "," : "") + std::to_string(n) + "=" + quiet.back()->device();
+        }
+        setenv("TARNIX_PORTS", quiet_table.c_str(), 1);
+        std::vector<double> ratios;
+        for (int round = 0; round < 3; ++round) {
+            const double all64 = Seconds({tool, "ports"}, false);
+            ratios.push_back(all64 / Seconds({tool, "probe", "1"}, false));
+        }
+        Report("tarnix ports over 64 silent ports / one probe", Median(ratios), "x", "<= 1.1", Median(ratios) <= 1.1);
+    }
     return 0;
 }

@@ -361,6 +361,22 @@ TARNIX_API enum tarnix_return tarnix_remember_port(const char* radio, int32_t po
 TARNIX_API enum tarnix_return tarnix_settings_name_at(const char* radio, size_t index, char* buf, size_t size,
                                                       size_t* length);
 
+/* One stored value as tarnix_settings_each hands it to the caller: the name's name_length
+   bytes (a NUL follows them; a name may hold NULs of its own), the value's type (enum
+   tarnix_setting_type, or any other registry type) and its size bytes (never NULL, also
+   when size is 0). Both are the library's, valid during the call only. A result other than
+   0 ends the walk. */
+typedef int (*tarnix_setting_visitor)(void* context, const char* name, size_t name_length, uint32_t type,
+                                      const uint8_t* data, size_t size);
+
+/* Every stored value of the radio, in the file's order, from one reading of the file:
+   visit(context, ...) once for each, so that a program can list them all at the cost of
+   one call. *count (which may be NULL) is the number of values visited, 0 on failure. A
+   damaged or absent file has none (TARNIX_OK); TARNIX_ERR_FAIL when the file cannot be
+   read; TARNIX_ERR_ARG for a NULL visit. */
+TARNIX_API enum tarnix_return tarnix_settings_each(const char* radio, tarnix_setting_visitor visit, void* context,
+                                                   size_t* count);
+
 /* Removes a stored value. TARNIX_ERR_NOT_FOUND when it is not stored. */
 TARNIX_API enum tarnix_return tarnix_settings_delete(const char* radio, const char* name);
 

@@ -3,13 +3,17 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/posix/sysfs_attribute.h"
@@ -89,7 +93,7 @@ std::vector<dev_t> ActiveConsoles(const std::string& sys_root) {
 }
 
 // tty0 to tty63 (the virtual consoles), /dev/console, or an active console.
-bool IsConsole(dev_t device, const std::vector<dev_t>& active) {
+bool IsConsoleOf(dev_t device, const std::vector<dev_t>& active) {
     if (major(device) == 4 && minor(device) < 64) return true;
     if (major(device) == 5 && minor(device) == 1) return true;
     return std::find(active.begin(), active.end(), device) != active.end();
@@ -116,10 +120,37 @@ bool IsControllingTerminal(dev_t device) {
 
 }  // namespace
 
+bool IsConsole(dev_t device, const std::string& sys_root) {
+    if (IsConsoleOf(device, {})) return true;
+    // The active consoles are read again only when their file is another or has changed.
+    struct Known {
+        std::string root;
+        std::string stamp;
+        std::vector<dev_t> consoles;
+    };
+    static std::mutex mutex;
+    static std::vector<Known> known;
+    struct stat info {};
+    const std::string active = sys_root + "/class/tty/console/active";
+    const std::string stamp = stat(active.c_str(), &info) != 0
+                                  ? std::string("absent")
+                                  : std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+                                        std::to_string(info.st_mtim.tv_sec) + "." +
+                                        std::to_string(info.st_mtim.tv_nsec);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.root == sys_root; });
+    if (found == known.end()) found = known.insert(known.end(), Known{sys_root, {}, {}});
+    if (found->stamp != stamp || stamp == "absent") {
+        found->consoles = ActiveConsoles(sys_root);
+        found->stamp = stamp;
+    }
+    return IsConsoleOf(device, found->consoles);
+}
+
 bool IsTerminalLeftAlone(const std::string& device, const std::string& sys_root) {
     struct stat info {};
     return stat(device.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
-           (IsControllingTerminal(info.st_rdev) || IsConsole(info.st_rdev, ActiveConsoles(sys_root)));
+           (IsControllingTerminal(info.st_rdev) || IsConsoleOf(info.st_rdev, ActiveConsoles(sys_root)));
 }
 
 std::string NotASerialPort(const std::string& device, const std::string& sys_root) {
@@ -132,7 +163,7 @@ std::string NotASerialPort(const std::string& device, const std::string& sys_roo
     if (S_ISBLK(info.st_mode)) return "a block device";
     if (!S_ISCHR(info.st_mode)) return "not a device";
     if (IsControllingTerminal(info.st_rdev)) return "the controlling terminal";
-    if (IsConsole(info.st_rdev, ActiveConsoles(sys_root))) return "a console";
+    if (IsConsoleOf(info.st_rdev, ActiveConsoles(sys_root))) return "a console";
     return {};
 }
 
@@ -215,6 +246,80 @@ PortTable DiscoverPorts(const std::string& dev_root, const std::string& sys_root
     for (size_t i = 0; i < devices.size() && i < static_cast<size_t>(kLastTablePort); ++i)
         entries.push_back({static_cast<int>(i) + 1, devices[i]});
     return PortTable(std::move(entries));
+}
+
+namespace {
+
+// The identity and times of a file or folder, or "-" when there is none. A file system keeps
+// times in coarse steps: a change within the same step as the one before leaves the times as
+// they were. So times of the last two seconds say nothing yet: such a stamp matches no other.
+std::string Stamp(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return "-";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // A folder's entries and a file's bytes change its modification time.
+    if (now.tv_sec - info.st_mtim.tv_sec < 2) {
+        static std::atomic<unsigned long> unsettled{0};
+        return "unsettled " + std::to_string(++unsettled);
+    }
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ":" +
+           std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+void NoteFolders(LoadedPortTable& loaded) {
+    loaded.folders.clear();
+    for (const PortEntry& entry : loaded.table.entries())
+        for (const std::string& path : {entry.device, Resolved(entry.device)})
+            if (!path.empty() &&
+                std::find(loaded.folders.begin(), loaded.folders.end(), FolderOf(path)) == loaded.folders.end())
+                loaded.folders.push_back(FolderOf(path));
+}
+
+void NoteNodes(LoadedPortTable& loaded) {
+    loaded.nodes.clear();
+    for (const PortEntry& entry : loaded.table.entries()) {
+        struct stat info {};
+        if (stat(entry.device.c_str(), &info) == 0)
+            loaded.nodes.emplace_back(info.st_dev, info.st_ino);
+        else
+            loaded.nodes.emplace_back(0, 0);
+    }
+}
+
+std::string PortTableStamp(const PortTableSources& sources) {
+    if (sources.variable && *sources.variable) return std::string("variable\n") + sources.variable;
+    // A ports file that cannot be read leaves the table to the machine's ports: both count.
+    const std::string stamp =
+        "file\n" + sources.ports_file + "\n" + (sources.ports_file.empty() ? "-" : Stamp(sources.ports_file));
+    return stamp + "\ndevices\n" + sources.dev_root + "\n" + Stamp(sources.dev_root) + "\n" +
+           Stamp(sources.dev_root + "/serial/by-id") + "\n" + sources.sys_root + "\n" + std::to_string(getsid(0));
+}
+
+std::string NodesStamp(const LoadedPortTable& loaded) {
+    std::string stamp;
+    for (const std::string& folder : loaded.folders) stamp += Stamp(folder) + "\n";
+    return stamp;
+}
+
+int NumberOfDevice(const LoadedPortTable& loaded, const std::string& device) {
+    const std::vector<PortEntry>& entries = loaded.table.entries();
+    for (const PortEntry& entry : entries)
+        if (entry.device == device) return entry.number;
+    if (loaded.nodes.size() != entries.size()) return loaded.table.NumberOf(device);
+    struct stat wanted {};
+    if (stat(device.c_str(), &wanted) != 0) return 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (loaded.nodes[i] == std::make_pair(wanted.st_dev, wanted.st_ino)) return entries[i].number;
+    return 0;
 }
 
 LoadedPortTable LoadPortTable(const PortTableSources& sources) {

@@ -1,6 +1,8 @@
 // Port numbers on Linux: COM n is the n-th device of a port table, so that the logic and
 // the user keep speaking of port numbers.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -55,6 +57,9 @@ bool HasUart(const std::string& sys_root, const std::string& name);
 std::string NotASerialPort(const std::string& device, const std::string& sys_root);
 // A console or the controlling terminal: never probed, and left out of the machine's ports.
 bool IsTerminalLeftAlone(const std::string& device, const std::string& sys_root);
+// Whether the device number is a console's: a virtual one, /dev/console, or one that
+// <sys>/class/tty/console/active names (read again only when that file changes).
+bool IsConsole(dev_t device, const std::string& sys_root);
 
 // Where the table comes from, in order: TARNIX_PORTS when it is set and not empty, then
 // the settings folder's `ports` file, then the machine's ports.
@@ -69,8 +74,30 @@ struct LoadedPortTable {
     PortTable table;
     std::string origin;                 // "TARNIX_PORTS", the file's path, or "devices"
     std::vector<std::string> problems;  // entries left out, as ParsePortTable says
+    // Each entry's device node (st_dev, st_ino) as found, (0, 0) for none; and the folders
+    // of the entries and of the nodes they lead to, whose times change when one of them
+    // comes, goes or leads elsewhere. Empty until noted (below).
+    std::vector<std::pair<dev_t, ino_t>> nodes;
+    std::vector<std::string> folders;
 };
 
 LoadedPortTable LoadPortTable(const PortTableSources& sources);
+// The folders, then the nodes, of a loaded table's entries: take NodesStamp between the two,
+// so that a change while the nodes are read shows.
+void NoteFolders(LoadedPortTable& loaded);
+void NoteNodes(LoadedPortTable& loaded);
+
+// What the table of these sources depends on, as one text: the variable, the ports file's
+// identity and times, the times of <dev> and <dev>/serial/by-id (a device plugged in or out
+// changes them) and the process's session (whose terminal is left out). The same stamp
+// gives the same table; times of the last two seconds make a stamp that matches no other.
+std::string PortTableStamp(const PortTableSources& sources);
+// The times of the loaded table's folders: while they and PortTableStamp stay, so do its nodes.
+std::string NodesStamp(const LoadedPortTable& loaded);
+
+// The number of `device` in a loaded table: its path, or the node it leads to (one stat)
+// among the nodes noted, which must be current; without them every entry is looked at. 0
+// when it has none.
+int NumberOfDevice(const LoadedPortTable& loaded, const std::string& device);
 
 }  // namespace tarnix::platform

@@ -145,38 +145,50 @@ std::optional<std::string> KeyFile(const std::string& folder, const std::string&
     return file + ".reg";
 }
 
-FileContents ReadKeyFile(const std::string& file, int* error) {
+namespace {
+
+// The file's text; nothing when there is no file or it cannot be read (*error says why).
+std::optional<std::string> ReadKeyText(const std::string& file, int* error) {
     *error = 0;
     // Without O_NONBLOCK a FIFO in the file's place would hold the open until a writer came.
     UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::monostate{};
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         *error = errno;
-        return std::monostate{};
+        return std::nullopt;
     }
     struct stat info;
     if (fstat(fd.get(), &info) != 0) {
         *error = errno;
-        return std::monostate{};
+        return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
         *error = EISDIR;
-        return std::monostate{};
+        return std::nullopt;
     }
     std::string text;
+    text.reserve(static_cast<std::size_t>(std::min<off_t>(info.st_size, platform::kMaxFileBytes + 1)));
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             *error = errno;
-            return std::monostate{};
+            return std::nullopt;
         }
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
         if (text.size() > platform::kMaxFileBytes) break;  // counts as damaged
     }
-    auto parsed = platform::ParseSettingsFile(text);
+    return text;
+}
+
+}  // namespace
+
+FileContents ReadKeyFile(const std::string& file, int* error) {
+    const std::optional<std::string> text = ReadKeyText(file, error);
+    if (!text) return std::monostate{};
+    auto parsed = platform::ParseSettingsFile(*text);
     if (auto* damage = std::get_if<FileDamage>(&parsed)) return *damage;
     return std::get<std::vector<StoredValue>>(std::move(parsed));
 }
@@ -237,10 +249,13 @@ long FileRegistry::QueryValue(KeyHandle key, const std::string& name, uint32_t* 
     const auto file = FileOf(key);
     if (!file) return kKeyNotOpen;
     int error = 0;
-    const FileContents contents = ReadKeyFile(*file, &error);
+    const std::optional<std::string> text = ReadKeyText(*file, &error);
     if (error) return FromErrno(error);
-    const auto* values = std::get_if<std::vector<StoredValue>>(&contents);
-    const StoredValue* value = values ? platform::FindValue(*values, name) : nullptr;
+    if (!text) return kFileNotFound;
+    // One value is looked for: the others are read, not kept.
+    const auto found = platform::FindInSettingsFile(*text, name);
+    const auto* kept = std::get_if<std::optional<StoredValue>>(&found);
+    const StoredValue* value = kept && *kept ? &**kept : nullptr;
     if (!value) return kFileNotFound;
     if (type) *type = value->type;
     if (!size) return data ? kInvalidParameter : kSuccess;

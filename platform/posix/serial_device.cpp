@@ -4,6 +4,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,10 +12,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/posix/system_error.h"
@@ -34,6 +37,7 @@ struct PosixSerialDevices::Line {
     // system gave none, and then nothing can be cancelled.
     int cancel_read = -1;
     int cancel_write = -1;
+    bool no_modem_lines = false;      // a switch found none (a pty): not switched again
 };
 
 namespace {
@@ -78,14 +82,11 @@ void MakeRaw(termios* t) {
     t->c_cc[VTIME] = 0;
 }
 
-// The errno that says why a device is no serial port: EISDIR for a folder, ENOTTY for what is
-// no character device; none for a console or the controlling terminal, which this library
-// refuses of itself.
-int NotATerminal(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return ENOTTY;
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    return S_ISCHR(info.st_mode) ? 0 : ENOTTY;
+// Field by field: the structure has padding.
+bool SameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 uint64_t NowMicroseconds() {
@@ -151,24 +152,38 @@ long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, u
 }
 
 // Switches the modem lines in `bits` on or off. A device without modem lines (a pty)
-// has nothing to switch, which is no failure.
-long SwitchLines(int fd, int bits, bool on) {
-    if (bits == 0) return kSuccess;
+// has nothing to switch, which is no failure; *none notes it.
+long SwitchLines(int fd, int bits, bool on, bool* none) {
+    if (bits == 0 || *none) return kSuccess;
     if (ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) return kSuccess;
-    if (errno == ENOTTY || errno == EINVAL) return kSuccess;
-    return LastError();
+    if (errno != ENOTTY && errno != EINVAL) return LastError();
+    *none = true;
+    return kSuccess;
 }
 
 }  // namespace
 
 namespace {
 
+// This process's id, asked once (and again in a child made by fork): every open asks.
+std::atomic<pid_t> g_pid{0};
+
+pid_t ThisProcess() {
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    static const bool forgotten_in_children =
+        pthread_atfork(nullptr, nullptr, [] { g_pid.store(0, std::memory_order_relaxed); }) == 0;
+    pid = getpid();
+    if (forgotten_in_children) g_pid.store(pid, std::memory_order_relaxed);
+    return pid;
+}
+
 // What an open line is given back at its close, or when the process ends on a signal: the
 // settings it had, and its exclusive flag dropped only when this library set it.
 struct HeldLine {
     termios saved{};
     bool set_exclusive = false;
-    pid_t taker = getpid();  // a child made by fork shares the line, but it is not the child's
+    pid_t taker = ThisProcess();  // a child made by fork shares the line, but it is not the child's
 };
 
 struct HeldLines {
@@ -243,7 +258,7 @@ __attribute__((destructor)) void GiveBackAtEnd() {
         if (!lock) return;
         held.given_back = true;
         for (const auto& [fd, line] : held.lines)
-            if (line.taker == getpid()) GiveBack(fd, line);
+            if (line.taker == ThisProcess()) GiveBack(fd, line);
     } catch (...) {
     }
 }
@@ -298,22 +313,31 @@ long PosixSerialDevices::Cancel(DeviceHandle device, bool read, bool write) {
     return kSuccess;
 }
 
-void PosixSerialDevices::SetTable(PortTable table) {
+void PosixSerialDevices::SetTable(PortTable table) { SetTable(std::make_shared<const PortTable>(std::move(table))); }
+
+void PosixSerialDevices::SetTable(std::shared_ptr<const PortTable> table, PortEntry outside) {
     std::lock_guard<std::mutex> lock(mutex_);
     table_ = std::move(table);
+    outside_ = std::move(outside);
 }
 
 PortTable PosixSerialDevices::Table() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return table_;
+    if (outside_.number == 0 || table_->DeviceOf(outside_.number)) return *table_;
+    std::vector<PortEntry> entries = table_->entries();
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), outside_,
+                                    [](const PortEntry& a, const PortEntry& b) { return a.number < b.number; }),
+                   outside_);
+    return PortTable(std::move(entries));
 }
 
 std::string PosixSerialDevices::DeviceOfName(const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
     const int port = PortOfDeviceName(name);
+    if (port == 0) return {};
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string* device = port ? table_.DeviceOf(port) : nullptr;
-    return device ? *device : std::string();
+    if (const std::string* device = table_->DeviceOf(port)) return *device;
+    return outside_.number == port ? outside_.device : std::string();
 }
 
 std::shared_ptr<PosixSerialDevices::Line> PosixSerialDevices::Find(DeviceHandle device) {
@@ -342,11 +366,18 @@ long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device)
     *device = 0;
     const std::string path = DeviceOfName(name);
     if (path.empty()) return NoteFailure(kFileNotFound, ENOENT);
-    // Neither a file nor the user's own terminal or a console is ever written to or set raw.
-    if (!NotASerialPort(path, sys_root_).empty()) return NoteFailure(kNotSupported, NotATerminal(path));
+    // Neither a file nor the user's own terminal or a console is ever written to or set raw;
+    // what is no device is not even opened. A folder is EISDIR, another file ENOTTY; a console
+    // is refused by this library itself, without an errno.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && (!S_ISCHR(info.st_mode) || IsConsole(info.st_rdev, sys_root_)))
+        return NoteFailure(kNotSupported, S_ISDIR(info.st_mode) ? EISDIR : S_ISCHR(info.st_mode) ? 0 : ENOTTY);
     // Not blocking, so that opening waits for no carrier and reads can be timed here.
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return LastError();
+    // The kernel tells a session's own terminal apart, and only that one, by its session.
+    pid_t session = 0;
+    if (ioctl(fd.get(), TIOCGSID, &session) == 0) return kNotSupported;
     HeldLine held;
     if (tcgetattr(fd.get(), &held.saved) != 0)
         return errno == ENOTTY || errno == EINVAL ? NoteFailure(kNotSupported, ENOTTY) : LastError();
@@ -368,7 +399,7 @@ long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device)
     line->state.rts_control = kRtsControlEnable;
     line->state.xon_char = static_cast<char>(held.saved.c_cc[VSTART]);
     line->state.xoff_char = static_cast<char>(held.saved.c_cc[VSTOP]);
-    ioctl(line->fd, TIOCGICOUNT, &line->counts);
+    line->counts_unknown = ioctl(line->fd, TIOCGICOUNT, &line->counts) != 0 && (errno == ENOTTY || errno == EINVAL);
 
     std::lock_guard<std::mutex> lock(mutex_);
     *device = next_++;
@@ -431,6 +462,7 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
         return NoteFailure(kInvalidParameter, EINVAL);
     termios t{};
     if (tcgetattr(line->fd, &t) != 0) return LastError();
+    const termios before = t;
     MakeRaw(&t);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
@@ -458,7 +490,8 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     if (state.in_x) t.c_iflag |= IXOFF;
     t.c_cc[VSTART] = static_cast<cc_t>(state.xon_char);
     t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
-    if (tcsetattr(line->fd, TCSANOW, &t) != 0) return LastError();
+    // Only the modem lines change when the settings stay (DTR and RTS off at a close).
+    if (!SameSettings(t, before) && tcsetattr(line->fd, TCSANOW, &t) != 0) return LastError();
 
     // A DCB that keeps a line's control leaves that line alone: settings changed on an open
     // port must not pulse DTR or RTS, which some cables take their power from.
@@ -468,8 +501,8 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
         (state.dtr_control == kDtrControlDisable ? off : on) |= TIOCM_DTR;
     if (state.rts_control != kRtsControlHandshake && (first || state.rts_control != line->state.rts_control))
         (state.rts_control == kRtsControlDisable ? off : on) |= TIOCM_RTS;
-    long error = SwitchLines(line->fd, on, true);
-    if (error == kSuccess) error = SwitchLines(line->fd, off, false);
+    long error = SwitchLines(line->fd, on, true, &line->no_modem_lines);
+    if (error == kSuccess) error = SwitchLines(line->fd, off, false, &line->no_modem_lines);
     if (error != kSuccess) return error;
     line->state = state;
     line->lines_applied = true;
@@ -635,7 +668,7 @@ long PosixSerialDevices::EscapeCommFunction(DeviceHandle device, uint32_t functi
     const bool dtr = function == kSetDtr || function == kClrDtr;
     if (!dtr && function != kSetRts && function != kClrRts) return NoteFailure(kInvalidParameter, EINVAL);
     const bool on = function == kSetDtr || function == kSetRts;
-    const long error = SwitchLines(line->fd, dtr ? TIOCM_DTR : TIOCM_RTS, on);
+    const long error = SwitchLines(line->fd, dtr ? TIOCM_DTR : TIOCM_RTS, on, &line->no_modem_lines);
     if (error != kSuccess) return error;
     // Kept, so that the next SetCommState does not switch the line back.
     if (dtr)
@@ -699,6 +732,8 @@ long PosixSerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, 
     if (!line) return NoteFailure(kInvalidHandle, EBADF);
     return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved, line->cancel_write);
 }
+
+size_t PosixSerialDevices::MostWaited() { return std::numeric_limits<size_t>::max(); }
 
 long PosixSerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds,
                                       std::span<uint8_t> ready) {

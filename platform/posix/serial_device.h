@@ -30,10 +30,13 @@ public:
     PosixSerialDevices() = default;
     // sys_root: where sysfs is, for the consoles it names.
     explicit PosixSerialDevices(PortTable table, std::string sys_root = "/sys")
-        : table_(std::move(table)), sys_root_(std::move(sys_root)) {}
+        : table_(std::make_shared<const PortTable>(std::move(table))), sys_root_(std::move(sys_root)) {}
     ~PosixSerialDevices() override;  // closes what is still open
 
     void SetTable(PortTable table);
+    // A table shared with others, and one entry beside it (number 0: none) whose number the
+    // table leaves free: a device opened by path, without a table of its own to build.
+    void SetTable(std::shared_ptr<const PortTable> table, PortEntry outside = {});
     PortTable Table();
     // The device a name reaches, or empty.
     std::string DeviceOfName(const std::string& name);
@@ -82,6 +85,10 @@ public:
     long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override;
     long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
                       uint32_t* moved) override;
+    // As Open: every descriptor here can be polled.
+    long OpenWaitable(const std::string& name, DeviceHandle* device) override { return Open(name, device); }
+    // ppoll has no limit of its own; only the descriptor limit, which the opens meet first.
+    size_t MostWaited() override;
     // One poll over the devices' descriptors. A line that hung up is ready: its read fails at once.
     long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
 
@@ -92,7 +99,8 @@ private:
     long OpenLine(const std::string& name, DeviceHandle* device);
 
     std::mutex mutex_;
-    PortTable table_;
+    std::shared_ptr<const PortTable> table_ = std::make_shared<const PortTable>();
+    PortEntry outside_;
     std::string sys_root_ = "/sys";
     std::map<DeviceHandle, std::shared_ptr<Line>> lines_;
     DeviceHandle next_ = 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unordered_set>
 
 namespace tarnix::platform {
 namespace {
@@ -88,48 +89,55 @@ public:
         return true;
     }
 
-    std::optional<std::string> Quoted(std::string* error) {
+    // A quoted text's bytes, appended to `text` (a string or a byte vector); false, with the
+    // reason in *error, when it is none.
+    template <class Out>
+    bool Quoted(Out& text, std::string* error) {
+        using Unit = typename Out::value_type;
         SkipBlanks();
-        if (rest_.empty() || rest_[0] != '"') return Failed(error, "a quoted text was expected");
-        std::string text;
+        if (rest_.empty() || rest_[0] != '"') return Refused(error, "a quoted text was expected");
         std::size_t i = 1;
         for (; i < rest_.size() && rest_[i] != '"'; ++i) {
             if (rest_[i] != '\\') {
-                text += rest_[i];
+                // The bytes up to the next quote or escape, at once.
+                std::size_t stop = i;
+                while (stop < rest_.size() && rest_[stop] != '"' && rest_[stop] != '\\') ++stop;
+                text.insert(text.end(), rest_.data() + i, rest_.data() + stop);
+                i = stop - 1;
                 continue;
             }
             if (++i >= rest_.size()) break;
             switch (rest_[i]) {
                 case '\\':
-                    text += '\\';
+                    text.push_back(Unit('\\'));
                     break;
                 case '"':
-                    text += '"';
+                    text.push_back(Unit('"'));
                     break;
                 case 'n':
-                    text += '\n';
+                    text.push_back(Unit('\n'));
                     break;
                 case 'r':
-                    text += '\r';
+                    text.push_back(Unit('\r'));
                     break;
                 case 't':
-                    text += '\t';
+                    text.push_back(Unit('\t'));
                     break;
                 case 'x': {
                     const int high = i + 1 < rest_.size() ? HexDigit(rest_[i + 1]) : -1;
                     const int low = i + 2 < rest_.size() ? HexDigit(rest_[i + 2]) : -1;
-                    if (high < 0 || low < 0) return Failed(error, "\\x takes two hexadecimal digits");
-                    text += static_cast<char>(high * 16 + low);
+                    if (high < 0 || low < 0) return Refused(error, "\\x takes two hexadecimal digits");
+                    text.push_back(static_cast<Unit>(high * 16 + low));
                     i += 2;
                     break;
                 }
                 default:
-                    return Failed(error, std::string("unknown escape \\") + rest_[i]);
+                    return Refused(error, std::string("unknown escape \\") + rest_[i]);
             }
         }
-        if (i >= rest_.size()) return Failed(error, "the quoted text does not end");
+        if (i >= rest_.size()) return Refused(error, "the quoted text does not end");
         rest_.remove_prefix(i + 1);
-        return text;
+        return true;
     }
 
     std::optional<uint32_t> Number(std::string* error) {
@@ -169,6 +177,10 @@ public:
     }
 
 private:
+    static bool Refused(std::string* error, const std::string& what) {
+        *error = what;
+        return false;
+    }
     static std::nullopt_t Failed(std::string* error, const std::string& what) {
         *error = what;
         return std::nullopt;
@@ -177,65 +189,53 @@ private:
     std::string_view rest_;
 };
 
-std::optional<StoredValue> ParseLine(std::string_view line, std::string* error) {
+// Reads one line into `value`, whose buffers are reused from line to line; false, with the
+// reason in *error, for a damaged line.
+bool ParseLine(std::string_view line, StoredValue& value, std::string* error) {
     LineReader reader(line);
-    StoredValue value;
-    auto name = reader.Quoted(error);
-    if (!name) return std::nullopt;
-    value.name = std::move(*name);
+    value.name.clear();
+    value.data.clear();
+    if (!reader.Quoted(value.name, error)) return false;
     if (!reader.Take("=")) {
         *error = "\"=\" was expected after the name";
-        return std::nullopt;
+        return false;
     }
     reader.SkipBlanks();
     if (reader.Take("dword:")) {
         auto number = reader.Number(error);
-        if (!number) return std::nullopt;
+        if (!number) return false;
         value.type = kDword;
         const auto bytes = platform::DwordBytes(*number);
         value.data.assign(bytes.begin(), bytes.end());
     } else if (reader.Take("hex(")) {
         auto type = reader.Number(error);
-        if (!type) return std::nullopt;
+        if (!type) return false;
         if (!reader.Take("):")) {
             *error = "\"):\" was expected after the type";
-            return std::nullopt;
+            return false;
         }
         auto bytes = reader.Bytes(error);
-        if (!bytes) return std::nullopt;
+        if (!bytes) return false;
         value.type = *type;
-        value.data = std::move(*bytes);
+        value.data.swap(*bytes);
     } else if (reader.Take("hex:")) {
         auto bytes = reader.Bytes(error);
-        if (!bytes) return std::nullopt;
+        if (!bytes) return false;
         value.type = kBinary;
-        value.data = std::move(*bytes);
+        value.data.swap(*bytes);
     } else {
         if (!reader.Peek('"')) {
             *error = "a value is a quoted text, dword:, hex: or hex(TYPE):";
-            return std::nullopt;
+            return false;
         }
-        auto text = reader.Quoted(error);
-        if (!text) return std::nullopt;
+        if (!reader.Quoted(value.data, error)) return false;
         value.type = kString;
-        value.data.assign(text->begin(), text->end());
     }
     if (!reader.AtEnd()) {
         *error = "more after the value";
-        return std::nullopt;
+        return false;
     }
-    return value;
-}
-
-// Whether a value's name is already there under the rule that files were written by before
-// names ignored the case of every letter (A-Z alone). Two names that only the wider rule
-// makes one are both kept, the first found: reading them as damage would lose them all.
-bool HasSpelling(const std::vector<StoredValue>& values, std::string_view name) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::any_of(values.begin(), values.end(), [&](const StoredValue& value) {
-        return std::equal(value.name.begin(), value.name.end(), name.begin(), name.end(),
-                          [&](char x, char y) { return lower(x) == lower(y); });
-    });
+    return true;
 }
 
 }  // namespace
@@ -244,12 +244,12 @@ bool SameValueName(std::string_view a, std::string_view b) { return SameLetters(
 
 namespace {
 
-// The value of that name; else one whose name is that name as earlier Python programs spelled
-// it (in latin-1).
-template <class Values>
-auto Found(Values& values, std::string_view name) {
+// The first value whose name folds to `folded`, with one fold of each name on the way; else
+// the first whose name is `name` as earlier Python programs spelled it (in latin-1).
+std::vector<StoredValue>::const_iterator FindFolded(const std::vector<StoredValue>& values, const std::string& folded,
+                                                    std::string_view name) {
     const auto same = std::find_if(values.begin(), values.end(),
-                                   [&](const StoredValue& value) { return SameValueName(value.name, name); });
+                                   [&](const StoredValue& value) { return FoldedLetters(value.name) == folded; });
     if (same != values.end()) return same;
     return std::find_if(values.begin(), values.end(),
                         [&](const StoredValue& value) { return LatinOneSpelling(value.name, name); });
@@ -258,30 +258,36 @@ auto Found(Values& values, std::string_view name) {
 }  // namespace
 
 const StoredValue* FindValue(const std::vector<StoredValue>& values, std::string_view name) {
-    const auto found = Found(values, name);
+    const auto found = FindFolded(values, FoldedLetters(name), name);
     return found == values.end() ? nullptr : &*found;
 }
 
 void PutValue(std::vector<StoredValue>& values, StoredValue value) {
-    const auto found = Found(values, value.name);
+    const auto found = FindFolded(values, FoldedLetters(value.name), value.name);
     if (found == values.end()) {
         values.push_back(std::move(value));
         return;
     }
-    found->type = value.type;
-    found->data = std::move(value.data);
+    StoredValue& stored = values[static_cast<std::size_t>(found - values.begin())];
+    stored.type = value.type;
+    stored.data = std::move(value.data);
 }
 
 bool RemoveValue(std::vector<StoredValue>& values, std::string_view name) {
-    const auto found = Found(values, name);
+    const auto found = FindFolded(values, FoldedLetters(name), name);
     if (found == values.end()) return false;
     values.erase(found);
     return true;
 }
 
-std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string_view text) {
+namespace {
+
+// Calls take(value) for each value line in order; the damage of the first damaged line.
+template <class Take>
+std::optional<FileDamage> EachValue(std::string_view text, Take take) {
     if (text.size() > kMaxFileBytes) return FileDamage{0, "larger than a settings file can be"};
-    std::vector<StoredValue> values;
+    StoredValue value;
+    std::string error;
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -291,13 +297,38 @@ std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == ';' || line[first] == '#') continue;
-        std::string error;
-        auto value = ParseLine(line, &error);
-        if (!value) return FileDamage{number, error};
-        if (HasSpelling(values, value->name)) return FileDamage{number, "a second value \"" + value->name + "\""};
-        values.push_back(std::move(*value));
+        if (!ParseLine(line, value, &error)) return FileDamage{number, error};
+        take(value);
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string_view text) {
+    std::vector<StoredValue> values;
+    std::unordered_set<std::string> names;  // folded: one look per line, whatever the count
+    const auto damage = EachValue(text, [&](StoredValue& value) {
+        // The first of names that differ only in letter case wins, as a lookup finds it.
+        if (names.insert(FoldedLetters(value.name)).second) values.push_back(std::move(value));
+    });
+    if (damage) return *damage;
     return values;
+}
+
+std::variant<std::optional<StoredValue>, FileDamage> FindInSettingsFile(std::string_view text, std::string_view name) {
+    const std::string wanted = FoldedLetters(name);
+    std::optional<StoredValue> found;
+    std::optional<StoredValue> latin_one;  // the name as earlier Python programs spelled it
+    const auto damage = EachValue(text, [&](StoredValue& value) {
+        if (found) return;
+        if (FoldedLetters(value.name) == wanted)
+            found = std::move(value);
+        else if (!latin_one && LatinOneSpelling(value.name, name))
+            latin_one = std::move(value);
+    });
+    if (damage) return *damage;
+    return found ? found : latin_one;
 }
 
 std::string FormatSettingsFile(const std::vector<StoredValue>& values) {

@@ -8,10 +8,12 @@
 //   "Other" = hex(7):61 00        any other type, or a number that is not four bytes
 //
 // The empty name "" is the key's unnamed value. Names compare without regard to letter case
-// (SameLetters, platform/posix/letter_case.h), as registry value names do.
+// (FoldedLetters, platform/posix/letter_case.h), as registry value names do; of two names that
+// fold to one, or a name given twice, the first line wins and the later ones are left out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +37,9 @@ struct FileDamage {
 constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 std::variant<std::vector<StoredValue>, FileDamage> ParseSettingsFile(std::string_view text);
+// The value of that name as ParseSettingsFile's values give it (or nothing), or the damage:
+// for one lookup, every line is read and only that value kept.
+std::variant<std::optional<StoredValue>, FileDamage> FindInSettingsFile(std::string_view text, std::string_view name);
 std::string FormatSettingsFile(const std::vector<StoredValue>& values);
 
 bool SameValueName(std::string_view a, std::string_view b);

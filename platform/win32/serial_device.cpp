@@ -189,6 +189,8 @@ long Win32SerialDevices::OpenWaitable(const std::string& name, DeviceHandle* dev
     return ERROR_SUCCESS;
 }
 
+size_t Win32SerialDevices::MostWaited() { return MAXIMUM_WAIT_OBJECTS; }
+
 long Win32SerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds,
                                       std::span<uint8_t> ready) {
     std::fill(ready.begin(), ready.end(), uint8_t{0});

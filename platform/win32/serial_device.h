@@ -33,6 +33,8 @@ public:
     // WaitForMultipleObjects waits on their events. Reads of such a device hand that byte
     // out with what else has arrived, at once; its read time-outs are the waiting's own.
     long OpenWaitable(const std::string& name, DeviceHandle* device) override;
+    // WaitForMultipleObjects' limit, MAXIMUM_WAIT_OBJECTS.
+    size_t MostWaited() override;
     long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override;
 };
 

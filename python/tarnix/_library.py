@@ -78,6 +78,11 @@ class PortInfoStruct(ctypes.Structure):
     ]
 
 
+# int visit(void* context, const char* name, size_t name_length, uint32_t type, const uint8_t* data, size_t size)
+SETTING_VISITOR = ctypes.CFUNCTYPE(
+    ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint32, ctypes.c_void_p, ctypes.c_size_t
+)
+
 _u8 = ctypes.c_uint8
 _u8_p = ctypes.POINTER(ctypes.c_uint8)
 _i32 = ctypes.c_int32
@@ -127,6 +132,7 @@ _PROTOTYPES = {
     "tarnix_settings_get_binary": [_char_p, _char_p, _u8_p, _size, c_size_t_p],
     "tarnix_settings_set_binary": [_char_p, _char_p, _u8_p, _size],
     "tarnix_settings_name_at": [_char_p, _size] + _TEXT_OUT,
+    "tarnix_settings_each": [_char_p, SETTING_VISITOR, _void_p, c_size_t_p],
     "tarnix_settings_delete": [_char_p, _char_p],
     "tarnix_remembered_port": [_char_p, c_int32_p],
     "tarnix_remember_port": [_char_p, _i32],

@@ -3,7 +3,9 @@
 from __future__ import annotations
 
 import ctypes
-from typing import Iterator, List, MutableMapping, Optional, Tuple, Union
+import os
+import time
+from typing import Dict, Iterator, List, MutableMapping, Optional, Tuple, Union
 
 from . import _library as L
 
@@ -14,18 +16,31 @@ BINARY = 3
 DWORD = 4
 
 
+# Every write through any Settings object of this process counts here, so that a listing
+# taken before it is not used after it.
+_writes = [0]
+
+
 class Settings(MutableMapping[str, Value]):
     """The stored values of one radio, read from its settings file at every access.
 
     A string value reads as str, a 32-bit number as int, anything else as bytes. Assigning
     a str stores a string, an int (0 to 2**32 - 1; a negative one as its 32-bit pattern) a
     number, and bytes a byte block. The typed getters read as the Windows library does.
+
+    Iterating reads every name, type and value in one pass, so that dict(settings) and
+    items() read the file once: a value asked for by a name that pass gave comes from it
+    while no write went through a Settings object of this process since, and the file is
+    the same file, unchanged, as looked at most a millisecond before.
     """
 
     def __init__(self, radio: str) -> None:
         self.radio = radio
         self._radio = L.encode(radio, "radio name")
         L.text("tarnix_settings_file", self._radio)  # refuses a name that names no file
+        # The last listing: the file's stamp, when it was last seen so, and the values.
+        self._listed: Optional[Tuple[object, List[float], Dict[str, Tuple[int, bytes]]]] = None
+        self._listed_after = 0  # the count of writes it saw
 
     @property
     def file(self) -> str:
@@ -56,7 +71,9 @@ class Settings(MutableMapping[str, Value]):
         return None if found == L.ERR_NOT_FOUND else (kind.value, bytes(buffer[: length.value]))
 
     def __getitem__(self, name: str) -> Value:
-        stored = self.raw(name)
+        stored = self._from_listing(name)
+        if stored is None:
+            stored = self.raw(name)
         if stored is None:
             raise KeyError(name)
         kind, data = stored
@@ -68,6 +85,7 @@ class Settings(MutableMapping[str, Value]):
 
     def __setitem__(self, name: str, value: Value) -> None:
         key = L.encode(name, "setting name")
+        _writes[0] += 1
         if isinstance(value, str):
             L.call("tarnix_settings_set_string", self._radio, key, L.encode(value, "value"))
         elif isinstance(value, int):
@@ -82,6 +100,7 @@ class Settings(MutableMapping[str, Value]):
             raise L.ArgumentError(f"A setting is a str, an int or bytes, not {type(value).__name__}.", L.ERR_ARG)
 
     def __delitem__(self, name: str) -> None:
+        _writes[0] += 1
         if L.call("tarnix_settings_delete", self._radio, L.encode(name, "setting name"), allowed=(L.ERR_NOT_FOUND,)):
             raise KeyError(name)
 
@@ -94,13 +113,45 @@ class Settings(MutableMapping[str, Value]):
     def __contains__(self, name: object) -> bool:
         return isinstance(name, str) and self.raw(name) is not None
 
+    def _stamp(self, path: str) -> object:
+        """What tells the same file unchanged: where it is, which file, its size and times."""
+        try:
+            info = os.stat(path)
+        except OSError:
+            return None
+        return (path, info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns, info.st_ctime_ns)
+
     def _names(self) -> List[str]:
-        names: List[str] = []
-        while True:
-            name = L.text("tarnix_settings_name_at", self._radio, len(names), allowed=(L.ERR_NOT_FOUND,))
-            if name is None:
-                return names
-            names.append(name)
+        """Every stored name, in the file's order, with the values read in the same pass."""
+        path = self.file
+        stamp = self._stamp(path)
+        listed: Dict[str, Tuple[int, bytes]] = {}
+
+        def visit(context, name, name_length, kind, data, size):  # type: ignore[no-untyped-def]
+            listed[ctypes.string_at(name, name_length).decode(L.ENCODING, L.ERRORS)] = (kind, ctypes.string_at(data, size))
+            return 0
+
+        self._listed_after = _writes[0]
+        L.call("tarnix_settings_each", self._radio, L.SETTING_VISITOR(visit), None, None)
+        unchanged = stamp is not None and stamp == self._stamp(path)
+        self._listed = (stamp, [time.monotonic()], listed) if unchanged else None
+        return list(listed)
+
+    def _from_listing(self, name: str) -> Optional[Tuple[int, bytes]]:
+        """The value the last listing read, while its file is unchanged; None otherwise."""
+        if self._listed is None or self._listed_after != _writes[0]:
+            return None
+        stamp, seen, listed = self._listed
+        stored = listed.get(name)
+        if stored is None:
+            return None
+        now = time.monotonic()
+        if now - seen[0] > 0.001:  # a look at the file costs more than the whole lookup
+            if stamp != self._stamp(stamp[0]):  # type: ignore[index]
+                self._listed = None
+                return None
+            seen[0] = now
+        return stored
 
     def get_string(self, name: str, default: Optional[str] = None) -> Optional[str]:
         """A string as the Windows library reads it (up to 255 bytes, to the first NUL)."""
@@ -132,6 +183,7 @@ class Settings(MutableMapping[str, Value]):
 
     @remembered_port.setter
     def remembered_port(self, port: int) -> None:
+        _writes[0] += 1
         L.call("tarnix_remember_port", self._radio, L.int32(port, "port"))
 
     def __repr__(self) -> str:

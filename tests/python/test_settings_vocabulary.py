@@ -3,6 +3,8 @@
 from __future__ import annotations
 
 import errno
+import os
+import time
 from pathlib import Path
 
 import pytest
@@ -165,3 +167,18 @@ def test_a_settings_write_that_fails_is_no_port_error() -> None:
     with pytest.raises(tarnix.TarnixError) as caught:
         settings.check()
     assert type(caught.value) is tarnix.TarnixError
+
+
+def test_a_listing_gives_way_to_every_change() -> None:
+    settings, other = tarnix.Settings("TX-2011"), tarnix.Settings("tx-2011")
+    settings["a"], settings["B"], settings["name \x01\xe9"] = "1", 2, b"\x00"
+    assert dict(settings) == {"a": "1", "B": 2, "name \x01\xe9": b"\x00"}
+    other["a"] = "changed"  # another object of this process
+    assert settings["a"] == "changed" and dict(settings)["a"] == "changed"
+    list(settings)
+    path = settings.file
+    with open(path + ".new", "w") as out:  # another program replaces the file
+        out.write('"a" = "outside"\n"A" = "shadowed"\n')
+    os.replace(path + ".new", path)
+    time.sleep(0.01)  # another program's change shows once the listing is a millisecond old
+    assert settings["a"] == "outside" and dict(settings) == {"a": "outside"}

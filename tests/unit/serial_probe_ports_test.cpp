@@ -374,6 +374,24 @@ TEST(SerialProbePorts, QuietPortsAreWaitedOnTogetherWithoutPolling) {
     EXPECT_TRUE(p.clock.sleeps.empty());
 }
 
+// A round takes as many ports as one wait of the platform takes (Windows: 64 handles), and
+// the rounds follow each other until every port is probed.
+TEST(SerialProbePorts, ARoundTakesAsManyPortsAsOneWait) {
+    for (const size_t most : {size_t{64}, size_t{8}, size_t{1}}) {
+        SCOPED_TRACE(most);
+        fakes::FakeSerialPort p;
+        p.devices.most_waited = most;
+        for (int n = 1; n <= 20; ++n) p.devices.AddPort(n);
+        const uint64_t start = p.clock.now;
+        const std::vector<ProbeFinding> found = ProbePorts(p.devices, p.ui, p.clock, p.state, ComPortCandidates(1, 20));
+        for (const ProbeFinding& finding : found) EXPECT_EQ(finding.outcome, kProbeOther) << finding.port;
+        EXPECT_EQ(p.devices.widest_wait, std::min<size_t>(most, 20));
+        EXPECT_LE(p.devices.most_open, static_cast<int>(most));
+        const uint64_t rounds = (20 + most - 1) / most;
+        EXPECT_EQ(p.clock.now - start, rounds * kQuietMilliseconds);
+    }
+}
+
 TEST(SerialProbePorts, TheBoxesShowAfterEveryWriteInPortOrderWhileTheOthersAreRead) {
     fakes::FakeSerialPort p;
     for (int n : {2, 3, 4}) p.devices.AddPort(n).peer = fakes::EchoPeer();

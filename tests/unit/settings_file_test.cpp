@@ -97,7 +97,6 @@ TEST(SettingsFile, DamageNamesItsLine) {
         {"\"a\" = \"x\\x4\"\n", 1},
         {"\"a\" = \"x\" trailing\n", 1},
         {"\"a\" = 5\n", 1},
-        {"; fine\n\"Port\" = dword:1\n\"port\" = dword:2\n", 3},  // names ignore letter case
         {std::string("\"a\" = \"x\"\n") + std::string(kMaxFileBytes, ';'), 0},
     };
     for (const auto& c : cases) {
@@ -109,13 +108,56 @@ TEST(SettingsFile, DamageNamesItsLine) {
     }
 }
 
-// Files written while names ignored the case of A-Z alone may hold two names that are one
-// name now: both are read (the first is found), since reading them as damage would lose all.
-TEST(SettingsFile, NamesThatOnlyWiderFoldingMakesOneAreBothKept) {
+// Names that differ in the case of a letter beyond A-Z are one name too, the first line winning:
+// "GRÖẞE" folds to "größe", while "GRÖSSE" (two letters for one) stays a name of its own.
+TEST(SettingsFile, NamesFoldEveryLettersCase) {
     const auto values = Parsed("\"Größe\" = dword:1\n\"GRÖSSE\" = dword:2\n\"GRÖẞE\" = dword:3\n");
-    ASSERT_EQ(values.size(), 3u);
-    EXPECT_EQ(values[2].name, "GRÖẞE");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[1].name, "GRÖSSE");
+    const StoredValue* found = FindValue(values, "größe");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "Größe");
     EXPECT_EQ(FormatSettingsFile(values), FormatSettingsFile(Parsed(FormatSettingsFile(values))));
+}
+
+// Names differing only in letter case are one name, and the first line of a name wins; a
+// damaged line anywhere makes the whole file read as no values.
+TEST(SettingsFile, TheFirstOfANameWins) {
+    const struct {
+        const char* text;
+        const char* name;
+        const char* value;  // the text the name finds; null: not found
+        std::size_t count;  // values read
+    } cases[] = {
+        {"\"Port\" = \"1\"\n\"port\" = \"2\"\n", "PORT", "1", 1},
+        {"\"port\" = \"1\"\n\"Port\" = \"2\"\n\"PORT\" = \"3\"\n", "Port", "1", 1},
+        {"\"a\" = \"1\"\n\"b\" = \"2\"\n\"a\" = \"3\"\n\"b\" = \"4\"\n", "b", "2", 2},
+        {"\"a\" = \"1\"\n\"a\" = dword:7\n", "a", "1", 1},
+        {"\"\" = \"unnamed\"\n\"\" = \"again\"\n", "", "unnamed", 1},
+        {"\"a\" = \"1\"\n\"A\" = \"2\"\ngarbage\n", "a", nullptr, 0},
+        {"\"a\" = \"1\"\n\"a\" = \"no end\n", "a", nullptr, 0},
+        {"\"a\" = \"1\"\n\"A\" = hex:0g\n", "a", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = ParseSettingsFile(c.text);
+        const auto* values = std::get_if<std::vector<StoredValue>>(&parsed);
+        // The lookup of one value reads the file as the whole reading does.
+        const auto one = FindInSettingsFile(c.text, c.name);
+        const auto* found_alone = std::get_if<std::optional<StoredValue>>(&one);
+        if (!c.value) {
+            EXPECT_TRUE(std::holds_alternative<FileDamage>(parsed));
+            EXPECT_TRUE(std::holds_alternative<FileDamage>(one));
+            continue;
+        }
+        ASSERT_TRUE(found_alone && *found_alone);
+        EXPECT_EQ(std::string((*found_alone)->data.begin(), (*found_alone)->data.end()), c.value);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->size(), c.count);
+        const StoredValue* found = FindValue(*values, c.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::string(found->data.begin(), found->data.end()), c.value);
+    }
 }
 
 TEST(SettingsFile, NamesIgnoreLetterCaseAndKeepTheirSpelling) {

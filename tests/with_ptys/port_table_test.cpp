@@ -1,6 +1,9 @@
 // Port numbers on Linux: the table a user gives, and the one found among the devices.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +114,53 @@ TEST(PortTableTest, NumbersOfDevicesAndNames) {
     } names[] = {{"COM3", 3}, {"com3:", 3}, {"\\\\.\\COM12", 12}, {"COM12", 12}, {"\\\\.\\COM3:", 0}, {"COM0", 0},
                  {"COM", 0},  {"COM03", 0}, {"COM3x", 0},         {"LPT1", 0},   {"COM1234", 0},      {"", 0}};
     for (const Name& n : names) EXPECT_EQ(PortOfDeviceName(n.name), n.port) << n.name;
+}
+
+// A table is kept while its stamp stays: the stamp changes with the ports file and with a
+// link of the table led elsewhere, and while times are fresh it matches nothing; the nodes
+// noted find a device by the node its path leads to. (Files stand in for the devices, so
+// that every folder is the test's own.)
+TEST(PortTableTest, TheStampOfATableAndTheNodesItLeadsTo) {
+    TempFolder folder;
+    const std::string ports = folder / "ports", links = folder / "links", nodes = folder / "nodes";
+    fs::create_directories(links);
+    fs::create_directories(nodes);
+    std::ofstream(nodes + "/first") << "";
+    std::ofstream(nodes + "/second") << "";
+    fs::create_symlink(nodes + "/first", links + "/com1");
+    std::ofstream(ports) << "1=" << links << "/com1\n";
+    PortTableSources sources;
+    sources.ports_file = ports;
+    sources.dev_root = folder / "dev";
+    LoadedPortTable loaded = LoadPortTable(sources);
+    NoteFolders(loaded);
+    NoteNodes(loaded);
+    ASSERT_EQ(loaded.table.entries().size(), 1u);
+    EXPECT_EQ(NumberOfDevice(loaded, links + "/com1"), 1);
+    EXPECT_EQ(NumberOfDevice(loaded, nodes + "/first"), 1);  // the node the link leads to
+    EXPECT_EQ(NumberOfDevice(loaded, nodes + "/second"), 0);
+    const auto stamp = [&] { return PortTableStamp(sources) + NodesStamp(loaded); };
+    EXPECT_NE(stamp(), stamp());  // times of now say nothing yet
+
+    // Times an hour old are settled: the stamp stays.
+    const auto settle = [](const std::string& path) {
+        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        utimensat(AT_FDCWD, path.c_str(), old, 0);
+    };
+    for (const std::string& path : {ports, links, nodes, folder.path()}) settle(path);
+    const std::string kept = stamp();
+    EXPECT_EQ(stamp(), kept);
+
+    // The link led elsewhere; the ports file rewritten: each changes the stamp.
+    fs::remove(links + "/com1");
+    fs::create_symlink(nodes + "/second", links + "/com1");
+    settle(links);
+    EXPECT_NE(stamp(), kept);
+    for (const std::string& path : {ports, links, nodes, folder.path()}) settle(path);
+    const std::string relinked = stamp();
+    std::ofstream(ports) << "1=" << links << "/com1\n";
+    settle(ports);
+    EXPECT_NE(stamp(), relinked);
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 // ends, the cable's lines from the lines library, a port another program holds.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/posix/clock.h"
 #include "platform/posix/recorded_ui.h"
@@ -96,6 +101,84 @@ TEST(PosixProbeTest, AJoinedPairIsNoCable) {
     ASSERT_EQ(findings.size(), std::size(expected));
     for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].outcome, expected[i]) << "port " << i + 1;
     EXPECT_EQ(found, 5);
+}
+
+// Counts what the probe asks of the devices: the most waited on at once, the most open.
+class CountingDevices final : public ForwardingSerialDevices {
+public:
+    using ForwardingSerialDevices::ForwardingSerialDevices;
+    size_t widest_wait = 0;
+    int open = 0, most_open = 0, too_many = 0;
+
+    long OpenWaitable(const std::string& name, DeviceHandle* device) override {
+        const long error = ForwardingSerialDevices::OpenWaitable(name, device);
+        if (error == kTooManyOpenFiles) ++too_many;
+        if (error == kSuccess) most_open = std::max(most_open, ++open);
+        return error;
+    }
+    long Close(DeviceHandle device) override {
+        --open;
+        return ForwardingSerialDevices::Close(device);
+    }
+    long WaitForInput(std::span<const DeviceHandle> devices, uint32_t milliseconds, std::span<uint8_t> ready) override {
+        widest_wait = std::max(widest_wait, devices.size());
+        return ForwardingSerialDevices::WaitForInput(devices, milliseconds, ready);
+    }
+};
+
+// Silent ptys whose far ends the test holds, as ports 1 to count.
+struct SilentPorts {
+    explicit SilentPorts(int count) {
+        std::vector<PortEntry> entries;
+        for (int n = 1; n <= count; ++n) {
+            ptys.push_back(std::make_unique<testing_ptys::HeldPty>());
+            entries.push_back({n, ptys.back()->device()});
+        }
+        devices.SetTable(PortTable(entries));
+    }
+    std::vector<serial::ProbeFinding> Probe(int count) {
+        PosixClock clock;
+        RecordedMessages ui;
+        return serial::ProbePorts(counting, ui, clock, serial::PortState{}, serial::ComPortCandidates(1, count));
+    }
+    std::vector<std::unique_ptr<testing_ptys::HeldPty>> ptys;
+    PosixSerialDevices devices;
+    CountingDevices counting{devices};
+};
+
+// ppoll takes any number of descriptors: 64 ports are opened and waited on together.
+TEST(PosixProbeTest, SixtyFourPortsInOneWait) {
+    SilentPorts ports(64);
+    const std::vector<serial::ProbeFinding> findings = ports.Probe(64);
+    ASSERT_EQ(findings.size(), 64u);
+    for (const serial::ProbeFinding& finding : findings)
+        EXPECT_EQ(finding.outcome, serial::kProbeOther) << finding.port;
+    EXPECT_EQ(ports.counting.most_open, 64);
+    EXPECT_EQ(ports.counting.widest_wait, 64u);
+    for (const auto& pty : ports.ptys) EXPECT_EQ(pty->Receive(0), "at\r\n");
+}
+
+// Fewer descriptors left than ports: the probe takes as many as it can, waits on them,
+// closes them and goes on, and every port is probed.
+TEST(PosixProbeTest, ADescriptorLimitBelowThePortsProbesThemInTurns) {
+    SilentPorts ports(40);
+    const int lowest_free = dup(0);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free + 16);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const std::vector<serial::ProbeFinding> findings = ports.Probe(40);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(findings.size(), 40u);
+    for (const serial::ProbeFinding& finding : findings)
+        EXPECT_EQ(finding.outcome, serial::kProbeOther) << finding.port;
+    EXPECT_GT(ports.counting.too_many, 0);
+    EXPECT_LE(ports.counting.most_open, 16);
+    EXPECT_GE(ports.counting.most_open, 8);
+    for (const auto& pty : ports.ptys) EXPECT_EQ(pty->Receive(0), "at\r\n");
 }
 
 }  // namespace

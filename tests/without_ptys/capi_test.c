@@ -156,6 +156,40 @@ static void test_frequencies(void) {
     tarnix_data_free(data);
 }
 
+/* What tarnix_settings_each handed out: the names joined by commas with their types and
+   sizes, up to `stop` values. */
+struct listing {
+    char seen[256];
+    size_t stop;
+    size_t visits;
+};
+
+static int list_value(void* context, const char* name, size_t name_length, uint32_t type, const uint8_t* data,
+                      size_t size) {
+    struct listing* into = (struct listing*)context;
+    char entry[64];
+    snprintf(entry, sizeof entry, "%s%.*s:%u:%u", into->visits ? "," : "", (int)name_length, name, (unsigned)type,
+             (unsigned)size);
+    strncat(into->seen, entry, sizeof into->seen - strlen(into->seen) - 1);
+    CHECK(name[name_length] == '\0' && data != NULL);
+    return ++into->visits == into->stop;
+}
+
+static void test_settings_each(void) {
+    struct listing all = {"", 0, 0}, first = {"", 1, 0};
+    size_t count = 9;
+    CHECK(tarnix_settings_each("TX-2000", list_value, &all, &count) == TARNIX_OK && count == 4);
+    CHECK(strcmp(all.seen, "LastFile:1:5,Count:4:4,Block:3:5,comport:4:4") == 0);
+    CHECK(tarnix_settings_each("TX-2000", list_value, &first, &count) == TARNIX_OK && count == 1);
+    CHECK(strcmp(first.seen, "LastFile:1:5") == 0);
+    CHECK(tarnix_settings_each("Unknown", list_value, &all, &count) == TARNIX_OK && count == 0);
+    count = 9;
+    CHECK(tarnix_settings_each("TX-2000", NULL, NULL, &count) == TARNIX_ERR_ARG && count == 0);
+    count = 9;
+    CHECK(tarnix_settings_each("../outside", list_value, &all, &count) == TARNIX_ERR_ARG && count == 0);
+    CHECK(tarnix_settings_each("TX-2000", list_value, &all, NULL) == TARNIX_OK);
+}
+
 static void test_settings(const char* folder) {
     const uint8_t block[5] = {0, 1, 2, 0xfe, 0xff};
     uint8_t back[8];
@@ -192,6 +226,7 @@ static void test_settings(const char* folder) {
     CHECK(tarnix_remember_port("TX-2000", 3) == TARNIX_OK);
     CHECK(tarnix_remembered_port("TX-2000", &port) == TARNIX_OK && port == 3);
     CHECK(tarnix_settings_get_dword("TX-2000", "comport", &number) == TARNIX_OK && number == 3);
+    test_settings_each();
 
     /* Hostile names are refused before anything is touched. */
     CHECK(tarnix_settings_set_string("../outside", "x", "y") == TARNIX_ERR_ARG);

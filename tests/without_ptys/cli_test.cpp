@@ -191,7 +191,7 @@ TEST_F(Cli, SettingsAndTheRememberedPort) {
             {{"settings", "set", "--dword", "--binary", "TX-2000", "x", "1"}, 2, "", "give one of"},
             {{"settings", "get", "--dword", "TX-2000", "x"}, 2, "", "is for set"},
             {{"settings", "get", "TX-2000"}, 2, "", "usage: tarnix settings get RADIO NAME"},
-            {{"settings", "put", "TX-2000", "x"}, 2, "", "\"put\" is neither get nor set"},
+            {{"settings", "put", "TX-2000", "x"}, 2, "", "\"put\" is neither get, list nor set"},
             {{"settings", "set", "../outside", "x", "y"}, 2, "", "cannot name a settings folder"},
             {{"settings", "get", "a/b", "x"}, 2, "", "cannot name a settings folder"},
             {{"port", "TX-2000"}, 1, "", "no port remembered for the radio \"TX-2000\""},
@@ -206,6 +206,19 @@ TEST_F(Cli, SettingsAndTheRememberedPort) {
              "{\"schema\":1,\"radio\":\"TX-2000\",\"name\":\"Name\",\"type\":\"string\",\"value\":"
              "\"\xc3\xa9t\\u00e9\\u0001\"}\n",
              ""},
+            {{"settings", "list", "TX-2000"},
+             0,
+             "LastFile\ta.dat\nCount\t16\nBlock\t01 a0 ff\ncomport\t4\nName\t\xc3\xa9t\xe9\x01\n",
+             ""},
+            {{"settings", "list", "TX-2000", "--json"},
+             0,
+             "{\"radio\":\"TX-2000\",\"values\":[{\"name\":\"LastFile\",\"type\":\"string\",\"value\":\"a.dat\"},"
+             "{\"name\":\"Count\",\"type\":\"dword\",\"value\":16},{\"name\":\"Block\",\"type\":\"binary\","
+             "\"value\":\"01 a0 ff\"},{\"name\":\"comport\",\"type\":\"dword\",\"value\":4},{\"name\":\"Name\","
+             "\"type\":\"string\",\"value\":\"\xc3\xa9t\\u00e9\\u0001\"}]}\n",
+             ""},
+            {{"settings", "list", "TX-2001"}, 0, "", ""},
+            {{"settings", "list", "TX-2000", "x"}, 2, "", "usage: tarnix settings list RADIO"},
             {{"port", "TX-2000", "COM4"}, 2, "", "is not a port number"},
             {{"port", ".."}, 2, "", "cannot name a settings folder"},
         },

@@ -310,6 +310,7 @@ long FakeSerialDevices::WriteWaiting(platform::DeviceHandle device, const uint8_
 long FakeSerialDevices::WaitForInput(std::span<const platform::DeviceHandle> devices, uint32_t milliseconds,
                                      std::span<uint8_t> ready) {
     ++waits;
+    widest_wait = std::max(widest_wait, devices.size());
     if (cannot_wait) {
         std::fill(ready.begin(), ready.end(), uint8_t{0});
         return platform::kNotSupported;

@@ -100,13 +100,18 @@ public:
     // the whole time-out when none comes within it.
     long WaitForInput(std::span<const platform::DeviceHandle> devices, uint32_t milliseconds,
                       std::span<uint8_t> ready) override;
+    // As Open: the fake's reads never wait.
+    long OpenWaitable(const std::string& name, platform::DeviceHandle* device) override { return Open(name, device); }
+    size_t MostWaited() override { return most_waited; }
 
     // Opens fail with 4 (ERROR_TOO_MANY_OPEN_FILES) while this many handles are open; 0 for no limit.
     int handle_limit = 0;
     // WaitForInput gives 50 (ERROR_NOT_SUPPORTED), as a platform that cannot wait on many devices.
     bool cannot_wait = false;
-    int waits = 0;      // WaitForInput calls
-    int most_open = 0;  // the most handles open at once
+    int waits = 0;            // WaitForInput calls
+    size_t most_waited = 64;  // MostWaited: a platform's limit of one wait (Windows waits on 64)
+    size_t widest_wait = 0;   // the most devices one WaitForInput was given
+    int most_open = 0;        // the most handles open at once
 
     long EscapeCommFunction(platform::DeviceHandle device, uint32_t function) override;
     long SetCommBreak(platform::DeviceHandle device, bool on) override;
