@@ -113,11 +113,11 @@ target_compile_options(tarnix_capi_static PRIVATE ${TARNIX_WARNINGS})
 target_link_libraries(tarnix_capi_static PRIVATE tarnix_logic)
 target_compile_definitions(tarnix_capi_static PRIVATE TARNIX_BUILD_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tarnix_cli PRIVATE tarnix_capi_static)
-# Linked at a fixed address: the loader then has none of its 3,000 relative relocations to
-# apply at every start (and no pages of pointers to copy for them), which a script that runs
-# it in a loop pays each time.
+# A position-independent executable, as Debian builds its programs: a fixed address would save
+# the loader its relative relocations at every start, but would give up the randomised layout
+# of a program that reads devices and files it does not control.
 if(NOT TARNIX_SANITIZE)
-  target_link_options(tarnix_cli PRIVATE -static-libstdc++ -static-libgcc -no-pie)
+  target_link_options(tarnix_cli PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 # It loads no library of ours, so it needs no run path: an empty one would send the loader
 # looking for the C library in the current folder first.
