@@ -240,6 +240,7 @@ class Serial(io.RawIOBase):
 
     @property
     def portstr(self) -> Optional[str]:
+        """The device, as name (the common library's older name)."""
         return self.name
 
     @property
@@ -284,6 +285,7 @@ class Serial(io.RawIOBase):
 
     @property
     def xonxoff(self) -> bool:
+        """Software flow control (XON/XOFF) on or off; set as the baud rate."""
         return self._xonxoff
 
     @xonxoff.setter
@@ -292,6 +294,7 @@ class Serial(io.RawIOBase):
 
     @property
     def rtscts(self) -> bool:
+        """Hardware flow control by RTS and CTS on or off; set as the baud rate."""
         return self._rtscts
 
     @rtscts.setter
@@ -300,6 +303,7 @@ class Serial(io.RawIOBase):
 
     @property
     def dsrdtr(self) -> bool:
+        """Hardware flow control by DTR and DSR on or off; set as the baud rate (None follows rtscts)."""
         return self._dsrdtr
 
     @dsrdtr.setter
@@ -328,6 +332,7 @@ class Serial(io.RawIOBase):
 
     @property
     def inter_byte_timeout(self) -> Optional[float]:
+        """The longest gap between bytes of a read in seconds, or None for no limit; a read ends at a longer gap."""
         return self._inter_byte_timeout
 
     @inter_byte_timeout.setter
@@ -771,52 +776,68 @@ class Serial(io.RawIOBase):
     # -- the common library's older names -----------------------------------------------
 
     def inWaiting(self) -> int:
+        """The bytes received and not yet read, as in_waiting."""
         return self.in_waiting
 
     def outWaiting(self) -> int:
+        """The bytes written and not yet sent, as out_waiting."""
         return self.out_waiting
 
     def isOpen(self) -> bool:
+        """True while the port is open, as is_open."""
         return self._open
 
     def flushInput(self) -> None:
+        """Drops what was received and not yet read, as reset_input_buffer."""
         self.reset_input_buffer()
 
     def flushOutput(self) -> None:
+        """Drops what waits to be sent, as reset_output_buffer."""
         self.reset_output_buffer()
 
     def sendBreak(self, duration: float = 0.25) -> None:
+        """Sends a break for `duration` seconds, as send_break."""
         self.send_break(duration)
 
     def setDTR(self, value: bool = True) -> None:
+        """Switches the DTR line on or off, as setting dtr."""
         self.dtr = value
 
     def setRTS(self, value: bool = True) -> None:
+        """Switches the RTS line on or off, as setting rts."""
         self.rts = value
 
     def getCTS(self) -> bool:
+        """True while the far end drives CTS, as cts."""
         return self.cts
 
     def getDSR(self) -> bool:
+        """True while the far end drives DSR, as dsr."""
         return self.dsr
 
     def getRI(self) -> bool:
+        """True while the far end drives RI, as ri."""
         return self.ri
 
     def getCD(self) -> bool:
+        """True while the far end drives DCD, as cd."""
         return self.cd
 
     def setPort(self, port: Port) -> None:
+        """Sets the port, as setting port."""
         self.port = port
 
     def getSettingsDict(self) -> Dict[str, Any]:
+        """The settings as a dict, as get_settings."""
         return self.get_settings()
 
     def applySettingsDict(self, settings: Dict[str, Any]) -> None:
+        """Applies the settings of a dict, as apply_settings."""
         self.apply_settings(settings)
 
     @property
     def writeTimeout(self) -> Optional[float]:
+        """The write time-out in seconds, as write_timeout."""
         return self.write_timeout
 
     @writeTimeout.setter
@@ -825,6 +846,7 @@ class Serial(io.RawIOBase):
 
     @property
     def interCharTimeout(self) -> Optional[float]:
+        """The longest gap between bytes of a read, as inter_byte_timeout."""
         return self.inter_byte_timeout
 
     @interCharTimeout.setter
