@@ -26,7 +26,7 @@ from .errors import ArgumentError, NoPortOpenError, SerialException, SerialTimeo
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any, Dict, Iterator, Optional, Union
+    from typing import Any, Callable, Dict, Iterator, Optional, Tuple, Union
 
     Port = Union[str, int, None]
 
@@ -117,6 +117,37 @@ class Serial(io.RawIOBase):
     PARITIES = (PARITY_NONE, PARITY_EVEN, PARITY_ODD, PARITY_MARK, PARITY_SPACE)
     STOPBITS = (STOPBITS_ONE, STOPBITS_ONE_POINT_FIVE, STOPBITS_TWO)
 
+    # The state, declared for the checker only: annotations without values make no class
+    # attributes, so __setattr__ still refuses these names from outside; the class sets them
+    # with object.__setattr__.
+    _handle: Optional[int]  # the library's object, once made
+    _open: bool
+    _dtr: bool
+    _rts: bool
+    _break: bool
+    _buffer: Optional[ctypes.Array[ctypes.c_char]]
+    _buffer_at: int
+    _count: ctypes.c_size_t
+    _count_at: int
+    _port: Port
+    _baudrate: int
+    _bytesize: int
+    _parity: str
+    _stopbits: float
+    _xonxoff: bool
+    _rtscts: bool
+    _dsrdtr: bool
+    _timeout: Optional[float]
+    _timeout_ms: int
+    _write_timeout: Optional[float]
+    _write_timeout_ms: int
+    _inter_byte_timeout: Optional[float]
+    _gap_ms: int
+    _exclusive: Optional[bool]
+    _shared: bool
+    _read_wait: Callable[..., int]
+    _write_wait: Callable[..., int]
+
     def __init__(
         self,
         port: Port = None,
@@ -193,7 +224,7 @@ class Serial(io.RawIOBase):
         if stopbits not in _STOP_CODES or isinstance(stopbits, bool):
             raise ArgumentError(f"Not a valid stop bit size: {stopbits!r}", L.ERR_ARG)
 
-    def _line(self) -> tuple:
+    def _line(self) -> Tuple[int, int, int, int]:
         return self._baudrate, _PARITY_CODES[self._parity], self._bytesize, _STOP_CODES[self._stopbits]
 
     def _flow(self) -> int:
@@ -517,8 +548,9 @@ class Serial(io.RawIOBase):
 
     def _buffer_address(self) -> int:
         if self._buffer is None:
-            object.__setattr__(self, "_buffer", ctypes.create_string_buffer(_CHUNK))
-            object.__setattr__(self, "_buffer_at", ctypes.addressof(self._buffer))
+            buffer = ctypes.create_string_buffer(_CHUNK)
+            object.__setattr__(self, "_buffer", buffer)
+            object.__setattr__(self, "_buffer_at", ctypes.addressof(buffer))
         return self._buffer_at
 
     def read(self, size: int = 1) -> bytes:
@@ -557,6 +589,8 @@ class Serial(io.RawIOBase):
     def _read_growing(self, size: int) -> bytes:
         # The result grows with what comes, under the one time-out of the whole read.
         address = self._buffer_address()
+        buffer = self._buffer
+        assert buffer is not None  # made by _buffer_address
         timeout_ms = self._timeout_ms
         deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
         result = bytearray()
@@ -564,7 +598,7 @@ class Serial(io.RawIOBase):
             wait = -1 if deadline is None else _left_ms(deadline)
             want = min(size - len(result), _CHUNK)
             got = self._read_at(address, want, wait)
-            result += memoryview(self._buffer)[:got]
+            result += memoryview(buffer)[:got]
             # Fewer than asked: the time-out ran out, the read was cancelled or the line failed.
             if got < want:
                 break
@@ -673,7 +707,7 @@ class Serial(io.RawIOBase):
         if self._open:
             L.call("tarnix_port_cancel", self._handle, 0, 1)
 
-    def _queues(self) -> tuple:
+    def _queues(self) -> Tuple[int, int]:
         if not self._open:
             self._needs_open()
         waiting, unsent = ctypes.c_size_t(0), ctypes.c_size_t(0)
