@@ -24,7 +24,7 @@ from .errors import (
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any, Callable, Iterator, List, Optional, Tuple, Type
+    from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple, Type
 
 # The library's texts are in the locale's encoding, as the tool's and the file names are:
 # Python's file-system encoding (UTF-8 on current systems, and in the C locale), with the
@@ -197,7 +197,7 @@ def result_type(name: str) -> Any:
 
 # The transfers again, taking buffers and counts as addresses: a call with bytes, or with the
 # address of a buffer the caller keeps, converts nothing on the way.
-_ADDRESSED = {
+_ADDRESSED: Dict[str, List[Type[ctypes._CData]]] = {
     "tarnix_port_read_wait": [_void_p, _void_p, _size, _i32, _void_p],
     "tarnix_port_write_wait": [_void_p, ctypes.c_char_p, _size, _i32, _void_p],
     "tarnix_port_read_gap": [_void_p, _void_p, _size, _i32, _i32, _void_p],
@@ -248,7 +248,7 @@ def _by_name() -> Optional[str]:
 
 _lock = _thread.allocate_lock()
 _library: Optional[ctypes.CDLL] = None
-fast: dict = {}  # name: the call of _ADDRESSED
+fast: Dict[str, Callable[..., int]] = {}  # name: the call of _ADDRESSED
 
 
 def _declare(library: ctypes.CDLL) -> None:

@@ -26,7 +26,7 @@ from .errors import ArgumentError, NoPortOpenError, SerialException, SerialTimeo
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any, Dict, Iterator, Optional, Union
+    from typing import Any, Callable, Dict, Iterator, Optional, Tuple, Union
 
     Port = Union[str, int, None]
 
@@ -117,6 +117,37 @@ class Serial(io.RawIOBase):
     PARITIES = (PARITY_NONE, PARITY_EVEN, PARITY_ODD, PARITY_MARK, PARITY_SPACE)
     STOPBITS = (STOPBITS_ONE, STOPBITS_ONE_POINT_FIVE, STOPBITS_TWO)
 
+    # The state, declared for the checker only: annotations without values make no class
+    # attributes, so __setattr__ still refuses these names from outside; the class sets them
+    # with object.__setattr__.
+    _handle: Optional[int]  # the library's object, once made
+    _open: bool
+    _dtr: bool
+    _rts: bool
+    _break: bool
+    _buffer: Optional[ctypes.Array[ctypes.c_char]]
+    _buffer_at: int
+    _count: ctypes.c_size_t
+    _count_at: int
+    _port: Port
+    _baudrate: int
+    _bytesize: int
+    _parity: str
+    _stopbits: float
+    _xonxoff: bool
+    _rtscts: bool
+    _dsrdtr: bool
+    _timeout: Optional[float]
+    _timeout_ms: int
+    _write_timeout: Optional[float]
+    _write_timeout_ms: int
+    _inter_byte_timeout: Optional[float]
+    _gap_ms: int
+    _exclusive: Optional[bool]
+    _shared: bool
+    _read_wait: Callable[..., int]
+    _write_wait: Callable[..., int]
+
     def __init__(
         self,
         port: Port = None,
@@ -193,7 +224,7 @@ class Serial(io.RawIOBase):
         if stopbits not in _STOP_CODES or isinstance(stopbits, bool):
             raise ArgumentError(f"Not a valid stop bit size: {stopbits!r}", L.ERR_ARG)
 
-    def _line(self) -> tuple:
+    def _line(self) -> Tuple[int, int, int, int]:
         return self._baudrate, _PARITY_CODES[self._parity], self._bytesize, _STOP_CODES[self._stopbits]
 
     def _flow(self) -> int:
@@ -240,6 +271,7 @@ class Serial(io.RawIOBase):
 
     @property
     def portstr(self) -> Optional[str]:
+        """The device, as name (the common library's older name)."""
         return self.name
 
     @property
@@ -284,6 +316,7 @@ class Serial(io.RawIOBase):
 
     @property
     def xonxoff(self) -> bool:
+        """Software flow control (XON/XOFF) on or off; set as the baud rate."""
         return self._xonxoff
 
     @xonxoff.setter
@@ -292,6 +325,7 @@ class Serial(io.RawIOBase):
 
     @property
     def rtscts(self) -> bool:
+        """Hardware flow control by RTS and CTS on or off; set as the baud rate."""
         return self._rtscts
 
     @rtscts.setter
@@ -300,6 +334,7 @@ class Serial(io.RawIOBase):
 
     @property
     def dsrdtr(self) -> bool:
+        """Hardware flow control by DTR and DSR on or off; set as the baud rate (None follows rtscts)."""
         return self._dsrdtr
 
     @dsrdtr.setter
@@ -328,6 +363,7 @@ class Serial(io.RawIOBase):
 
     @property
     def inter_byte_timeout(self) -> Optional[float]:
+        """The longest gap between bytes of a read in seconds, or None for no limit; a read ends at a longer gap."""
         return self._inter_byte_timeout
 
     @inter_byte_timeout.setter
@@ -512,8 +548,9 @@ class Serial(io.RawIOBase):
 
     def _buffer_address(self) -> int:
         if self._buffer is None:
-            object.__setattr__(self, "_buffer", ctypes.create_string_buffer(_CHUNK))
-            object.__setattr__(self, "_buffer_at", ctypes.addressof(self._buffer))
+            buffer = ctypes.create_string_buffer(_CHUNK)
+            object.__setattr__(self, "_buffer", buffer)
+            object.__setattr__(self, "_buffer_at", ctypes.addressof(buffer))
         return self._buffer_at
 
     def read(self, size: int = 1) -> bytes:
@@ -552,6 +589,8 @@ class Serial(io.RawIOBase):
     def _read_growing(self, size: int) -> bytes:
         # The result grows with what comes, under the one time-out of the whole read.
         address = self._buffer_address()
+        buffer = self._buffer
+        assert buffer is not None  # made by _buffer_address
         timeout_ms = self._timeout_ms
         deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
         result = bytearray()
@@ -559,7 +598,7 @@ class Serial(io.RawIOBase):
             wait = -1 if deadline is None else _left_ms(deadline)
             want = min(size - len(result), _CHUNK)
             got = self._read_at(address, want, wait)
-            result += memoryview(self._buffer)[:got]
+            result += memoryview(buffer)[:got]
             # Fewer than asked: the time-out ran out, the read was cancelled or the line failed.
             if got < want:
                 break
@@ -668,7 +707,7 @@ class Serial(io.RawIOBase):
         if self._open:
             L.call("tarnix_port_cancel", self._handle, 0, 1)
 
-    def _queues(self) -> tuple:
+    def _queues(self) -> Tuple[int, int]:
         if not self._open:
             self._needs_open()
         waiting, unsent = ctypes.c_size_t(0), ctypes.c_size_t(0)
@@ -771,52 +810,68 @@ class Serial(io.RawIOBase):
     # -- the common library's older names -----------------------------------------------
 
     def inWaiting(self) -> int:
+        """The bytes received and not yet read, as in_waiting."""
         return self.in_waiting
 
     def outWaiting(self) -> int:
+        """The bytes written and not yet sent, as out_waiting."""
         return self.out_waiting
 
     def isOpen(self) -> bool:
+        """True while the port is open, as is_open."""
         return self._open
 
     def flushInput(self) -> None:
+        """Drops what was received and not yet read, as reset_input_buffer."""
         self.reset_input_buffer()
 
     def flushOutput(self) -> None:
+        """Drops what waits to be sent, as reset_output_buffer."""
         self.reset_output_buffer()
 
     def sendBreak(self, duration: float = 0.25) -> None:
+        """Sends a break for `duration` seconds, as send_break."""
         self.send_break(duration)
 
     def setDTR(self, value: bool = True) -> None:
+        """Switches the DTR line on or off, as setting dtr."""
         self.dtr = value
 
     def setRTS(self, value: bool = True) -> None:
+        """Switches the RTS line on or off, as setting rts."""
         self.rts = value
 
     def getCTS(self) -> bool:
+        """True while the far end drives CTS, as cts."""
         return self.cts
 
     def getDSR(self) -> bool:
+        """True while the far end drives DSR, as dsr."""
         return self.dsr
 
     def getRI(self) -> bool:
+        """True while the far end drives RI, as ri."""
         return self.ri
 
     def getCD(self) -> bool:
+        """True while the far end drives DCD, as cd."""
         return self.cd
 
     def setPort(self, port: Port) -> None:
+        """Sets the port, as setting port."""
         self.port = port
 
     def getSettingsDict(self) -> Dict[str, Any]:
+        """The settings as a dict, as get_settings."""
         return self.get_settings()
 
     def applySettingsDict(self, settings: Dict[str, Any]) -> None:
+        """Applies the settings of a dict, as apply_settings."""
         self.apply_settings(settings)
 
     @property
     def writeTimeout(self) -> Optional[float]:
+        """The write time-out in seconds, as write_timeout."""
         return self.write_timeout
 
     @writeTimeout.setter
@@ -825,6 +880,7 @@ class Serial(io.RawIOBase):
 
     @property
     def interCharTimeout(self) -> Optional[float]:
+        """The longest gap between bytes of a read, as inter_byte_timeout."""
         return self.inter_byte_timeout
 
     @interCharTimeout.setter

@@ -22,8 +22,9 @@ _data: Optional[ctypes.c_void_p] = None
 # value type's name as the caller spelt it, so that a lookup costs two dict lookups, and by
 # its number. Only names are keys of the first: True and 1.0 are equal to 1 as keys, but
 # they are no value type.
-_codes: Dict[str, Dict[str, int]] = {}
-_texts: Dict[str, Dict[int, str]] = {}
+# Keyed by the names of the value types only; a number finds nothing here.
+_codes: Dict[ValueType, Dict[str, int]] = {}
+_texts: Dict[ValueType, Dict[int, str]] = {}
 _tables_by_number: Dict[int, Tuple[Dict[str, int], Dict[int, str]]] = {}
 
 

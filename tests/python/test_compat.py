@@ -461,7 +461,12 @@ def test_lookups_and_frequency_texts_answer_as_the_library_does() -> None:
     for hz in (0, 1, 999999, 1000000, 146520000, -146520000, 2**31 - 1, -(2**31), 7125000, 50000):
         for places in (-1, 0, 1, 2, 3, 4, 5, 6, 7, 2**31 - 1):
             for separator in (".", ",", "\xe9"):
-                expected = L.text("tarnix_frequency_text", hz, places, separator.encode("latin-1"))
+                # The library takes a separator of one byte in the locale's encoding; one of
+                # several bytes ("\xe9" in UTF-8) goes in as "." and takes its place after.
+                mark = L.encode(separator, "separator")
+                expected = L.text("tarnix_frequency_text", hz, places, mark if len(mark) == 1 else b".")
+                if len(mark) > 1:
+                    expected = expected.replace(".", separator, 1)
                 assert frequency.frequency_text(hz, places, separator) == expected, (hz, places, separator)
     for bad in [lambda: tarnix.frequency_text(1.5), lambda: tarnix.frequency_text(2**31),
                 lambda: tarnix.frequency_text(1, 3, ".."), lambda: tarnix.frequency_text(1, True),
