@@ -61,20 +61,41 @@ def structs(text):
     return found
 
 
+def parameter_types(arguments):
+    """The C types of a parameter list."""
+    types = []
+    for argument in arguments.split(","):
+        argument = re.sub(r"\s+", " ", argument).strip()
+        if argument in ("", "void"):
+            continue
+        # Drop the parameter's name: the type is what stays before it.
+        m = re.fullmatch(r"(.+?[\s*])(\w+)", argument)
+        types.append(m.group(1).strip() if m else argument)
+    return types
+
+
 def calls(text):
     """name -> (result type, [argument types]) of every TARNIX_API function."""
     found = {}
     for result, name, arguments in re.findall(r"TARNIX_API\s+([^;(]+?)\s*\b(tarnix_\w+)\s*\(([^)]*)\)\s*;", text):
-        types = []
-        for argument in arguments.split(","):
-            argument = re.sub(r"\s+", " ", argument).strip()
-            if argument in ("", "void"):
-                continue
-            # Drop the parameter's name: the type is what stays before it.
-            m = re.fullmatch(r"(.+?[\s*])(\w+)", argument)
-            types.append(m.group(1).strip() if m else argument)
-        found[name] = (re.sub(r"\s+", " ", result).strip(), types)
+        found[name] = (re.sub(r"\s+", " ", result).strip(), parameter_types(arguments))
     return found
+
+
+def function_types(text):
+    """name -> (result type, [argument types]) of every typedef of a function pointer."""
+    found = {}
+    for result, name, arguments in re.findall(r"typedef\s+([^;(]+?)\s*\(\s*\*\s*(tarnix_\w+)\s*\)\s*\(([^)]*)\)\s*;", text):
+        found[name] = (re.sub(r"\s+", " ", result).strip(), parameter_types(arguments))
+    return found
+
+
+# The header's function-pointer types: tarnix_setting_visitor is the package's SETTING_VISITOR.
+FUNCTIONS = {}
+
+
+def function_class(package, name):
+    return getattr(package, name[len("tarnix_") :].upper(), None)
 
 
 def struct_class(package, name):
@@ -96,6 +117,11 @@ def ctype(c_type, package, defined):
         if target is None:
             raise LookupError(f"struct {struct} has no class {struct} in _library.py")
         return ctypes.POINTER(target) if stars == 1 else target
+    if base in FUNCTIONS and stars == 0:
+        declared = function_class(package, base)
+        if declared is None:
+            raise LookupError(f"{base} has no {base[len('tarnix_'):].upper()} in _library.py")
+        return declared
     if base not in SCALARS:
         raise LookupError(f"no ctypes type known for '{c_type}'")
     if stars == 0:
@@ -193,6 +219,32 @@ def check_structs(text, package, layout, problems):
                 problems.append(f"struct {name}.{field}: {shown(py_type)}, the header has {c_type}")
 
 
+def check_function_types(text, package, problems):
+    defined = structs(text)
+    for name, (result, arguments) in FUNCTIONS.items():
+        declared = function_class(package, name)
+        if declared is None:
+            problems.append(f"{name}: no {name[len('tarnix_'):].upper()} in _library.py")
+            continue
+        try:
+            want_result = ctype(result, package, defined)
+            want_arguments = [ctype(a, package, defined) for a in arguments]
+        except LookupError as error:
+            problems.append(f"{name}: {error}")
+            continue
+        if declared._restype_ is not want_result:
+            problems.append(f"{name}: result {shown(declared._restype_)}, the header has {result}")
+        # A callback may take any pointer as c_void_p, to read it with ctypes.string_at (a
+        # c_char_p would stop at the first NUL).
+        def same(have, want, c_type):
+            return have is want or (have is ctypes.c_void_p and c_type.rstrip().endswith("*"))
+
+        if len(declared._argtypes_) != len(want_arguments) or not all(
+            same(h, w, c) for h, w, c in zip(declared._argtypes_, want_arguments, arguments)
+        ):
+            problems.append(f"{name}: arguments {[shown(a) for a in declared._argtypes_]}, the header has {arguments}")
+
+
 def check_calls(text, package, problems):
     defined = structs(text)
     header = calls(text)
@@ -232,9 +284,11 @@ def main(argv):
     package = modules["_library"]
     text = header_text(source / "include/tarnix/tarnix.h")
     problems = []
+    FUNCTIONS.update(function_types(text))
     check_version(source, problems)
     check_codes(text, modules, problems)
     check_structs(text, package, c_layout(source, cc, structs(text)), problems)
+    check_function_types(text, package, problems)
     check_calls(text, package, problems)
     for problem in problems:
         print(f"_library.py and tarnix.h disagree: {problem}", file=sys.stderr)

@@ -176,8 +176,10 @@ TEST(PosixProbeTest, ADescriptorLimitBelowThePortsProbesThemInTurns) {
     for (const serial::ProbeFinding& finding : findings)
         EXPECT_EQ(finding.outcome, serial::kProbeOther) << finding.port;
     EXPECT_GT(ports.counting.too_many, 0);
+    // Each open line takes its own descriptor and two that a cancel from another thread
+    // raises: 16 descriptors hold five lines.
     EXPECT_LE(ports.counting.most_open, 16);
-    EXPECT_GE(ports.counting.most_open, 8);
+    EXPECT_GE(ports.counting.most_open, 4);
     for (const auto& pty : ports.ptys) EXPECT_EQ(pty->Receive(0), "at\r\n");
 }
 

@@ -486,6 +486,18 @@ std::vector<Case> CapiOutParameters::Cases() {
                  .Returned(tarnix_settings_get_binary(nullptr, "Five", buf, sizeof buf, &length), TARNIX_ERR_ARG)
                  .Holds("*length", length, 0);
          }},
+        {"tarnix_settings_each", "no visitor",
+         [=] {
+             return Number<size_t>(TARNIX_ERR_ARG, 0,
+                                   [=](size_t* v) { return tarnix_settings_each(radio, nullptr, nullptr, v); });
+         }},
+        {"tarnix_settings_each", "a name that names no file",
+         [] {
+             return Number<size_t>(TARNIX_ERR_ARG, 0, [](size_t* v) {
+                 return tarnix_settings_each(
+                     "..", [](void*, const char*, size_t, uint32_t, const uint8_t*, size_t) { return 0; }, nullptr, v);
+             });
+         }},
         {"tarnix_remembered_port", "a name that names no file",
          [] {
              return Number<int32_t>(TARNIX_ERR_ARG, 0, [](int32_t* v) { return tarnix_remembered_port("a/b", v); });

@@ -212,7 +212,8 @@ TEST_F(Cli, SettingsAndTheRememberedPort) {
              ""},
             {{"settings", "list", "TX-2000", "--json"},
              0,
-             "{\"radio\":\"TX-2000\",\"values\":[{\"name\":\"LastFile\",\"type\":\"string\",\"value\":\"a.dat\"},"
+             "{\"schema\":1,\"radio\":\"TX-2000\",\"values\":[{\"name\":\"LastFile\",\"type\":\"string\",\"value\":\"a."
+             "dat\"},"
              "{\"name\":\"Count\",\"type\":\"dword\",\"value\":16},{\"name\":\"Block\",\"type\":\"binary\","
              "\"value\":\"01 a0 ff\"},{\"name\":\"comport\",\"type\":\"dword\",\"value\":4},{\"name\":\"Name\","
              "\"type\":\"string\",\"value\":\"\xc3\xa9t\\u00e9\\u0001\"}]}\n",
