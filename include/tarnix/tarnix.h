@@ -49,13 +49,13 @@
 
 /* The version of this header; tarnix_version() gives the library's. */
 #define TARNIX_VERSION_MAJOR 1
-#define TARNIX_VERSION_MINOR 0
+#define TARNIX_VERSION_MINOR 1
 #define TARNIX_VERSION_PATCH 0
-/* The same as a text, "1.0.0"; TARNIX_VERSION_TEXT_ makes it from the numbers. */
+/* The same as a text, "1.1.0"; TARNIX_VERSION_TEXT_ makes it from the numbers. */
 #define TARNIX_VERSION_TEXT_(major, minor, patch) #major "." #minor "." #patch
 #define TARNIX_VERSION_TEXT(major, minor, patch) TARNIX_VERSION_TEXT_(major, minor, patch)
 #define TARNIX_VERSION_STRING TARNIX_VERSION_TEXT(TARNIX_VERSION_MAJOR, TARNIX_VERSION_MINOR, TARNIX_VERSION_PATCH)
-/* One number that grows with every version: 10000 for 1.0.0. */
+/* One number that grows with every version: 10100 for 1.1.0. */
 #define TARNIX_VERSION_NUMBER (TARNIX_VERSION_MAJOR * 10000 + TARNIX_VERSION_MINOR * 100 + TARNIX_VERSION_PATCH)
 
 #ifdef __cplusplus

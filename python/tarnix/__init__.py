@@ -45,7 +45,7 @@ from .errors import (
     WriteTimeoutError,
 )
 
-__version__ = "1.0.0"
+__version__ = "1.1.0"
 VERSION = __version__
 
 # The rest is imported at its first use, so that `import tarnix` costs what the errors and
