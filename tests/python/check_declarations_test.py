@@ -15,7 +15,7 @@ LIBRARY = "python/tarnix/_library.py"
 
 # (what drifts, file, text there, its replacement, what the failure must name)
 CASES = [
-    ("the version", HEADER, "#define TARNIX_VERSION_MINOR 0", "#define TARNIX_VERSION_MINOR 1", "__version__"),
+    ("the version", HEADER, "#define TARNIX_VERSION_PATCH 0", "#define TARNIX_VERSION_PATCH 1", "__version__"),
     ("a result code", HEADER, "TARNIX_ERR_TIMEOUT = -22", "TARNIX_ERR_TIMEOUT = -23", "TARNIX_ERR_TIMEOUT"),
     ("a new result code", HEADER, "TARNIX_ERR_TIMEOUT = -22", "TARNIX_ERR_TIMEOUT = -22,\n    TARNIX_ERR_NEW = -30",
      "TARNIX_ERR_NEW"),
