@@ -219,6 +219,15 @@ def check_structs(text, package, layout, problems):
                 problems.append(f"struct {name}.{field}: {shown(py_type)}, the header has {c_type}")
 
 
+def expected(result, arguments, package, defined, name, problems):
+    """The ctypes types of a C signature, or None (with the problem told) where one has none."""
+    try:
+        return ctype(result, package, defined), [ctype(a, package, defined) for a in arguments]
+    except LookupError as error:
+        problems.append(f"{name}: {error}")
+        return None
+
+
 def check_function_types(text, package, problems):
     defined = structs(text)
     for name, (result, arguments) in FUNCTIONS.items():
@@ -226,12 +235,10 @@ def check_function_types(text, package, problems):
         if declared is None:
             problems.append(f"{name}: no {name[len('tarnix_'):].upper()} in _library.py")
             continue
-        try:
-            want_result = ctype(result, package, defined)
-            want_arguments = [ctype(a, package, defined) for a in arguments]
-        except LookupError as error:
-            problems.append(f"{name}: {error}")
+        wanted = expected(result, arguments, package, defined, name, problems)
+        if wanted is None:
             continue
+        want_result, want_arguments = wanted
         if declared._restype_ is not want_result:
             problems.append(f"{name}: result {shown(declared._restype_)}, the header has {result}")
         # A callback may take any pointer as c_void_p, to read it with ctypes.string_at (a
@@ -255,12 +262,10 @@ def check_calls(text, package, problems):
         if name not in declared:
             problems.append(f"{name}: a call of the header without a declaration in _library.py")
             continue
-        try:
-            want_result = ctype(result, package, defined)
-            want_arguments = [ctype(a, package, defined) for a in arguments]
-        except LookupError as error:
-            problems.append(f"{name}: {error}")
+        wanted = expected(result, arguments, package, defined, name, problems)
+        if wanted is None:
             continue
+        want_result, want_arguments = wanted
         have_result = package.result_type(name)
         if have_result is not want_result:
             problems.append(f"{name}: result {shown(have_result)}, the header has {result}")
