@@ -71,6 +71,8 @@ struct LoadedPortTable {
     std::vector<std::string> problems;  // entries left out, as ParsePortTable says
 };
 
+// A ports file that is not a regular file (a FIFO, a device, a folder), or is longer than
+// 1 MiB, is not read: it gives an empty table and a problem that says why.
 LoadedPortTable LoadPortTable(const PortTableSources& sources);
 
 }  // namespace tarnix::platform
