@@ -210,7 +210,7 @@ static void PrintHelp(const Command& command, bool json) {
                           .Add("command", Json::Text(command.name))
                           .Add("usage", Json::Text(std::string("tarnix ") + command.name + " " + command.usage))
                           .Add("summary", Json::Text(command.summary))
-                          .Add("help", Json::Text(command.help ? command.help : "")));
+                          .Add("help", Json::Text(command.Help() ? command.Help() : "")));
         return;
     }
     std::printf("usage: tarnix %s %s\n\n%s\n", command.name, command.usage, command.summary);

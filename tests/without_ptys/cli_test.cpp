@@ -79,6 +79,10 @@ TEST_F(Cli, CommandLineFramework) {
             << json.out;
         EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "one line: " << json.out;
         EXPECT_EQ(json.err, "");
+        // The document's help is the text's, after the usage and the summary.
+        const std::size_t rest = help.out.find("\n\n", help.out.find("\n\n") + 2);
+        ASSERT_NE(rest, std::string::npos) << help.out;
+        EXPECT_NE(json.out.find("\"help\":\"" + help.out.substr(rest + 2, 20)), std::string::npos) << json.out;
     }
 }
 
