@@ -3,11 +3,33 @@
 from __future__ import annotations
 
 import ctypes
-from typing import Iterator, List, MutableMapping, Optional, Tuple, Union
+import functools
+from typing import Any, Callable, Iterator, List, MutableMapping, Optional, Tuple, TypeVar, Union, cast
 
 from . import _library as L
+from .errors import TarnixError
 
 Value = Union[str, int, bytes]
+
+_Method = TypeVar("_Method", bound=Callable[..., Any])
+
+
+def _on_file(method: _Method) -> _Method:
+    """A failure of the settings file (not of an argument) names the file as its ``filename``,
+    as an OSError of a file does."""
+
+    @functools.wraps(method)
+    def named(self: "Settings", *args: Any, **kwargs: Any) -> Any:
+        try:
+            return method(self, *args, **kwargs)
+        except L.ArgumentError:
+            raise
+        except TarnixError as error:
+            if error.filename is None:
+                error.filename = self.file
+            raise
+
+    return cast(_Method, named)
 
 STRING = 1
 BINARY = 3
@@ -34,10 +56,12 @@ class Settings(MutableMapping[str, Value]):
         assert path is not None
         return path
 
+    @_on_file
     def check(self) -> None:
         """Raises SettingsDamagedError when the file cannot be read as settings."""
         L.call("tarnix_settings_check", self._radio)
 
+    @_on_file
     def raw(self, name: str) -> Optional[Tuple[int, bytes]]:
         """(type, bytes) of a stored value, or None."""
         key = L.encode(name, "setting name")
@@ -66,6 +90,7 @@ class Settings(MutableMapping[str, Value]):
             return int.from_bytes(data, "little")
         return data
 
+    @_on_file
     def __setitem__(self, name: str, value: Value) -> None:
         key = L.encode(name, "setting name")
         if isinstance(value, str):
@@ -81,6 +106,7 @@ class Settings(MutableMapping[str, Value]):
         else:
             raise L.ArgumentError(f"A setting is a str, an int or bytes, not {type(value).__name__}.", L.ERR_ARG)
 
+    @_on_file
     def __delitem__(self, name: str) -> None:
         if L.call("tarnix_settings_delete", self._radio, L.encode(name, "setting name"), allowed=(L.ERR_NOT_FOUND,)):
             raise KeyError(name)
@@ -94,6 +120,7 @@ class Settings(MutableMapping[str, Value]):
     def __contains__(self, name: object) -> bool:
         return isinstance(name, str) and self.raw(name) is not None
 
+    @_on_file
     def _names(self) -> List[str]:
         names: List[str] = []
         while True:
@@ -102,12 +129,14 @@ class Settings(MutableMapping[str, Value]):
                 return names
             names.append(name)
 
+    @_on_file
     def get_string(self, name: str, default: Optional[str] = None) -> Optional[str]:
         """A string as the Windows library reads it (up to 255 bytes, to the first NUL)."""
         found = L.text("tarnix_settings_get_string", self._radio, L.encode(name, "setting name"),
                        allowed=(L.ERR_NOT_FOUND,))
         return default if found is None else found
 
+    @_on_file
     def get_dword(self, name: str, default: Optional[int] = None) -> Optional[int]:
         """A 32-bit number: a value of up to 4 bytes fills its own bytes of a zeroed number."""
         value = ctypes.c_uint32(0)
@@ -115,6 +144,7 @@ class Settings(MutableMapping[str, Value]):
                        ctypes.byref(value), allowed=(L.ERR_NOT_FOUND,))
         return default if found == L.ERR_NOT_FOUND else value.value
 
+    @_on_file
     def get_binary(self, name: str, default: Optional[bytes] = None, size: int = 32767) -> Optional[bytes]:
         """A byte block of at most `size` bytes (1 to 32767)."""
         buffer = (ctypes.c_uint8 * max(size, 1))()
@@ -124,6 +154,7 @@ class Settings(MutableMapping[str, Value]):
         return default if found == L.ERR_NOT_FOUND else bytes(buffer[: length.value])
 
     @property
+    @_on_file
     def remembered_port(self) -> int:
         """The radio's remembered serial port, 0 for none."""
         port = ctypes.c_int32(0)
@@ -131,6 +162,7 @@ class Settings(MutableMapping[str, Value]):
         return port.value
 
     @remembered_port.setter
+    @_on_file
     def remembered_port(self, port: int) -> None:
         L.call("tarnix_remember_port", self._radio, L.int32(port, "port"))
 
