@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +233,24 @@ static void PrintVersion(bool json) {
     }
 }
 
+// The manual page or the completion as it is, or under --json as the text of a document.
+static void PrintGenerated(const char* member, void (*print)(FILE*), bool json) {
+    g_outcome.printed = true;
+    if (!json) {
+        print(stdout);
+        return;
+    }
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) throw std::bad_alloc();
+    print(out);
+    std::fclose(out);
+    const std::string written(text, size);
+    std::free(text);
+    PrintDocument(Json::Object().Add(member, Json::Text(written)));
+}
+
 // SIGINT, SIGTERM and SIGHUP wait for a thread of their own: it gives the ports back as they
 // were found, then ends the tool by the same signal, as if it had not been caught. A signal
 // the tool was started with ignored stays ignored.
@@ -294,8 +314,8 @@ static int Run(const std::vector<std::string>& words, bool json) {
         return kSuccess;
     }
     if (words[0] == "--manual-page" || words[0] == "--bash-completion") {
-        g_outcome.printed = true;
-        (words[0] == "--manual-page" ? PrintManualPage : PrintBashCompletion)(stdout);
+        PrintGenerated(words[0] == "--manual-page" ? "manual_page" : "bash_completion",
+                       words[0] == "--manual-page" ? PrintManualPage : PrintBashCompletion, json);
         return kSuccess;
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
