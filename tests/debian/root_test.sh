@@ -31,7 +31,10 @@ fi
 work=$(mktemp -d /tmp/tarnix-root-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n '1s/^tarnix (\([^)]*\)).*/\1/p' "$source/debian/changelog")
-upstream=$(sed -n 's/^project(Tarnix VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+# The version's one source: the header's three numbers.
+upstream=$(for part in MAJOR MINOR PATCH; do
+  sed -n "s/^#define TARNIX_VERSION_$part \([0-9]*\)$/\1/p" "$source/include/tarnix/tarnix.h"
+done | paste -sd.)
 [ "$version" = "$upstream" ] || {
   echo "debian/changelog is at $version, the build at $upstream: add a changelog entry for $upstream" >&2
   exit 1
