@@ -1,4 +1,5 @@
 // The commands of the vocabulary, frequencies and settings.
+#include <langinfo.h>
 #include <locale.h>
 
 #include <cctype>
@@ -251,10 +252,20 @@ int RunFreq(Invocation& call, const Command& command) {
     return kSuccess;
 }
 
+// The environment's LC_CTYPE, where the C locale's ASCII counts as UTF-8, as the library and
+// Python take its texts; null when there is none.
+locale_t TextLocale() {
+    const locale_t ctype = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (ctype == static_cast<locale_t>(0) || std::string(nl_langinfo_l(CODESET, ctype)) != "ANSI_X3.4-1968")
+        return ctype;
+    freelocale(ctype);
+    return newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+}
+
 // How many characters of the environment's encoding (LC_CTYPE) the word holds; nothing when
 // it is not text of that encoding. The tool's own locale stays "C".
 std::optional<std::size_t> CharacterCount(const std::string& word) {
-    const locale_t ctype = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    const locale_t ctype = TextLocale();
     const locale_t saved = uselocale(ctype ? ctype : LC_GLOBAL_LOCALE);
     std::optional<std::size_t> count = 0;
     std::mbstate_t state{};

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,7 +212,7 @@ static void PrintHelp(const Command& command, bool json) {
                           .Add("command", Json::Text(command.name))
                           .Add("usage", Json::Text(std::string("tarnix ") + command.name + " " + command.usage))
                           .Add("summary", Json::Text(command.summary))
-                          .Add("help", Json::Text(command.help ? command.help : "")));
+                          .Add("help", Json::Text(command.Help() ? command.Help() : "")));
         return;
     }
     std::printf("usage: tarnix %s %s\n\n%s\n", command.name, command.usage, command.summary);
@@ -229,6 +231,24 @@ static void PrintVersion(bool json) {
     } else {
         std::printf("tarnix %s (library %s)\n", TARNIX_VERSION_STRING, library.c_str());
     }
+}
+
+// The manual page or the completion as it is, or under --json as the text of a document.
+static void PrintGenerated(const char* member, void (*print)(FILE*), bool json) {
+    g_outcome.printed = true;
+    if (!json) {
+        print(stdout);
+        return;
+    }
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) throw std::bad_alloc();
+    print(out);
+    std::fclose(out);
+    const std::string written(text, size);
+    std::free(text);
+    PrintDocument(Json::Object().Add(member, Json::Text(written)));
 }
 
 // SIGINT, SIGTERM and SIGHUP wait for a thread of their own: it gives the ports back as they
@@ -295,8 +315,8 @@ static int Run(const std::vector<std::string>& words, bool json) {
         return kSuccess;
     }
     if (words[0] == "--manual-page" || words[0] == "--bash-completion") {
-        g_outcome.printed = true;
-        (words[0] == "--manual-page" ? PrintManualPage : PrintBashCompletion)(stdout);
+        PrintGenerated(words[0] == "--manual-page" ? "manual_page" : "bash_completion",
+                       words[0] == "--manual-page" ? PrintManualPage : PrintBashCompletion, json);
         return kSuccess;
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {

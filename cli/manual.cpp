@@ -147,7 +147,7 @@ void PrintManualPage(FILE* out) {
     for (const Command* command : AllCommands()) {
         std::fprintf(out, ".TP\n.B %s", Roff(std::string(command->name) + " " + command->usage).c_str());
         std::fprintf(out, "%s", Roff(std::string(command->summary) + ".").c_str());
-        if (command->help && *command->help) std::fprintf(out, ".sp\n%s", Roff(command->help).c_str());
+        if (const char* help = command->Help(); help && *help) std::fprintf(out, ".sp\n%s", Roff(help).c_str());
     }
     Section(out, "OPTIONS", kOptions, std::size(kOptions), true);
     Section(out, "EXIT STATUS", kExitCodes, std::size(kExitCodes), true);

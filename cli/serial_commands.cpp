@@ -135,6 +135,7 @@ Json FindingJson(const tarnix_probe_finding& f, const std::string& device, int32
         .Add("lines", Json::Bool(f.lines != 0))
         .Add("write_error", Json::Number(f.write_error))
         .Add("received", Json::Text(std::string(reinterpret_cast<const char*>(f.received), f.received_count)))
+        .Add("vanished", Json::Bool(f.vanished != 0))
         .Add("latency", LatencyJson(latency));
 }
 

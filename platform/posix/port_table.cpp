@@ -1,6 +1,7 @@
 #include "platform/posix/port_table.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <time.h>
@@ -9,14 +10,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "platform/posix/sysfs_attribute.h"
+#include "platform/posix/unique_fd.h"
 
 namespace tarnix::platform {
 namespace {
@@ -273,6 +277,44 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
+// 255 entries of the longest paths fit well within it.
+constexpr std::size_t kMaxPortsFileBytes = 1 << 20;
+
+std::string KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISCHR(mode)) return "a device";
+    return "not a file";
+}
+
+// The ports file's text; nothing when it cannot be opened. Only a regular file of a sane size
+// is read: a FIFO in its place would hold the read until a writer came, and a device such as
+// /dev/zero never ends. What is refused reads as empty, and *problem says why.
+std::optional<std::string> ReadPortsFile(const std::string& path, std::string* problem) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return std::nullopt;
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) {
+        *problem = "the whole file: it is " + KindOfFile(info.st_mode) + ", not a regular file";
+        return std::string();
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxPortsFileBytes) {
+            *problem = "the whole file: it is longer than " + std::to_string(kMaxPortsFileBytes) + " bytes";
+            return std::string();
+        }
+    }
+}
+
 }  // namespace
 
 void NoteFolders(LoadedPortTable& loaded) {
@@ -330,11 +372,10 @@ LoadedPortTable LoadPortTable(const PortTableSources& sources) {
         return loaded;
     }
     if (!sources.ports_file.empty()) {
-        std::ifstream file(sources.ports_file);
-        if (file) {
-            std::stringstream text;
-            text << file.rdbuf();
-            loaded.table = ParsePortTable(text.str(), &loaded.problems);
+        std::string problem;
+        if (const std::optional<std::string> text = ReadPortsFile(sources.ports_file, &problem)) {
+            loaded.table = ParsePortTable(*text, &loaded.problems);
+            if (!problem.empty()) loaded.problems.push_back(problem);
             loaded.origin = sources.ports_file;
             return loaded;
         }

@@ -81,6 +81,8 @@ struct LoadedPortTable {
     std::vector<std::string> folders;
 };
 
+// A ports file that is not a regular file (a FIFO, a device, a folder), or is longer than
+// 1 MiB, is not read: it gives an empty table and a problem that says why.
 LoadedPortTable LoadPortTable(const PortTableSources& sources);
 // The folders, then the nodes, of a loaded table's entries: take NodesStamp between the two,
 // so that a change while the nodes are read shows.

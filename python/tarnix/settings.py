@@ -3,13 +3,35 @@
 from __future__ import annotations
 
 import ctypes
+import functools
 import os
 import time
-from typing import Dict, Iterator, List, MutableMapping, Optional, Tuple, Union
+from typing import Any, Callable, Dict, Iterator, List, MutableMapping, Optional, Tuple, TypeVar, Union, cast
 
 from . import _library as L
+from .errors import TarnixError
 
 Value = Union[str, int, bytes]
+
+_Method = TypeVar("_Method", bound=Callable[..., Any])
+
+
+def _on_file(method: _Method) -> _Method:
+    """A failure of the settings file (not of an argument) names the file as its ``filename``,
+    as an OSError of a file does."""
+
+    @functools.wraps(method)
+    def named(self: "Settings", *args: Any, **kwargs: Any) -> Any:
+        try:
+            return method(self, *args, **kwargs)
+        except L.ArgumentError:
+            raise
+        except TarnixError as error:
+            if error.filename is None:
+                error.filename = self.file
+            raise
+
+    return cast(_Method, named)
 
 STRING = 1
 BINARY = 3
@@ -49,10 +71,12 @@ class Settings(MutableMapping[str, Value]):
         assert path is not None
         return path
 
+    @_on_file
     def check(self) -> None:
         """Raises SettingsDamagedError when the file cannot be read as settings."""
         L.call("tarnix_settings_check", self._radio)
 
+    @_on_file
     def raw(self, name: str) -> Optional[Tuple[int, bytes]]:
         """(type, bytes) of a stored value, or None."""
         key = L.encode(name, "setting name")
@@ -83,6 +107,7 @@ class Settings(MutableMapping[str, Value]):
             return int.from_bytes(data, "little")
         return data
 
+    @_on_file
     def __setitem__(self, name: str, value: Value) -> None:
         key = L.encode(name, "setting name")
         _writes[0] += 1
@@ -99,6 +124,7 @@ class Settings(MutableMapping[str, Value]):
         else:
             raise L.ArgumentError(f"A setting is a str, an int or bytes, not {type(value).__name__}.", L.ERR_ARG)
 
+    @_on_file
     def __delitem__(self, name: str) -> None:
         _writes[0] += 1
         if L.call("tarnix_settings_delete", self._radio, L.encode(name, "setting name"), allowed=(L.ERR_NOT_FOUND,)):
@@ -121,6 +147,7 @@ class Settings(MutableMapping[str, Value]):
             return None
         return (path, info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns, info.st_ctime_ns)
 
+    @_on_file
     def _names(self) -> List[str]:
         """Every stored name, in the file's order, with the values read in the same pass."""
         path = self.file
@@ -153,12 +180,14 @@ class Settings(MutableMapping[str, Value]):
             seen[0] = now
         return stored
 
+    @_on_file
     def get_string(self, name: str, default: Optional[str] = None) -> Optional[str]:
         """A string as the Windows library reads it (up to 255 bytes, to the first NUL)."""
         found = L.text("tarnix_settings_get_string", self._radio, L.encode(name, "setting name"),
                        allowed=(L.ERR_NOT_FOUND,))
         return default if found is None else found
 
+    @_on_file
     def get_dword(self, name: str, default: Optional[int] = None) -> Optional[int]:
         """A 32-bit number: a value of up to 4 bytes fills its own bytes of a zeroed number."""
         value = ctypes.c_uint32(0)
@@ -166,6 +195,7 @@ class Settings(MutableMapping[str, Value]):
                        ctypes.byref(value), allowed=(L.ERR_NOT_FOUND,))
         return default if found == L.ERR_NOT_FOUND else value.value
 
+    @_on_file
     def get_binary(self, name: str, default: Optional[bytes] = None, size: int = 32767) -> Optional[bytes]:
         """A byte block of at most `size` bytes (1 to 32767)."""
         buffer = (ctypes.c_uint8 * max(size, 1))()
@@ -175,6 +205,7 @@ class Settings(MutableMapping[str, Value]):
         return default if found == L.ERR_NOT_FOUND else bytes(buffer[: length.value])
 
     @property
+    @_on_file
     def remembered_port(self) -> int:
         """The radio's remembered serial port, 0 for none."""
         port = ctypes.c_int32(0)
@@ -182,6 +213,7 @@ class Settings(MutableMapping[str, Value]):
         return port.value
 
     @remembered_port.setter
+    @_on_file
     def remembered_port(self, port: int) -> None:
         _writes[0] += 1
         L.call("tarnix_remember_port", self._radio, L.int32(port, "port"))

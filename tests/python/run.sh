@@ -15,9 +15,14 @@ chmod 755 "$work"
 
 "$python" -m venv --system-site-packages "$work/venv"
 cmake --install "$build" --prefix "$work/venv" >/dev/null
-# A copy, so that the build leaves nothing in the source tree.
-cp -r "$source/python" "$work/package"
+# A copy, so that the build leaves nothing in the source tree; without the build folder that
+# a pip install in the tree leaves, whose older copies of the modules would be installed.
+mkdir "$work/package"
+(cd "$source/python" && tar --exclude=./build --exclude='./*.egg-info' -cf - .) | tar -C "$work/package" -xf -
 "$work/venv/bin/pip" install --quiet --no-index --no-build-isolation "$work/package"
+# The tests run the tree's modules, as they are.
+installed=$("$work/venv/bin/python" -c 'import os, tarnix; print(os.path.dirname(tarnix.__file__))')
+diff -r -x __pycache__ "$source/python/tarnix" "$installed" >&2
 
 unset TARNIX_LIBRARY LD_LIBRARY_PATH
 cd "$work"

@@ -163,10 +163,10 @@ def test_a_settings_write_that_fails_is_no_port_error() -> None:
         with pytest.raises(tarnix.TarnixError, match="could not be written: Is a directory") as caught:
             write()
         assert type(caught.value) is tarnix.TarnixError and caught.value.code == 5
-        assert caught.value.errno == errno.EISDIR
+        assert (caught.value.errno, caught.value.filename) == (errno.EISDIR, settings.file)
     with pytest.raises(tarnix.TarnixError) as caught:
         settings.check()
-    assert type(caught.value) is tarnix.TarnixError
+    assert type(caught.value) is tarnix.TarnixError and caught.value.filename == settings.file
 
 
 def test_a_listing_gives_way_to_every_change() -> None:

@@ -75,10 +75,11 @@ const CliCase kCases[] = {
      "{\"port\":2,\"device\":\"$D/com2\",\"class\":1,\"outcome\":5,"
      "\"reason\":\"programming cable (echo with CTS and "
      "DSR)\",\"opened\":true,\"open_error\":0,\"open_errno\":0,\"open_strerror\":null,\"lines\":true,"
-     "\"write_error\":0,\"received\":\"at\\r\\n\",\"latency\":null,\"usb\":null},"
+     "\"write_error\":0,\"received\":\"at\\r\\n\",\"vanished\":false,\"latency\":null,\"usb\":null},"
      "{\"port\":9,\"device\":\"$D/com9\",\"class\":3,\"outcome\":1,\"reason\":\"no such device\",\"opened\":false,"
      "\"open_error\":2,\"open_errno\":2,\"open_strerror\":\"No such file or "
-     "directory\",\"lines\":false,\"write_error\":0,\"received\":\"\",\"latency\":null,\"usb\":null}],"
+     "directory\",\"lines\":false,\"write_error\":0,\"received\":\"\",\"vanished\":false,\"latency\":null,\"usb\":null}"
+     "],"
      "\"cable\":2}\n",
      ""},
     {"no cable, and the converter's timer",
@@ -101,7 +102,8 @@ const CliCase kCases[] = {
      "\"reason\":\"free, nothing "
      "attached\",\"opened\":true,\"open_error\":0,\"open_errno\":0,\"open_strerror\":null,\"lines\":false,\"write_"
      "error\":0,"
-     "\"received\":\"\",\"latency\":{\"milliseconds\":16,\"writable\":true},\"usb\":{\"vid\":1027,\"pid\":24577,"
+     "\"received\":\"\",\"vanished\":false,\"latency\":{\"milliseconds\":16,\"writable\":true},\"usb\":{\"vid\":1027,"
+     "\"pid\":24577,"
      "\"serial_number\":\"A10K1ABC\",\"manufacturer\":\"FTDI\",\"product\":\"FT232R USB UART\"}}],\"cable\":null}\n",
      "",
      true},
@@ -155,6 +157,14 @@ const CliCase kCases[] = {
      "2 $D/com2 2 went away during the probe\n"
      "3 $D/com3 3 answers like a modem\n"
      "cable: on none of the ports\n",
+     ""},
+    {"a port that goes away, for scripts",
+     {{2, "vanish"}},
+     {"probe", "2", "--json"},
+     1,
+     "{\"schema\":1,\"port\":2,\"device\":\"$D/com2\",\"class\":2,\"outcome\":2,\"reason\":\"went away during the "
+     "probe\",\"opened\":true,\"open_error\":0,\"open_errno\":0,\"open_strerror\":null,\"lines\":false,"
+     "\"write_error\":0,\"received\":\"\",\"vanished\":true,\"latency\":null}\n",
      ""},
 };
 

@@ -2,10 +2,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "platform/posix/port_table.h"
 #include "platform/posix/serial_device.h"
@@ -93,6 +96,46 @@ TEST(PortTableTest, WhereTheTableComesFrom) {
     loaded = LoadPortTable(sources);
     EXPECT_EQ(loaded.origin, "devices");
     EXPECT_EQ(Listing(loaded.table), std::vector<std::string>{"1=" + (folder / "dev/ttyACM0")});
+}
+
+// A ports file that is no file is not read: a FIFO would hold the read until a writer came,
+// and a device such as /dev/zero would be read until memory ran out.
+TEST(PortTableTest, APortsFileThatIsNoFileIsNotRead) {
+    TempFolder folder;
+    fs::create_directories(folder / "dev");
+    std::ofstream(folder / "dev/ttyACM0") << "";
+    fs::create_directories(folder / "a folder");
+    fs::create_symlink("/dev/null", folder / "a device");
+    ASSERT_EQ(mkfifo((folder / "a FIFO").c_str(), 0600), 0);
+    {
+        std::ofstream long_file(folder / "too long");
+        for (int i = 0; i < 40000; ++i) long_file << "3=/dev/ttyUSB0 # a comment to make the file long\n";
+    }
+    const struct {
+        const char* name;
+        const char* problem;
+    } cases[] = {
+        {"a folder", "the whole file: it is a directory, not a regular file"},
+        {"a device", "the whole file: it is a device, not a regular file"},
+        {"too long", "the whole file: it is longer than 1048576 bytes"},
+        {"a FIFO", "the whole file: it is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortTableSources sources;
+        sources.ports_file = folder / c.name;
+        sources.dev_root = folder / "dev";
+        sources.sys_root = folder / "sys";
+        auto load = std::async(std::launch::async, [&] { return LoadPortTable(sources); });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waits for a writer";
+            close(open(sources.ports_file.c_str(), O_WRONLY | O_NONBLOCK));  // ends the read
+        }
+        const LoadedPortTable loaded = load.get();
+        EXPECT_EQ(loaded.origin, sources.ports_file);
+        EXPECT_TRUE(loaded.table.entries().empty());
+        EXPECT_EQ(loaded.problems, std::vector<std::string>{c.problem});
+    }
 }
 
 TEST(PortTableTest, NumbersOfDevicesAndNames) {

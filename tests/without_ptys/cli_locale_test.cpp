@@ -60,17 +60,18 @@ TEST(CliLocales, NamesIgnoreTheCaseOfEveryLetter) {
     // byte that is "k" where "ガ" has "K", and is another.
     const std::string upper = "\x82\x73\x82\x77\x83\x4b", lower = "\x82\x94\x82\x98\x83\x4b";
     const std::string other = "\x82\x94\x82\x98\x83\x6b";
-    RunIn("ja_JP.SJIS", {
-                            {{"port", upper, "4"}, 0, "", ""},
-                            {{"port", lower}, 0, "4\n", ""},
-                            {{"port", other}, 1, "", "no port remembered"},
-                            {{"settings", "set", upper, "LastFile", "a.dat"}, 0, "", ""},
-                            // JSON is UTF-8 in every locale.
-                            {{"settings", "get", "--json", lower, "lastfile"},
-                             0,
-                             "{\"schema\":1,\"radio\":\"ｔｘガ\",\"name\":\"lastfile\",\"type\":\"string\",\"value\":\"a.dat\"}\n",
-                             ""},
-                        });
+    RunIn("ja_JP.SJIS",
+          {
+              {{"port", upper, "4"}, 0, "", ""},
+              {{"port", lower}, 0, "4\n", ""},
+              {{"port", other}, 1, "", "no port remembered"},
+              {{"settings", "set", upper, "LastFile", "a.dat"}, 0, "", ""},
+              // JSON is UTF-8 in every locale.
+              {{"settings", "get", "--json", lower, "lastfile"},
+               0,
+               "{\"schema\":1,\"radio\":\"ｔｘガ\",\"name\":\"lastfile\",\"type\":\"string\",\"value\":\"a.dat\"}\n",
+               ""},
+          });
 }
 
 TEST(CliLocales, TheDecimalCharacterIsOneWholeCharacter) {
@@ -96,6 +97,11 @@ TEST(CliLocales, TheDecimalCharacterIsOneWholeCharacter) {
                              "520\n",
                              ""},
                         });
+    // The C locale's texts are UTF-8, as the library and Python take them.
+    RunIn("C", {
+                   {{"freq-text", "146520000", "3", "--decimal", "·"}, 0, "146·520\n", ""},
+                   {{"freq-text", "146520000", "--decimal", "\xd9"}, 2, "", "not text in the locale's encoding"},
+               });
 }
 
 }  // namespace

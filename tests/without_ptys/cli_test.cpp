@@ -62,6 +62,17 @@ TEST_F(Cli, CommandLineFramework) {
     const auto overview_json = RunCli({"--help", "--json"}, config.path());
     EXPECT_EQ(overview_json.exit_code, 0);
     EXPECT_EQ(overview_json.out.rfind("{\"schema\":1,\"command\":null,\"usage\":\"tarnix COMMAND", 0), 0u);
+    // The manual page and the completion, as they are and as a document's text.
+    for (const auto& [option, member] :
+         {std::pair{"--manual-page", "manual_page"}, std::pair{"--bash-completion", "bash_completion"}}) {
+        SCOPED_TRACE(option);
+        const auto plain = RunCli({option}, config.path());
+        const auto json = RunCli({"--json", option}, config.path());
+        EXPECT_EQ(json.exit_code, 0);
+        EXPECT_EQ(json.out.rfind(std::string("{\"schema\":1,\"") + member + "\":\"", 0), 0u) << json.out;
+        EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "one line: " << json.out;
+        EXPECT_GT(json.out.size(), plain.out.size());
+    }
     for (const char* command : {"list", "code", "text", "header", "freq", "freq-text", "offset", "settings", "port"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(overview.out.find(std::string("\n  ") + command + " "), std::string::npos);
@@ -79,6 +90,10 @@ TEST_F(Cli, CommandLineFramework) {
             << json.out;
         EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "one line: " << json.out;
         EXPECT_EQ(json.err, "");
+        // The document's help is the text's, after the usage and the summary.
+        const std::size_t rest = help.out.find("\n\n", help.out.find("\n\n") + 2);
+        ASSERT_NE(rest, std::string::npos) << help.out;
+        EXPECT_NE(json.out.find("\"help\":\"" + help.out.substr(rest + 2, 20)), std::string::npos) << json.out;
     }
 }
 

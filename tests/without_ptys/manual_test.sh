@@ -21,6 +21,9 @@ for command in $commands; do
   usage=$("$tool" "$command" --help | sed -n '1s/^usage: tarnix //p')
   printf '%s\n' "$text" | grep -qxF ".B $usage" || printf '%s\n' "$text" | grep -qxF ".B $usage " ||
     fail "no entry '.B $usage' for $command"
+  # The help after the usage and the summary, as --help shows it.
+  help=$("$tool" "$command" --help | sed -n '5p')
+  [ -z "$help" ] || section COMMANDS | grep -qF -- "$help" || fail "$command's help \"$help\" is not in the page"
   for option in $("$tool" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     section COMMANDS | grep -qF -- "$option" || fail "$command's option $option is not in the page"
     (
