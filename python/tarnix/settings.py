@@ -8,6 +8,7 @@ import time
 from typing import Dict, Iterator, List, MutableMapping, Optional, Tuple, Union
 
 from . import _library as L
+from .errors import ArgumentError, TarnixError
 
 Value = Union[str, int, bytes]
 
@@ -42,6 +43,17 @@ class Settings(MutableMapping[str, Value]):
         self._listed: Optional[Tuple[object, List[float], Dict[str, Tuple[int, bytes]]]] = None
         self._listed_after = 0  # the count of writes it saw
 
+    def _call(self, name: str, *args: object, allowed: Tuple[int, ...] = ()) -> int:
+        """A call on the file: a failure of it names the file, as an OSError does."""
+        try:
+            return L.call(name, *args, allowed=allowed)
+        except ArgumentError:
+            raise
+        except TarnixError as error:
+            if error.filename is None:
+                error.filename = self.file
+            raise
+
     @property
     def file(self) -> str:
         """The settings file's path, whether it exists or not."""
@@ -51,20 +63,20 @@ class Settings(MutableMapping[str, Value]):
 
     def check(self) -> None:
         """Raises SettingsDamagedError when the file cannot be read as settings."""
-        L.call("tarnix_settings_check", self._radio)
+        self._call("tarnix_settings_check", self._radio)
 
     def raw(self, name: str) -> Optional[Tuple[int, bytes]]:
         """(type, bytes) of a stored value, or None."""
         key = L.encode(name, "setting name")
         kind, length = ctypes.c_uint32(0), ctypes.c_size_t(0)
-        found = L.call(
+        found = self._call(
             "tarnix_settings_get", self._radio, key, ctypes.byref(kind), None, 0, ctypes.byref(length),
             allowed=(L.ERR_NOT_FOUND, L.ERR_SIZE),
         )
         if found == L.ERR_NOT_FOUND:
             return None
         buffer = (ctypes.c_uint8 * max(length.value, 1))()
-        found = L.call(
+        found = self._call(
             "tarnix_settings_get", self._radio, key, ctypes.byref(kind), buffer, length.value, ctypes.byref(length),
             allowed=(L.ERR_NOT_FOUND,),
         )
@@ -87,21 +99,21 @@ class Settings(MutableMapping[str, Value]):
         key = L.encode(name, "setting name")
         _writes[0] += 1
         if isinstance(value, str):
-            L.call("tarnix_settings_set_string", self._radio, key, L.encode(value, "value"))
+            self._call("tarnix_settings_set_string", self._radio, key, L.encode(value, "value"))
         elif isinstance(value, int):
             if not -(2**31) <= value < 2**32:
                 raise L.ArgumentError(f"{value} does not fit 32 bits.", L.ERR_ARG)
-            L.call("tarnix_settings_set_dword", self._radio, key, value & 0xFFFFFFFF)
+            self._call("tarnix_settings_set_dword", self._radio, key, value & 0xFFFFFFFF)
         elif isinstance(value, (bytes, bytearray, memoryview)):
             block = bytes(value)
             buffer = (ctypes.c_uint8 * max(len(block), 1)).from_buffer_copy(block or b"\0")
-            L.call("tarnix_settings_set_binary", self._radio, key, buffer, len(block))
+            self._call("tarnix_settings_set_binary", self._radio, key, buffer, len(block))
         else:
             raise L.ArgumentError(f"A setting is a str, an int or bytes, not {type(value).__name__}.", L.ERR_ARG)
 
     def __delitem__(self, name: str) -> None:
         _writes[0] += 1
-        if L.call("tarnix_settings_delete", self._radio, L.encode(name, "setting name"), allowed=(L.ERR_NOT_FOUND,)):
+        if self._call("tarnix_settings_delete", self._radio, L.encode(name, "setting name"), allowed=(L.ERR_NOT_FOUND,)):
             raise KeyError(name)
 
     def __iter__(self) -> Iterator[str]:
@@ -132,7 +144,7 @@ class Settings(MutableMapping[str, Value]):
             return 0
 
         self._listed_after = _writes[0]
-        L.call("tarnix_settings_each", self._radio, L.SETTING_VISITOR(visit), None, None)
+        self._call("tarnix_settings_each", self._radio, L.SETTING_VISITOR(visit), None, None)
         unchanged = stamp is not None and stamp == self._stamp(path)
         self._listed = (stamp, [time.monotonic()], listed) if unchanged else None
         return list(listed)
@@ -162,15 +174,16 @@ class Settings(MutableMapping[str, Value]):
     def get_dword(self, name: str, default: Optional[int] = None) -> Optional[int]:
         """A 32-bit number: a value of up to 4 bytes fills its own bytes of a zeroed number."""
         value = ctypes.c_uint32(0)
-        found = L.call("tarnix_settings_get_dword", self._radio, L.encode(name, "setting name"),
+        found = self._call("tarnix_settings_get_dword", self._radio, L.encode(name, "setting name"),
                        ctypes.byref(value), allowed=(L.ERR_NOT_FOUND,))
         return default if found == L.ERR_NOT_FOUND else value.value
 
     def get_binary(self, name: str, default: Optional[bytes] = None, size: int = 32767) -> Optional[bytes]:
         """A byte block of at most `size` bytes (1 to 32767)."""
+        size = L.int32(size, "size")
         buffer = (ctypes.c_uint8 * max(size, 1))()
         length = ctypes.c_size_t(0)
-        found = L.call("tarnix_settings_get_binary", self._radio, L.encode(name, "setting name"), buffer, size,
+        found = self._call("tarnix_settings_get_binary", self._radio, L.encode(name, "setting name"), buffer, size,
                        ctypes.byref(length), allowed=(L.ERR_NOT_FOUND,))
         return default if found == L.ERR_NOT_FOUND else bytes(buffer[: length.value])
 
@@ -178,13 +191,13 @@ class Settings(MutableMapping[str, Value]):
     def remembered_port(self) -> int:
         """The radio's remembered serial port, 0 for none."""
         port = ctypes.c_int32(0)
-        L.call("tarnix_remembered_port", self._radio, ctypes.byref(port))
+        self._call("tarnix_remembered_port", self._radio, ctypes.byref(port))
         return port.value
 
     @remembered_port.setter
     def remembered_port(self, port: int) -> None:
         _writes[0] += 1
-        L.call("tarnix_remember_port", self._radio, L.int32(port, "port"))
+        self._call("tarnix_remember_port", self._radio, L.int32(port, "port"))
 
     def __repr__(self) -> str:
         return f"Settings({self.radio!r})"
