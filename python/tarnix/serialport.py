@@ -217,7 +217,7 @@ class Serial(io.RawIOBase):
     def _check_line(baudrate: Any, bytesize: Any, parity: Any, stopbits: Any) -> None:
         if isinstance(baudrate, bool) or not isinstance(baudrate, int) or not 0 < baudrate < 2**32:
             raise ArgumentError(f"Not a valid baudrate: {baudrate!r}", L.ERR_ARG)
-        if bytesize not in (5, 6, 7, 8) or isinstance(bytesize, bool):
+        if type(bytesize) is not int or bytesize not in (5, 6, 7, 8):
             raise ArgumentError(f"Not a valid byte size: {bytesize!r}", L.ERR_ARG)
         if parity not in _PARITY_CODES:
             raise ArgumentError(f"Not a valid parity: {parity!r}", L.ERR_ARG)

@@ -198,6 +198,7 @@ class Settings(MutableMapping[str, Value]):
     @_on_file
     def get_binary(self, name: str, default: Optional[bytes] = None, size: int = 32767) -> Optional[bytes]:
         """A byte block of at most `size` bytes (1 to 32767)."""
+        size = L.int32(size, "size")
         buffer = (ctypes.c_uint8 * max(size, 1))()
         length = ctypes.c_size_t(0)
         found = L.call("tarnix_settings_get_binary", self._radio, L.encode(name, "setting name"), buffer, size,

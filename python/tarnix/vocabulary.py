@@ -141,14 +141,23 @@ def text(kind: ValueType, code: int) -> Optional[str]:
 
 def string_list(kind: ValueType, codes: Iterable[int]) -> List[str]:
     """The texts of the codes as a drop-down list is filled (a code without a text gives an
-    empty item; items are only separated once the list is not empty)."""
+    empty item; items are only separated once the list is not empty). The codes are whole
+    numbers of 16 bits, as the lists hold them: a float or a text is refused, never rounded or
+    parsed, and a wider code is never cut to another one."""
     number = value_type(kind)
-    items = [int(c) for c in codes]
-    array = (ctypes.c_int16 * max(len(items), 1))(*[((c + 0x8000) & 0xFFFF) - 0x8000 for c in items])
+    items = [_code16(c) for c in codes]
+    array = (ctypes.c_int16 * max(len(items), 1))(*items)
     with _data_lock:
         joined = L.text("tarnix_string_list", data(), number, array, len(items))
     assert joined is not None
     return joined.split("\t") if joined else []
+
+
+def _code16(value: object) -> int:
+    number = L.int32(value, "code")
+    if not -(2**15) <= number < 2**15:
+        raise L.ArgumentError(f"The code {number} of a list does not fit 16 bits.", L.ERR_ARG)
+    return number
 
 
 def header(column: int) -> Optional[str]:
