@@ -23,7 +23,10 @@ std::string PatternFor(const char* pattern, int32_t places) {
 
 char FetchDecimalSeparator(platform::Locale& locale) {
     const std::string separator = locale.DecimalSeparator();
-    return separator.empty() || separator[0] == 0 ? '.' : separator[0];
+    if (separator.empty() || separator[0] == 0) return '.';
+    // The first byte of a character of several bytes (a user's full-width "．" in Japanese) is
+    // no character of its own: the text would carry half a character, so a point stands in.
+    return locale.CharacterLength(separator) > 1 ? '.' : separator[0];
 }
 
 namespace {

@@ -527,7 +527,7 @@ HRESULT InvokeWithScriptForms(const Member& member, ITypeInfo* info, IDispatch* 
 
 // The type library cannot take a window (a wireHWND, a record) from a late-bound caller, so a
 // script could not open a port. A window given as an integer (VT_I2, VT_I4, VT_INT, VT_UI4, by
-// value or in a script's variable), or none (VT_EMPTY), is taken here instead: the other
+// value, by reference or in a script's variable), or none (VT_EMPTY), is taken here instead: the other
 // arguments are converted to their declared types, as the type library converts them, and the
 // method is called through the vtable. Any other form of window goes to the type library.
 
@@ -538,9 +538,12 @@ int WindowParameter(const Member& member) {
 }
 
 // Handles are 32-bit values; a signed one widens as the system widens handles, with its sign.
+// A host of the Basic family passes its variable by reference in its own type (VT_I4|VT_BYREF
+// for a Long), as it passes every variable to a late-bound call.
 bool WindowFrom(const VARIANTARG& given, VARIANTARG* out) {
     const VARIANT* held = Referenced(given);
     const VARIANT& value = held ? *held : given;
+    if (V_ISBYREF(&value) && !V_BYREF(&value)) return false;
     LONG_PTR handle = 0;
     switch (V_VT(&value)) {
         case VT_EMPTY:
@@ -548,14 +551,26 @@ bool WindowFrom(const VARIANTARG& given, VARIANTARG* out) {
         case VT_I2:
             handle = V_I2(&value);
             break;
+        case VT_I2 | VT_BYREF:
+            handle = *V_I2REF(&value);
+            break;
         case VT_I4:
             handle = V_I4(&value);
+            break;
+        case VT_I4 | VT_BYREF:
+            handle = *V_I4REF(&value);
             break;
         case VT_INT:
             handle = V_INT(&value);
             break;
+        case VT_INT | VT_BYREF:
+            handle = *V_INTREF(&value);
+            break;
         case VT_UI4:
             handle = static_cast<LONG_PTR>(V_UI4(&value));
+            break;
+        case VT_UI4 | VT_BYREF:
+            handle = static_cast<LONG_PTR>(*V_UI4REF(&value));
             break;
         default:
             return false;
@@ -585,6 +600,7 @@ bool InvokeWithWindow(const Member& member, IDispatch* self, WORD flags, const D
         const VARIANT* held = Referenced(block.Given(slot));
         if (!held && V_VT(&block.Given(slot)) == (VT_VARIANT | VT_BYREF)) return false;  // a variable of nothing
         VARIANT* source = const_cast<VARIANT*>(held ? held : &block.Given(slot));
+        if (V_ISBYREF(source) && !V_BYREF(source)) return false;  // a reference to nothing
         // The window members take numbers only, which need no clearing afterwards.
         VariantInit(&in[p]);
         *hr = VariantChangeType(&in[p], source, 0, member.parameters[p].type);

@@ -14,6 +14,10 @@ HWND ActiveTopLevelWindow() {
     return top ? top : active;
 }
 
+// The owner a dialog is given: the host's window, or the active one when the host gives none
+// or a handle that is not (or no longer) a window, with which the dialog would not show at all.
+HWND OwnerFor(HWND given) { return given && IsWindow(given) ? given : ActiveTopLevelWindow(); }
+
 RECT WorkAreaOf(HWND window) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -48,7 +52,7 @@ void PlaceInitialisedDialog(HWND dialog, const RECT& before) {
 INT_PTR ModalDialogRun::Run(unsigned template_id, HWND owner, DLGPROC procedure, LPARAM param) {
     failure_ = nullptr;
     const INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(ResourceModule()), MAKEINTRESOURCEA(template_id),
-                                           owner ? owner : ActiveTopLevelWindow(), procedure, param);
+                                           OwnerFor(owner), procedure, param);
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     return result;
 }

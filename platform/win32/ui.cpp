@@ -22,6 +22,15 @@ void CALLBACK OnMeanwhileTimer(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
+// A window that is not (or no longer) a window would make the box fail unseen: the user is
+// then asked nothing and told nothing. Such a box is shown without an owner instead.
+HWND OwnerOf(WindowHandle owner) {
+    HWND window = reinterpret_cast<HWND>(owner);
+    if (!window || IsWindow(window)) return window;
+    Trace("message box", "the owner given is not a window; the box has none");
+    return nullptr;
+}
+
 }  // namespace
 
 int Win32UserInterface::ShowMessageMeanwhile(WindowHandle owner, const std::string& text, const std::string& caption,
@@ -37,7 +46,7 @@ int Win32UserInterface::ShowMessageMeanwhile(WindowHandle owner, const std::stri
 
 int Win32UserInterface::ShowMessage(WindowHandle owner, const std::string& text, const std::string& caption,
                                     uint32_t style) {
-    return MessageBoxA(reinterpret_cast<HWND>(owner), text.c_str(), caption.c_str(), style);
+    return MessageBoxA(OwnerOf(owner), text.c_str(), caption.c_str(), style);
 }
 
 CursorHandle Win32UserInterface::ShowWaitCursor() {

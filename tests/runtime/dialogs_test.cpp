@@ -873,6 +873,24 @@ TEST(AddFrequencyRange, ClosesEveryWay) {
     }
 }
 
+// A window that is gone, or a number that was never one, would make the dialog fail unseen.
+TEST(AddFrequencyRange, AWindowThatIsGoneStillShowsTheDialog) {
+    HWND gone =
+        CreateWindowExA(0, "STATIC", "gone", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    for (LONG handle : {static_cast<LONG>(reinterpret_cast<LONG_PTR>(gone)), LONG{-1}}) {
+        SCOPED_TRACE(handle);
+        WithDialog(
+            "Dialog",
+            [](HWND dialog) {
+                EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+                host::PressButton(dialog, IDOK);
+            },
+            [&] { return ShowAddRange(handle); });
+    }
+}
+
 TEST(AddFrequencyRange, OwnedByTheHostsWindow) {
     HWND host_window = CreateWindowExA(0, "STATIC", "Tarnix host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
                                        nullptr, nullptr, nullptr, nullptr);

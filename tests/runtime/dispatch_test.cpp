@@ -481,6 +481,13 @@ TEST_F(OwnDispatch, AWindowIsTakenAsAScriptGivesIt) {
         {"Open, a variable holding a short", 11, kMethod, {Variable(I2(0))}, S_OK, 0xDEAD},
         {"Open, a variable holding a long", 11, kMethod, {Variable(I4(0))}, S_OK, 0xDEAD},
         {"Open, an empty variable", 11, kMethod, {Variable(Of(VT_EMPTY))}, S_OK, 0xDEAD},
+        {"Open, a long by reference, as Basic passes its variable", 11, kMethod, {I4Ref(0)}, S_OK, 0xDEAD},
+        {"OpenPort, every argument by reference",
+         10,
+         kMethod,
+         {I4Ref(0), I4Ref(9600), I4Ref(0), I4Ref(8), I4Ref(0)},
+         S_OK,
+         0xDEAD},
         {"OpenPort, script literals", 10, kMethod, {I2(0), I2(9600), I2(0), I2(8), I2(0)}, S_OK, 0xDEAD},
         {"OpenPort, a baud rate above 16 bits", 10, kMethod, {I4(0), I4(115200), I2(0), I2(8), I2(0)}, S_OK, 0xDEAD},
         {"OpenPort, variables and text",
@@ -534,11 +541,22 @@ TEST_F(OwnDispatch, AWindowGivenAsAnIntegerOwnsTheBox) {
     });
     const Outcome own = Run({"ValidateIsVarnokCable", kSerialPort, 17, kMethod, {Variable(I4(handle))}}, true);
     EXPECT_TRUE(box.Join()) << "no box captioned \"Validate Comm Port\"";
-    DestroyWindow(window);
     EXPECT_EQ(own.hr, S_OK);
     EXPECT_EQ(own.value, "3:0");
     EXPECT_EQ(owner, window);
     EXPECT_EQ(text, "No comport is open");
+
+    // A Long variable of a Basic host comes by reference in its own type.
+    owner = nullptr;
+    host::Watcher by_reference("Validate Comm Port", [&](HWND found) {
+        owner = GetWindow(found, GW_OWNER);
+        host::PressButton(found, IDOK);
+    });
+    const Outcome referenced = Run({"ValidateIsVarnokCable", kSerialPort, 17, kMethod, {I4Ref(handle)}}, true);
+    EXPECT_TRUE(by_reference.Join()) << "no box captioned \"Validate Comm Port\"";
+    DestroyWindow(window);
+    EXPECT_EQ(referenced.hr, S_OK);
+    EXPECT_EQ(owner, window);
 }
 
 TEST_F(OwnDispatch, RegDataAndAddFrequencyRangeAnswerAsTheTypeLibrary) {

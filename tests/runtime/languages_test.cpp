@@ -58,6 +58,29 @@ TEST(LanguageText, DoubleByteCharactersAreNoUnitOrMark) {
     }
 }
 
+// A user's decimal symbol of two bytes in the code page (a full-width "．" in Japanese) cannot
+// be given as one byte: its lead byte alone would make half a character of every text.
+TEST(LanguageText, ASeparatorOfTwoBytesGivesAPoint) {
+    wchar_t before[8] = {};
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, before, 8), 0);
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L"\uff0e"));
+    char ansi[8] = {};
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, ansi, sizeof ansi);
+    auto data = host::NewData();
+    unsigned char separator = 0;
+    BSTR text = nullptr;
+    if (data) {
+        EXPECT_EQ(data->GetDecimalSeparator(&separator), S_OK);
+        EXPECT_EQ(data->ConvertOffsetFrequencyToText(5250000, 2, &text), S_OK);
+    }
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, before);
+    ASSERT_TRUE(data);
+    const bool two_bytes = IsDBCSLeadByteEx(GetACP(), static_cast<BYTE>(ansi[0])) != 0;
+    EXPECT_EQ(separator, two_bytes ? '.' : static_cast<unsigned char>(ansi[0])) << GetACP();
+    if (two_bytes) EXPECT_EQ(std::wstring(text ? text : L""), L"5.25 MHz");
+    SysFreeString(text);
+}
+
 // ---- Settings: names and texts outside the ANSI code page ---------------------------
 
 std::wstring KeyPath(const std::wstring& radio) { return L"Software\\Varnok\\" + radio + L"\\Settings"; }

@@ -736,6 +736,25 @@ TEST_F(SerialCableCheck, NoPortOpen) {
     EXPECT_FALSE(seen[0].yes_no);
 }
 
+// A window that is gone (a host's stale handle, a script's made-up number) must not swallow the
+// box: the user is still asked, by a box without an owner.
+TEST_F(SerialCableCheck, AWindowThatIsGoneStillShowsTheBox) {
+    HWND gone = CreateWindowExA(0, "STATIC", "gone", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    for (HWND window : {gone, reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))}) {
+        BoxWatcher boxes;
+        int result = -1;
+        EXPECT_EQ(port_->ValidateIsVarnokCable(window, &result), S_OK);
+        EXPECT_EQ(result, 0);
+        const std::vector<SeenBox>& seen = boxes.Finish();
+        ASSERT_EQ(seen.size(), 1u) << "window " << window;
+        EXPECT_EQ(seen[0].caption, "Validate Comm Port");
+        EXPECT_EQ(seen[0].owner, nullptr);
+    }
+}
+
 TEST_F(SerialCableCheck, TheCablesLinesPassWithoutAWord) {
     BoxWatcher boxes;
     ASSERT_EQ(Open(kCable), 1);

@@ -124,9 +124,19 @@ TEST(DecimalSeparator, FirstCharacterOfTheUsersSettingOrAPoint) {
     const struct {
         std::string setting;
         char decimal;
-    } cases[] = {{".", '.'}, {",", ','}, {"", '.'}, {std::string(1, '\0'), '.'}, {",.", ','}, {"'", '\''}};
+        fakes::LeadBytes lead;
+    } cases[] = {{".", '.', {}},
+                 {",", ',', {}},
+                 {"", '.', {}},
+                 {std::string(1, '\0'), '.', {}},
+                 {",.", ',', {}},
+                 {"'", '\'', {}},
+                 {"\xB7", '\xB7', {}},                 // a single byte of its own ("·" in 1252)
+                 {"\x81\x44", '.', fakes::kShiftJis},  // "．": its lead byte alone is no character
+                 {"\x81\x44", '\x81', {}},             // the same bytes are two characters elsewhere
+                 {"\xA5", '\xA5', fakes::kShiftJis}};  // a half-width katakana is one byte
     for (const auto& c : cases) {
-        fakes::FakeLocale locale(c.setting);
+        fakes::FakeLocale locale(c.setting, c.lead);
         EXPECT_EQ(FetchDecimalSeparator(locale), c.decimal) << c.setting;
         EXPECT_EQ(locale.asked, 1);
     }
