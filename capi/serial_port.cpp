@@ -133,7 +133,8 @@ tarnix_return Refused(tarnix_port* port, long code, const char* device) {
 namespace tarnix::capi {
 
 tarnix_return OpenPortObject(tarnix_port* port, int32_t* open, bool with, uint32_t baud, uint8_t parity, uint8_t size,
-                             uint8_t stops, const char* device, std::shared_ptr<const platform::LoadedPortTable> loaded) {
+                             uint8_t stops, const char* device,
+                             std::shared_ptr<const platform::LoadedPortTable> loaded) {
     if (open) *open = 0;
     if (!port) return Fail(TARNIX_ERR_ARG, "No port object.");
     ::Begin(port);
@@ -193,7 +194,6 @@ tarnix_return CableResult(tarnix_port* port, const serial::CableOutcome& outcome
 }
 
 }  // namespace
-
 
 extern "C" {
 

@@ -37,7 +37,7 @@ struct PosixSerialDevices::Line {
     // system gave none, and then nothing can be cancelled.
     int cancel_read = -1;
     int cancel_write = -1;
-    bool no_modem_lines = false;      // a switch found none (a pty): not switched again
+    bool no_modem_lines = false;  // a switch found none (a pty): not switched again
 };
 
 namespace {
