@@ -4,7 +4,11 @@ SerialException of the common serial library's shape (an OSError) as well."""
 from __future__ import annotations
 
 import os
-from typing import Optional
+
+# typing is for the checker alone: `import tarnix` does without it.
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Optional
 
 
 class SerialException(OSError):

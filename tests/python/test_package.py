@@ -23,6 +23,17 @@ def test_version_and_type_marker() -> None:
 
 
 @pytest.mark.skipif("TARNIX_EXPECT_PREFIX" not in os.environ, reason="not installed by the install test")
+def test_import_tarnix_loads_no_heavy_module() -> None:
+    # The rest of the package, and what it needs, loads at first use of a name.
+    code = (
+        "import sys; before = set(sys.modules); import tarnix; "
+        "print(sorted((set(sys.modules) - before) & "
+        "{'typing', 'dataclasses', 'pathlib', 'subprocess', 'ctypes.util', 'tarnix.serialport'}))"
+    )
+    loaded = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True).stdout
+    assert loaded.strip() == "[]"
+
+
 def test_the_library_comes_from_the_install_prefix() -> None:
     assert "TARNIX_LIBRARY" not in os.environ
     prefix = Path(os.environ["TARNIX_EXPECT_PREFIX"]).resolve()
