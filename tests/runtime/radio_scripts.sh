@@ -11,11 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-env"
 source "$here/../../support/serialpeers/pairs.sh"
 tarnix_session "$build/Tarnix.dll"
-if file -b "$build/Tarnix.dll" | grep -q x86-64; then
-  loader=/usr/lib/wine/wine64 cscript='C:\windows\system32\cscript.exe'
-else
-  loader=wine cscript='C:\windows\syswow64\cscript.exe'
-fi
+tarnix_script_host "$build/Tarnix.dll"
 export TARNIX_SCRIPT_HOST=$cscript
 
 dir=$build/radio_scripts
