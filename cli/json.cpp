@@ -125,7 +125,7 @@ std::string AsUtf8(const std::string& text) {
 
 }  // namespace
 
-Json Json::Text(const std::string& value) { return Json(Kind::Scalar, Quote(AsUtf8(value))); }
+Json Json::Text(const std::string& value) { return Json(Kind::Text, value); }
 
 Json& Json::Add(const std::string& name, Json value) {
     members_.emplace_back(name, std::move(value));
@@ -139,6 +139,7 @@ Json& Json::AddFirst(const std::string& name, Json value) {
 
 std::string Json::Write() const {
     if (kind_ == Kind::Null || kind_ == Kind::Scalar) return scalar_;
+    if (kind_ == Kind::Text) return Quote(AsUtf8(scalar_));
     const bool object = kind_ == Kind::Object;
     std::string out = object ? "{" : "[";
     for (std::size_t i = 0; i < members_.size(); ++i) {

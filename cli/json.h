@@ -25,11 +25,13 @@ public:
     std::string Write() const;
 
 private:
-    enum class Kind { Null, Scalar, Object, Array };
+    // A text is kept as it came and put into JSON only when written: a command builds its
+    // document whether or not it prints it, and the encoding's lookup is not free.
+    enum class Kind { Null, Scalar, Text, Object, Array };
     Json(Kind kind, std::string scalar) : kind_(kind), scalar_(std::move(scalar)) {}
 
     Kind kind_;
-    std::string scalar_;  // written as it is
+    std::string scalar_;  // written as it is; a Text's own bytes
     std::vector<std::pair<std::string, Json>> members_;
 };
 
