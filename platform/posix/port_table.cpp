@@ -356,6 +356,7 @@ int NumberOfDevice(const LoadedPortTable& loaded, const std::string& device) {
     const std::vector<PortEntry>& entries = loaded.table.entries();
     for (const PortEntry& entry : entries)
         if (entry.device == device) return entry.number;
+    if (entries.empty()) return 0;
     if (loaded.nodes.size() != entries.size()) return loaded.table.NumberOf(device);
     struct stat wanted {};
     if (stat(device.c_str(), &wanted) != 0) return 0;

@@ -20,6 +20,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/posix/kernel_termios.h"
 #include "platform/posix/system_error.h"
 #include "platform/posix/unique_fd.h"
 
@@ -27,16 +28,25 @@ namespace tarnix::platform {
 
 struct PosixSerialDevices::Line {
     int fd = -1;
+    // The settings as the driver holds them, read back after every change. Another program
+    // can change them only on a line it shares: a line held exclusively is not asked again.
+    std::mutex settings_mutex;
+    termios settings{};
+    bool exclusive = false;
+    // Raw mode is set with the first DCB, which every open applies at once, or else before
+    // the first transfer: one change of the settings where there would be two.
+    std::atomic<bool> raw_pending{true};
     CommTimeouts timeouts;
     CommState state;  // what termios cannot hold (DTR and RTS control, limits, characters)
     uint32_t events = 0;
     serial_icounter_struct counts{};  // the driver's error counts at the last ClearCommError
     bool counts_unknown = false;      // the driver keeps none (a pty): not asked again
     bool lines_applied = false;       // a DCB was applied: later ones switch only what changed
-    // Counters another thread raises to stop a waiting read or write (Cancel); -1 when the
-    // system gave none, and then nothing can be cancelled.
-    int cancel_read = -1;
-    int cancel_write = -1;
+    // Counters another thread raises to stop a waiting read or write (Cancel), made by the
+    // first wait or cancel that needs one: -1 until then, and when the system gives none,
+    // in which case nothing can be cancelled.
+    std::atomic<int> cancel_read{-1};
+    std::atomic<int> cancel_write{-1};
     bool no_modem_lines = false;  // a switch found none (a pty): not switched again
 };
 
@@ -105,10 +115,24 @@ void TakeCancel(int cancel) {
     eventfd_read(cancel, &count);
 }
 
+// The line's counter in `slot`, made now if it has none yet: -1 when the system gives none.
+// Two threads may ask at once; one counter is kept.
+int CancelCounter(std::atomic<int>& slot) {
+    const int known = slot.load(std::memory_order_acquire);
+    if (known >= 0) return known;
+    const int made = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (made < 0) return -1;
+    int expected = -1;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+    close(made);
+    return expected;
+}
+
 // Waits until the line is ready for `events` or the deadline (microseconds, kForever for
-// none) has passed, or `cancel` (a counter, -1 for none) is raised: 1 ready, 0 timed out,
+// none) has passed, or the line's counter in `slot` is raised: 1 ready, 0 timed out,
 // kCancelled, -1 failed.
-int WaitFor(int fd, short events, uint64_t deadline, int cancel = -1) {
+int WaitFor(int fd, short events, uint64_t deadline, std::atomic<int>& slot) {
+    const int cancel = CancelCounter(slot);
     for (;;) {
         pollfd entries[2] = {{fd, events, 0}, {cancel, POLLIN, 0}};
         timespec wait{};
@@ -134,7 +158,8 @@ int WaitFor(int fd, short events, uint64_t deadline, int cancel = -1) {
 
 // Writes the bytes, waiting for room until the deadline: kTimeout when it passes first,
 // kOperationAborted when `cancel` is raised meanwhile.
-long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, uint32_t* moved, int cancel) {
+long WriteUntil(int fd, const uint8_t* data, uint32_t size, uint64_t deadline, uint32_t* moved,
+                std::atomic<int>& cancel) {
     while (*moved < size) {
         const ssize_t n = write(fd, data + *moved, size - *moved);
         if (n > 0) {
@@ -200,27 +225,19 @@ HeldLines& Held() {
 }
 
 void GiveBack(int fd, const HeldLine& line) {
-    tcsetattr(fd, TCSANOW, &line.saved);
+    SetTermiosNow(fd, line.saved);
     // The tty keeps TIOCEXCL past the close while the far end of a pty lives on.
     if (line.set_exclusive) ioctl(fd, TIOCNXCL);
 }
 
-// Sets the exclusive flag (for an exclusive open) and raw mode, and keeps what to give back:
-// under the lock, so that a signal's restore sees every line that was changed.
+// Sets the exclusive flag (for an exclusive open) and keeps what to give back: under the
+// lock, so that a signal's restore sees every line before it is changed.
 long Take(int fd, HeldLine line, bool exclusive) {
     HeldLines& held = Held();
     std::lock_guard<std::mutex> lock(held.mutex);
     if (held.given_back) return NoteFailure(kOperationAborted, 0);
     if (exclusive && ioctl(fd, TIOCEXCL) != 0) return LastError();
     line.set_exclusive = exclusive;
-    // Raw bytes from the start: the DCB's binary mode is the only mode there is.
-    termios raw = line.saved;
-    MakeRaw(&raw);
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) {
-        const long error = LastError();
-        GiveBack(fd, line);
-        return error;
-    }
     held.lines[fd] = line;
     return kSuccess;
 }
@@ -287,6 +304,36 @@ void CloseCancels(const PosixSerialDevices::Line& line) {
     if (line.cancel_write >= 0) close(line.cancel_write);
 }
 
+// The settings the driver holds now: for a line held exclusively, as read back last. The
+// caller holds the line's settings_mutex.
+long CurrentSettings(const PosixSerialDevices::Line& line, termios* settings) {
+    if (line.exclusive) {
+        *settings = line.settings;
+        return kSuccess;
+    }
+    return tcgetattr(line.fd, settings) == 0 ? kSuccess : NoteErrno(errno);
+}
+
+// Sets the line's settings, and reads back what the driver made of them (a pty keeps 8
+// bits without parity whatever it is given).
+long ApplySettings(PosixSerialDevices::Line& line, const termios& settings) {
+    if (SetTermiosNow(line.fd, settings) != 0 || tcgetattr(line.fd, &line.settings) != 0) return NoteErrno(errno);
+    return kSuccess;
+}
+
+// Raw bytes before any byte moves: the DCB's binary mode is the only mode there is.
+long EnsureRaw(PosixSerialDevices::Line& line) {
+    if (!line.raw_pending.load(std::memory_order_acquire)) return kSuccess;
+    std::lock_guard<std::mutex> lock(line.settings_mutex);
+    if (!line.raw_pending.load(std::memory_order_relaxed)) return kSuccess;
+    termios raw{};
+    if (const long error = CurrentSettings(line, &raw)) return error;
+    MakeRaw(&raw);
+    if (const long error = ApplySettings(line, raw)) return error;
+    line.raw_pending.store(false, std::memory_order_release);
+    return kSuccess;
+}
+
 }  // namespace
 
 PosixSerialDevices::~PosixSerialDevices() {
@@ -307,9 +354,11 @@ int PosixSerialDevices::Descriptor(DeviceHandle device) {
 long PosixSerialDevices::Cancel(DeviceHandle device, bool read, bool write) {
     const auto line = Find(device);
     if (!line) return kInvalidHandle;
-    if ((read && line->cancel_read < 0) || (write && line->cancel_write < 0)) return kNotSupported;
-    if (read) eventfd_write(line->cancel_read, 1);
-    if (write) eventfd_write(line->cancel_write, 1);
+    const int reads = read ? CancelCounter(line->cancel_read) : -1;
+    const int writes = write ? CancelCounter(line->cancel_write) : -1;
+    if ((read && reads < 0) || (write && writes < 0)) return kNotSupported;
+    if (read) eventfd_write(reads, 1);
+    if (write) eventfd_write(writes, 1);
     return kSuccess;
 }
 
@@ -344,6 +393,12 @@ std::shared_ptr<PosixSerialDevices::Line> PosixSerialDevices::Find(DeviceHandle 
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = lines_.find(device);
     return found == lines_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<PosixSerialDevices::Line> PosixSerialDevices::FindRaw(DeviceHandle device, long* error) {
+    auto line = Find(device);
+    *error = line ? EnsureRaw(*line) : NoteFailure(kInvalidHandle, EBADF);
+    return *error == kSuccess ? line : nullptr;
 }
 
 long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
@@ -391,9 +446,9 @@ long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device)
     if (const long refused = Take(fd.get(), held, exclusive)) return refused;
 
     auto line = std::make_shared<Line>();
+    line->exclusive = exclusive;
+    line->settings = held.saved;
     line->fd = fd.release();
-    line->cancel_read = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    line->cancel_write = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     line->state.binary = true;
     line->state.dtr_control = kDtrControlEnable;  // opening a tty raises DTR and RTS
     line->state.rts_control = kRtsControlEnable;
@@ -415,7 +470,10 @@ long PosixSerialDevices::GetCommState(DeviceHandle device, CommState* state) {
     const auto line = Find(device);
     if (!line) return NoteFailure(kInvalidHandle, EBADF);
     termios t{};
-    if (tcgetattr(line->fd, &t) != 0) return LastError();
+    {
+        std::lock_guard<std::mutex> lock(line->settings_mutex);
+        if (const long error = CurrentSettings(*line, &t)) return error;
+    }
     CommState s = line->state;
     s.baud_rate = SpeedRate(cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
@@ -460,8 +518,9 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     if (!SpeedCode(state.baud_rate, &speed) || state.byte_size < 5 || state.byte_size > 8 || state.parity > 4 ||
         state.stop_bits > 2)
         return NoteFailure(kInvalidParameter, EINVAL);
+    std::lock_guard<std::mutex> lock(line->settings_mutex);
     termios t{};
-    if (tcgetattr(line->fd, &t) != 0) return LastError();
+    if (const long error = CurrentSettings(*line, &t)) return error;
     const termios before = t;
     MakeRaw(&t);
     cfsetispeed(&t, speed);
@@ -491,7 +550,9 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     t.c_cc[VSTART] = static_cast<cc_t>(state.xon_char);
     t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
     // Only the modem lines change when the settings stay (DTR and RTS off at a close).
-    if (!SameSettings(t, before) && tcsetattr(line->fd, TCSANOW, &t) != 0) return LastError();
+    if (!SameSettings(t, before))
+        if (const long error = ApplySettings(*line, t)) return error;
+    line->raw_pending.store(false, std::memory_order_release);
 
     // A DCB that keeps a line's control leaves that line alone: settings changed on an open
     // port must not pulse DTR or RTS, which some cables take their power from.
@@ -546,8 +607,9 @@ long PosixSerialDevices::GetCommModemStatus(DeviceHandle device, uint32_t* statu
 
 long PosixSerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size, uint32_t* moved) {
     *moved = 0;
-    const auto line = Find(device);
-    if (!line) return NoteFailure(kInvalidHandle, EBADF);
+    long refused = kSuccess;
+    const auto line = FindRaw(device, &refused);
+    if (!line) return refused;
     if (size == 0) return kSuccess;
     const CommTimeouts& t = line->timeouts;
     // MAXDWORD, 0, 0: what has arrived, at once.
@@ -587,8 +649,9 @@ long PosixSerialDevices::Read(DeviceHandle device, uint8_t* data, uint32_t size,
 
 long PosixSerialDevices::Write(DeviceHandle device, const uint8_t* data, uint32_t size, uint32_t* moved) {
     *moved = 0;
-    const auto line = Find(device);
-    if (!line) return NoteFailure(kInvalidHandle, EBADF);
+    long refused = kSuccess;
+    const auto line = FindRaw(device, &refused);
+    if (!line) return refused;
     const CommTimeouts& t = line->timeouts;
     uint64_t deadline = kForever;
     if (t.write_total_multiplier != 0 || t.write_total_constant != 0)
@@ -626,8 +689,9 @@ long PosixSerialDevices::ClearCommError(DeviceHandle device, uint32_t* errors) {
 
 long PosixSerialDevices::InputQueued(DeviceHandle device, uint32_t* bytes) {
     *bytes = 0;
-    const auto line = Find(device);
-    if (!line) return NoteFailure(kInvalidHandle, EBADF);
+    long refused = kSuccess;
+    const auto line = FindRaw(device, &refused);
+    if (!line) return refused;
     int queued = 0;
     if (ioctl(line->fd, TIOCINQ, &queued) != 0) {
         // A hung-up line has nothing queued; its reads tell that the far end is gone.
@@ -705,8 +769,9 @@ long PosixSerialDevices::OutputQueued(DeviceHandle device, uint32_t* bytes) {
 long PosixSerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms,
                                      uint32_t* moved) {
     *moved = 0;
-    const auto line = Find(device);
-    if (!line) return NoteFailure(kInvalidHandle, EBADF);
+    long refused = kSuccess;
+    const auto line = FindRaw(device, &refused);
+    if (!line) return refused;
     const uint64_t deadline = DeadlineIn(timeout_ms);
     while (*moved < size) {
         const ssize_t n = read(line->fd, data + *moved, size - *moved);
@@ -728,8 +793,9 @@ long PosixSerialDevices::ReadWaiting(DeviceHandle device, uint8_t* data, uint32_
 long PosixSerialDevices::WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
                                       uint32_t* moved) {
     *moved = 0;
-    const auto line = Find(device);
-    if (!line) return NoteFailure(kInvalidHandle, EBADF);
+    long refused = kSuccess;
+    const auto line = FindRaw(device, &refused);
+    if (!line) return refused;
     return WriteUntil(line->fd, data, size, DeadlineIn(timeout_ms), moved, line->cancel_write);
 }
 
@@ -741,8 +807,9 @@ long PosixSerialDevices::WaitForInput(std::span<const DeviceHandle> devices, uin
     std::vector<std::shared_ptr<Line>> lines;  // held, so that no descriptor closes meanwhile
     std::vector<pollfd> entries;
     for (DeviceHandle device : devices) {
-        lines.push_back(Find(device));
-        if (!lines.back()) return NoteFailure(kInvalidHandle, EBADF);
+        long refused = kSuccess;
+        lines.push_back(FindRaw(device, &refused));
+        if (!lines.back()) return refused;
         entries.push_back({lines.back()->fd, POLLIN, 0});
     }
     const uint64_t deadline = NowMicroseconds() + uint64_t{milliseconds} * 1000u;

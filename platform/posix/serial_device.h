@@ -96,6 +96,8 @@ public:
 
 private:
     std::shared_ptr<Line> Find(DeviceHandle device);
+    // The open line set raw (see EnsureRaw), or null with *error saying why.
+    std::shared_ptr<Line> FindRaw(DeviceHandle device, long* error);
     long OpenLine(const std::string& name, DeviceHandle* device);
 
     std::mutex mutex_;

@@ -68,6 +68,8 @@ std::vector<std::string> NamesAlong(std::string path) {
 }
 
 std::optional<LatencyTimer> SysfsLatency::Find(const std::string& device) const {
+    // devpts holds ptys alone, and no link to an adapter.
+    if (device.rfind("/dev/pts/", 0) == 0) return std::nullopt;
     for (const std::string& name : NamesAlong(device)) {
         if (name.rfind("ttyUSB", 0) != 0) continue;
         const std::string folder = root_ + "/bus/usb-serial/devices/" + name;
