@@ -33,8 +33,9 @@ struct PosixSerialDevices::Line {
     std::mutex settings_mutex;
     termios settings{};
     bool exclusive = false;
-    // Raw mode is set with the first DCB, which every open applies at once, or else before
-    // the first transfer: one change of the settings where there would be two.
+    // A port object applies its DCB right after the open, and raw mode comes with it: one
+    // change of the settings where there would be two. A line opened otherwise is made raw
+    // before its first transfer, and a probe's line (OpenWaitable) at its open.
     std::atomic<bool> raw_pending{true};
     CommTimeouts timeouts;
     CommState state;  // what termios cannot hold (DTR and RTS control, limits, characters)
@@ -401,8 +402,10 @@ std::shared_ptr<PosixSerialDevices::Line> PosixSerialDevices::FindRaw(DeviceHand
     return *error == kSuccess ? line : nullptr;
 }
 
-long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) {
-    const long error = OpenLine(name, device);
+long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device) { return Open(name, device, false); }
+
+long PosixSerialDevices::Open(const std::string& name, DeviceHandle* device, bool raw_now) {
+    const long error = OpenLine(name, device, raw_now);
     std::lock_guard<std::mutex> lock(mutex_);
     if (error == kSuccess)
         refusals_.erase(name);
@@ -417,7 +420,7 @@ NotedFailure PosixSerialDevices::OpenRefusal(const std::string& name) {
     return found == refusals_.end() ? NotedFailure{} : found->second;
 }
 
-long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device) {
+long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device, bool raw_now) {
     *device = 0;
     const std::string path = DeviceOfName(name);
     if (path.empty()) return NoteFailure(kFileNotFound, ENOENT);
@@ -455,6 +458,12 @@ long PosixSerialDevices::OpenLine(const std::string& name, DeviceHandle* device)
     line->state.xon_char = static_cast<char>(held.saved.c_cc[VSTART]);
     line->state.xoff_char = static_cast<char>(held.saved.c_cc[VSTOP]);
     line->counts_unknown = ioctl(line->fd, TIOCGICOUNT, &line->counts) != 0 && (errno == ENOTTY || errno == EINVAL);
+    if (raw_now)
+        if (const long error = EnsureRaw(*line)) {
+            Release(line->fd);
+            close(line->fd);
+            return error;
+        }
 
     std::lock_guard<std::mutex> lock(mutex_);
     *device = next_++;

@@ -85,8 +85,9 @@ public:
     long ReadWaiting(DeviceHandle device, uint8_t* data, uint32_t size, int32_t timeout_ms, uint32_t* moved) override;
     long WriteWaiting(DeviceHandle device, const uint8_t* data, uint32_t size, int32_t timeout_ms,
                       uint32_t* moved) override;
-    // As Open: every descriptor here can be polled.
-    long OpenWaitable(const std::string& name, DeviceHandle* device) override { return Open(name, device); }
+    // As Open (every descriptor here can be polled), but raw at once: a probe may wait on the
+    // line before it sets it, and no byte that comes meanwhile may be echoed back.
+    long OpenWaitable(const std::string& name, DeviceHandle* device) override { return Open(name, device, true); }
     // ppoll has no limit of its own; only the descriptor limit, which the opens meet first.
     size_t MostWaited() override;
     // One poll over the devices' descriptors. A line that hung up is ready: its read fails at once.
@@ -98,7 +99,8 @@ private:
     std::shared_ptr<Line> Find(DeviceHandle device);
     // The open line set raw (see EnsureRaw), or null with *error saying why.
     std::shared_ptr<Line> FindRaw(DeviceHandle device, long* error);
-    long OpenLine(const std::string& name, DeviceHandle* device);
+    long Open(const std::string& name, DeviceHandle* device, bool raw_now);
+    long OpenLine(const std::string& name, DeviceHandle* device, bool raw_now);
 
     std::mutex mutex_;
     std::shared_ptr<const PortTable> table_ = std::make_shared<const PortTable>();

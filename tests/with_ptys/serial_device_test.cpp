@@ -116,6 +116,32 @@ TEST_F(PosixSerialTest, LineSettingsReachTheLine) {
     EXPECT_TRUE(native.Texts().empty());
 }
 
+// A line opened without line settings is raw before a byte moves: nothing is echoed to the
+// device and no line discipline holds bytes back. A probe's line is raw from its open.
+TEST_F(PosixSerialTest, ALineIsRawBeforeItsFirstTransfer) {
+    termios cooked = Line();
+    cooked.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(tcsetattr(pty.far_end(), TCSANOW, &cooked), 0);
+    auto raw = [&] { return (Line().c_lflag & (ICANON | ECHO)) == 0; };
+
+    DeviceHandle handle = 0;
+    ASSERT_EQ(devices.Open("COM3", &handle), kSuccess);
+    uint8_t got[8] = {};
+    uint32_t moved = 0;
+    EXPECT_EQ(devices.ReadWaiting(handle, got, sizeof got, 0, &moved), kSuccess);
+    EXPECT_TRUE(raw());
+    pty.Send("ab");
+    EXPECT_EQ(devices.ReadWaiting(handle, got, 2, 2000, &moved), kSuccess);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), moved), "ab");
+    EXPECT_EQ(pty.Receive(50), "");
+    EXPECT_EQ(devices.Close(handle), kSuccess);
+    EXPECT_FALSE(raw());  // given back as it was
+
+    ASSERT_EQ(devices.OpenWaitable("COM3", &handle), kSuccess);
+    EXPECT_TRUE(raw());
+    EXPECT_EQ(devices.Close(handle), kSuccess);
+}
+
 TEST_F(PosixSerialTest, BytesBothWaysAndPurge) {
     ASSERT_EQ(native.Open(3), 1);
     const uint8_t hello[] = {'h', 'e', 'l', 'l', 'o', 0, 0xFF, '\r', '\n'};
