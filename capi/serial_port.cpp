@@ -7,6 +7,9 @@
 #include <mutex>
 
 #include "capi/boundary.h"
+#include <unistd.h>
+
+#include "platform/posix/change_watch.h"
 #include "platform/posix/registry.h"
 #include "platform/posix/port_table.h"
 #include "serial/messages.h"
@@ -17,30 +20,56 @@ using capi::Guarded;
 
 namespace tarnix::capi {
 
+namespace {
+
+// What a kept table was read from: the variable, or the paths and the session (whose own
+// terminal is left out of the machine's ports).
+std::string SourcesKey(const platform::PortTableSources& sources) {
+    if (sources.variable && *sources.variable) return std::string("variable\n") + sources.variable;
+    return "file\n" + sources.ports_file + "\ndevices\n" + sources.dev_root + "\n" + sources.sys_root + "\n" +
+           std::to_string(getsid(0));
+}
+
+}  // namespace
+
 std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     platform::PortTableSources sources;
     sources.variable = std::getenv("TARNIX_PORTS");
     const std::string folder = platform::UserSettingsFolder();
     if (!folder.empty()) sources.ports_file = folder + "/ports";
     sources.sys_root = SysfsRoot();
-    // Looking at the sources costs a few stat calls; finding the machine's ports, a walk
+    const bool given = sources.variable && *sources.variable;
+    // The table is kept while its sources stay: the variable as it was, or the ports file and
+    // the device folders unchanged, which a watch tells in one call and stamps in a few stat
+    // calls where the system gives no watch. Finding the machine's ports again is a walk
     // through /dev and sysfs.
     static std::mutex mutex;
-    static std::string stamp;
+    static std::string key, stamp;
     static std::shared_ptr<const platform::LoadedPortTable> kept;
-    const std::string now = platform::PortTableStamp(sources);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (kept && now + platform::NodesStamp(*kept) == stamp) return kept;
-    }
+    static platform::ChangeWatch watch;
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::string now = SourcesKey(sources);
+    if (kept && now == key && (given || watch.Unchanged())) return kept;
+    const std::string stamped = given ? std::string() : platform::PortTableStamp(sources);
+    if (kept && now == key && !given && stamped + platform::NodesStamp(*kept) == stamp) return kept;
+
+    // Watched from before the reading, so that a change while it reads is not missed.
+    std::vector<std::string> paths{sources.dev_root, sources.dev_root + "/serial/by-id"};
+    if (!sources.ports_file.empty()) paths.push_back(sources.ports_file);
+    const bool watched = !given && watch.Arm(paths);
     auto loaded = std::make_shared<platform::LoadedPortTable>(platform::LoadPortTable(sources));
     platform::NoteFolders(*loaded);
-    const std::string folders = platform::NodesStamp(*loaded);
+    // The nodes are noted once their folders are watched: a node made anew after that is a change.
+    const bool folders_watched = watched && watch.Add(loaded->folders);
+    const std::string folders = folders_watched ? std::string() : platform::NodesStamp(*loaded);
     platform::NoteNodes(*loaded);
-    // Kept only when nothing changed while it was loaded.
-    if (platform::PortTableStamp(sources) == now && platform::NodesStamp(*loaded) == folders) {
-        std::lock_guard<std::mutex> lock(mutex);
-        stamp = now + folders;
+    key.clear();
+    kept.reset();
+    // Without a watch, kept only when nothing changed while it was loaded.
+    if (given || folders_watched ||
+        (platform::PortTableStamp(sources) == stamped && platform::NodesStamp(*loaded) == folders)) {
+        key = now;
+        stamp = folders_watched || given ? std::string() : stamped + folders;
         kept = loaded;
     }
     return loaded;

@@ -126,6 +126,10 @@ bool IsControllingTerminal(dev_t device) {
 
 bool IsConsole(dev_t device, const std::string& sys_root) {
     if (IsConsoleOf(device, {})) return true;
+    // A pty has no console driver, so the kernel's own sysfs never names one among the
+    // consoles; a tree given in its place (TARNIX_SYSFS) is read as it stands.
+    constexpr unsigned int kFirstPtySlave = 136, kLastPtySlave = 143;
+    if (sys_root == "/sys" && major(device) >= kFirstPtySlave && major(device) <= kLastPtySlave) return false;
     // The active consoles are read again only when their file is another or has changed.
     struct Known {
         std::string root;

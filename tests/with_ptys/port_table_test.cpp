@@ -2,14 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
+#include "platform/posix/change_watch.h"
 #include "platform/posix/port_table.h"
 #include "platform/posix/serial_device.h"
 #include "support/ptys.h"
@@ -204,6 +207,58 @@ TEST(PortTableTest, TheStampOfATableAndTheNodesItLeadsTo) {
     std::ofstream(ports) << "1=" << links << "/com1\n";
     settle(ports);
     EXPECT_NE(stamp(), relinked);
+}
+
+// A watch tells each change that would change a table: the file written, made where there
+// was none, or replaced; a folder's entry made, removed or led elsewhere. A write to a device
+// of a watched folder is no change, and a child made by fork shares the watch harmlessly.
+TEST(PortTableTest, AWatchOfTheSourcesOfATable) {
+    TempFolder folder;
+    const std::string ports = folder / "config/tarnix/ports", dev = folder / "dev";
+    fs::create_directories(dev);
+    fs::create_directories(folder / "config");
+    ChangeWatch watch;
+    const auto armed = [&] { return watch.Arm({ports, dev}) && watch.Unchanged(); };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"the file's folder made", [&] { fs::create_directories(folder / "config/tarnix"); }},
+        {"the file made", [&] { std::ofstream(ports) << "1=/dev/ttyS0\n"; }},
+        {"the file written", [&] { std::ofstream(ports, std::ios::app) << "2=/dev/ttyS1\n"; }},
+        {"the file replaced",
+         [&] {
+             std::ofstream(ports + ".new") << "1=/dev/ttyS2\n";
+             fs::rename(ports + ".new", ports);
+         }},
+        {"the file made unreadable", [&] { fs::permissions(ports, fs::perms::none); }},
+        {"an entry of the folder made", [&] { fs::create_symlink("/dev/null", dev + "/ttyUSB0"); }},
+        {"an entry led elsewhere",
+         [&] {
+             fs::create_symlink("/dev/zero", dev + "/next");
+             fs::rename(dev + "/next", dev + "/ttyUSB0");
+         }},
+        {"an entry removed", [&] { fs::remove(dev + "/ttyUSB0"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        ASSERT_TRUE(armed()) << what;
+        EXPECT_TRUE(watch.Unchanged()) << what;
+        change();
+        EXPECT_FALSE(watch.Unchanged()) << what;
+    }
+
+    ASSERT_TRUE(watch.Arm({"/dev", dev}));
+    std::ofstream("/dev/null") << "bytes";
+    EXPECT_TRUE(watch.Unchanged());
+    const pid_t child = fork();
+    if (child == 0) {
+        ChangeWatch& inherited = watch;
+        const bool ok = inherited.Unchanged() && inherited.Arm({dev}) && inherited.Unchanged();
+        _exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(watch.Unchanged());  // the child's new watch took nothing from this one
+    std::ofstream(dev + "/ttyACM0") << "";
+    EXPECT_FALSE(watch.Unchanged());
 }
 
 }  // namespace
