@@ -23,11 +23,13 @@ namespace tarnix::capi {
 namespace {
 
 // What a kept table was read from: the variable, or the paths and the session (whose own
-// terminal is left out of the machine's ports).
+// terminal is left out of the machine's ports). The ports file is stamped, not watched: a
+// home folder on a network file system tells no watch of a change made on another machine.
 std::string SourcesKey(const platform::PortTableSources& sources) {
     if (sources.variable && *sources.variable) return std::string("variable\n") + sources.variable;
-    return "file\n" + sources.ports_file + "\ndevices\n" + sources.dev_root + "\n" + sources.sys_root + "\n" +
-           std::to_string(getsid(0));
+    return "file\n" + sources.ports_file + "\n" +
+           (sources.ports_file.empty() ? "-" : platform::PathStamp(sources.ports_file)) + "\ndevices\n" +
+           sources.dev_root + "\n" + sources.sys_root + "\n" + std::to_string(getsid(0));
 }
 
 }  // namespace
@@ -39,10 +41,10 @@ std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     if (!folder.empty()) sources.ports_file = folder + "/ports";
     sources.sys_root = SysfsRoot();
     const bool given = sources.variable && *sources.variable;
-    // The table is kept while its sources stay: the variable as it was, or the ports file and
-    // the device folders unchanged, which a watch tells in one call and stamps in a few stat
-    // calls where the system gives no watch. Finding the machine's ports again is a walk
-    // through /dev and sysfs.
+    // The table is kept while its sources stay: the variable as it was, or the ports file's
+    // stamp and the device folders unchanged, which a watch tells in one call and stamps in a
+    // few stat calls where the system gives no watch. Finding the machine's ports again is a
+    // walk through /dev and sysfs.
     static std::mutex mutex;
     static std::string key, stamp;
     static std::shared_ptr<const platform::LoadedPortTable> kept;
@@ -54,9 +56,7 @@ std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     if (kept && now == key && !given && stamped + platform::NodesStamp(*kept) == stamp) return kept;
 
     // Watched from before the reading, so that a change while it reads is not missed.
-    std::vector<std::string> paths{sources.dev_root, sources.dev_root + "/serial/by-id"};
-    if (!sources.ports_file.empty()) paths.push_back(sources.ports_file);
-    const bool watched = !given && watch.Arm(paths);
+    const bool watched = !given && watch.Arm({sources.dev_root, sources.dev_root + "/serial/by-id"});
     auto loaded = std::make_shared<platform::LoadedPortTable>(platform::LoadPortTable(sources));
     platform::NoteFolders(*loaded);
     // The nodes are noted once their folders are watched: a node made anew after that is a change.

@@ -341,6 +341,8 @@ void NoteNodes(LoadedPortTable& loaded) {
     }
 }
 
+std::string PathStamp(const std::string& path) { return Stamp(path); }
+
 std::string PortTableStamp(const PortTableSources& sources) {
     if (sources.variable && *sources.variable) return std::string("variable\n") + sources.variable;
     // A ports file that cannot be read leaves the table to the machine's ports: both count.

@@ -94,6 +94,8 @@ void NoteNodes(LoadedPortTable& loaded);
 // changes them) and the process's session (whose terminal is left out). The same stamp
 // gives the same table; times of the last two seconds make a stamp that matches no other.
 std::string PortTableStamp(const PortTableSources& sources);
+// The identity and times of one file or folder, as PortTableStamp takes them.
+std::string PathStamp(const std::string& path);
 // The times of the loaded table's folders: while they and PortTableStamp stay, so do its nodes.
 std::string NodesStamp(const LoadedPortTable& loaded);
 
