@@ -88,7 +88,15 @@ def import_time(statement: str) -> float:
 
 
 def per_call(statement: str, setup: str, number: int = 200000) -> float:
-    return median_of(lambda: timeit.timeit(statement, setup, number=number, globals=globals())) / number
+    return timeit.timeit(statement, setup, number=number, globals=globals()) / number
+
+
+def per_call_beside(ours: tuple, theirs: tuple, rounds: int = 15) -> tuple:
+    """Seconds per call of each (statement, setup[, number]), medians of rounds taken in turn:
+    the machine's load, which moves these few nanoseconds from one run to the next, falls on
+    both alike."""
+    pairs = [(per_call(*ours), per_call(*theirs)) for _ in range(rounds)]
+    return statistics.median(pair[0] for pair in pairs), statistics.median(pair[1] for pair in pairs)
 
 
 def show(measure: str, ours: float, theirs: float, unit: str, scale: float, goal: str) -> None:
@@ -122,13 +130,15 @@ def main() -> None:
     show("import and Serial (vs the same of serial)", import_time("import tarnix; tarnix.Serial"),
          import_time("import serial; serial.Serial"), "ms", 1e3, "<= 1")
     tarnix.code("power", "High"), tarnix.text("power", 2)  # the tables are read once, here
-    show("code() (vs a dict)", per_call("code('power', 'High')", "from tarnix import code"),
-         per_call("table['High']", "table = {'Low': 0, 'Medium': 1, 'High': 2}", 2000000), "ns", 1e9, "<= 3")
-    show("text() (vs a dict)", per_call("text('power', 2)", "from tarnix import text"),
-         per_call("table.get(2)", "table = {0: 'Low', 1: 'Medium', 2: 'High'}", 2000000), "ns", 1e9, "<= 3")
+    show("code() (vs a dict)", *per_call_beside(("code('power', 'High')", "from tarnix import code"),
+                                                 ("table['High']", "table = {'Low': 0, 'Medium': 1, 'High': 2}", 2000000)),
+         "ns", 1e9, "<= 3")
+    show("text() (vs a dict)", *per_call_beside(("text('power', 2)", "from tarnix import text"),
+                                                 ("table.get(2)", "table = {0: 'Low', 1: 'Medium', 2: 'High'}", 2000000)),
+         "ns", 1e9, "<= 3")
     show("frequency_text() (vs an f-string)",
-         per_call("frequency_text(146520000)", "from tarnix import frequency_text"),
-         per_call("f'{hz / 1e6:.3f}'", "hz = 146520000"), "ns", 1e9, "<= 3")
+         *per_call_beside(("frequency_text(146520000)", "from tarnix import frequency_text"),
+                          ("f'{hz / 1e6:.3f}'", "hz = 146520000")), "ns", 1e9, "<= 3")
     os.close(master)
     os.close(slave)
 
