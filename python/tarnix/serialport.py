@@ -468,21 +468,27 @@ class Serial(io.RawIOBase):
             L.call("tarnix_port_open_with", handle, *line, None, filename=device)
         self.__dict__["_open"] = True
         try:
-            flow = self._flow()
-            if flow:
-                L.call("tarnix_port_set_line", handle, *line, flow)
-            dtr = -1 if self._dsrdtr or self._dtr else 0
-            rts = -1 if self._rtscts or self._rts else 0
-            if dtr == 0 or rts == 0:
-                L.call("tarnix_port_set_lines", handle, dtr, rts)
-            if self._break:
-                L.call("tarnix_port_set_break", handle, 1)
+            # The library opens with no flow control, DTR and RTS on and no break.
+            if self._xonxoff or self._rtscts or self._dsrdtr or not (self._dtr and self._rts) or self._break:
+                self._set_up(handle, line)
             result = lib.tarnix_port_discard(handle, 1, 0)
             if result:
                 raise L.error_of(result, "tarnix_port_discard")
         except BaseException:
             self.close()
             raise
+
+    def _set_up(self, handle: Optional[int], line: Tuple[int, int, int, int]) -> None:
+        """The flow control, lines and break of the object, on a port just opened."""
+        flow = self._flow()
+        if flow:
+            L.call("tarnix_port_set_line", handle, *line, flow)
+        dtr = -1 if self._dsrdtr or self._dtr else 0
+        rts = -1 if self._rtscts or self._rts else 0
+        if dtr == 0 or rts == 0:
+            L.call("tarnix_port_set_lines", handle, dtr, rts)
+        if self._break:
+            L.call("tarnix_port_set_break", handle, 1)
 
     def close(self) -> None:
         """Closes the port, with DTR and RTS off. Closing a closed port does nothing."""
