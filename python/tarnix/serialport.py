@@ -306,7 +306,7 @@ class Serial(io.RawIOBase):
 
     @property
     def baudrate(self) -> int:
-        """The speed in baud; setting it on an open port opens the port again at the new speed."""
+        """The speed in baud; set on an open port, it applies there in place, DTR and RTS as they are."""
         return self._baudrate
 
     @baudrate.setter
