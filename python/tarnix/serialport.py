@@ -76,8 +76,10 @@ def _milliseconds(seconds: Optional[float], what: str) -> int:
     if seconds == _INFINITY:
         return -1
     milliseconds = seconds * 1000
+    if milliseconds >= 2**31 - 1:  # the longest the library waits; int() fails on a float this large
+        return 2**31 - 1
     whole = int(milliseconds)
-    return min(whole + (whole < milliseconds), 2**31 - 1)
+    return whole + (whole < milliseconds)
 
 
 def _gap_ms(seconds: Optional[float]) -> int:

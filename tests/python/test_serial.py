@@ -261,6 +261,9 @@ def test_calls_on_a_closed_port_and_bad_arguments() -> None:
     # Subclasses of the number types count as their numbers.
     timed = tarnix.Serial(timeout=Seconds(0.25), write_timeout=Seconds(2), inter_byte_timeout=Seconds(0.0001))
     assert (timed.timeout, timed.write_timeout, timed.inter_byte_timeout) == (0.25, 2, 0.0001)
+    # Time-outs beyond what the library can wait are its longest wait.
+    for long in (1e308, 10**400, 2**31):
+        assert tarnix.Serial(timeout=long, write_timeout=long, inter_byte_timeout=long).timeout == long
     for name in ("ttyUSB0", 0, 256, "COM\u00b2"):
         with pytest.raises(tarnix.ArgumentError):
             tarnix.Serial(name)
