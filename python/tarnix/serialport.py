@@ -155,6 +155,7 @@ class Serial(io.RawIOBase):
     _rts: bool
     _break: bool
     _buffer: Optional[_CharArray]
+    _buffer_at: int  # its address, set with it
     _count: ctypes.c_size_t
     _count_at: int
     _port: Port
@@ -597,6 +598,7 @@ class Serial(io.RawIOBase):
         if buffer is not None:
             return buffer
         made: _CharArray = ctypes.create_string_buffer(_CHUNK)  # type: ignore[assignment]
+        self.__dict__["_buffer_at"] = ctypes.addressof(made)
         self.__dict__["_buffer"] = made
         return made
 
@@ -606,8 +608,10 @@ class Serial(io.RawIOBase):
         if not self._open:
             self._needs_open()
         if 0 < size <= _CHUNK:
-            buffer = self._buffer or self._made_buffer()
-            address = ctypes.addressof(buffer)
+            buffer = self._buffer
+            if buffer is None:
+                buffer = self._made_buffer()
+            address = self._buffer_at
             timeout_ms = self._timeout_ms
             if self._gap_ms:
                 return buffer[: self._read_at(address, size, timeout_ms)]
