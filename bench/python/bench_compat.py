@@ -127,12 +127,12 @@ def main() -> None:
     show("import and Serial (vs the same of serial)",
          *import_times("import tarnix; tarnix.Serial", "import serial; serial.Serial"), "ms", 1e3, "<= 1")
     tarnix.code("power", "High"), tarnix.text("power", 2)  # the tables are read once, here
+    codes = "table = {'Low': 0, 'Medium': 1, 'High': 2}"
+    texts = "table = {0: 'Low', 1: 'Medium', 2: 'High'}"
     show("code() (vs a dict)", *per_call_beside(("code('power', 'High')", "from tarnix import code"),
-                                                 ("table['High']", "table = {'Low': 0, 'Medium': 1, 'High': 2}", 2000000)),
-         "ns", 1e9, "<= 3")
+                                                 ("table['High']", codes, 2000000)), "ns", 1e9, "<= 3")
     show("text() (vs a dict)", *per_call_beside(("text('power', 2)", "from tarnix import text"),
-                                                 ("table.get(2)", "table = {0: 'Low', 1: 'Medium', 2: 'High'}", 2000000)),
-         "ns", 1e9, "<= 3")
+                                                 ("table.get(2)", texts, 2000000)), "ns", 1e9, "<= 3")
     show("frequency_text() (vs an f-string)",
          *per_call_beside(("frequency_text(146520000)", "from tarnix import frequency_text"),
                           ("f'{hz / 1e6:.3f}'", "hz = 146520000")), "ns", 1e9, "<= 3")
