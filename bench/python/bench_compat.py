@@ -21,11 +21,7 @@ import serial  # the common library
 
 import tarnix
 
-ROUNDS = 7
-
-
-def median_of(measure, rounds: int = ROUNDS) -> float:
-    return statistics.median(measure() for _ in range(rounds))
+ROUNDS = 11  # of each serial measure, taken in turn with the other library's
 
 
 def pty() -> tuple:
@@ -78,17 +74,27 @@ def open_close(library, device: str, master: int) -> float:
 def import_time(statement: str) -> float:
     """How long `statement` takes in a fresh interpreter, timed inside it: seconds."""
     code = f"import time; start = time.perf_counter(); {statement}; print(time.perf_counter() - start)"
+    ran = subprocess.run([sys.executable, "-c", code], check=True, cwd="/", capture_output=True, text=True)
+    return float(ran.stdout)
 
-    def run() -> float:
-        ran = subprocess.run([sys.executable, "-c", code], check=True, cwd="/", capture_output=True, text=True)
-        return float(ran.stdout)
 
-    run()  # the first leaves the byte code for the others
-    return median_of(run, 21)
+def import_times(ours: str, theirs: str, rounds: int = 21) -> tuple:
+    """import_time of each statement, medians of rounds taken in turn."""
+    import_time(ours), import_time(theirs)  # the first leave the byte code for the others
+    pairs = [(import_time(ours), import_time(theirs)) for _ in range(rounds)]
+    return statistics.median(pair[0] for pair in pairs), statistics.median(pair[1] for pair in pairs)
 
 
 def per_call(statement: str, setup: str, number: int = 200000) -> float:
-    return median_of(lambda: timeit.timeit(statement, setup, number=number, globals=globals())) / number
+    return timeit.timeit(statement, setup, number=number, globals=globals()) / number
+
+
+def per_call_beside(ours: tuple, theirs: tuple, rounds: int = 15) -> tuple:
+    """Seconds per call of each (statement, setup[, number]), medians of rounds taken in turn:
+    the machine's load, which moves these few nanoseconds from one run to the next, falls on
+    both alike."""
+    pairs = [(per_call(*ours), per_call(*theirs)) for _ in range(rounds)]
+    return statistics.median(pair[0] for pair in pairs), statistics.median(pair[1] for pair in pairs)
 
 
 def show(measure: str, ours: float, theirs: float, unit: str, scale: float, goal: str) -> None:
@@ -105,7 +111,7 @@ def main() -> None:
         ("Serial() + close() (vs python3-serial)", open_close, "us", 1e6, "<= 1.5"),
     ]:
         # Rounds taken in turn, so that the machine's load falls on both alike.
-        rounds = [(measure(tarnix, device, master), measure(serial, device, master)) for _ in range(7)]
+        rounds = [(measure(tarnix, device, master), measure(serial, device, master)) for _ in range(ROUNDS)]
         ours = statistics.median(round[0] for round in rounds)
         theirs = statistics.median(round[1] for round in rounds)
         show(name, ours, theirs, unit, scale, goal)
@@ -113,22 +119,23 @@ def main() -> None:
     # table given, and a sysfs without devices.
     with tempfile.TemporaryDirectory() as sysfs:
         os.environ.update(TARNIX_PORTS=f"1={device}", TARNIX_SYSFS=sysfs)
-        rounds = [(open_close(tarnix, device, master), open_close(serial, device, master)) for _ in range(7)]
+        rounds = [(open_close(tarnix, device, master), open_close(serial, device, master)) for _ in range(ROUNDS)]
         del os.environ["TARNIX_PORTS"], os.environ["TARNIX_SYSFS"]
     show("Serial() + close(), table given, no scan", statistics.median(r[0] for r in rounds),
          statistics.median(r[1] for r in rounds), "us", 1e6, "<= 1.5")
-    show("import tarnix (vs import serial)", import_time("import tarnix"), import_time("import serial"), "ms", 1e3,
-         "<= 1")
-    show("import and Serial (vs the same of serial)", import_time("import tarnix; tarnix.Serial"),
-         import_time("import serial; serial.Serial"), "ms", 1e3, "<= 1")
+    show("import tarnix (vs import serial)", *import_times("import tarnix", "import serial"), "ms", 1e3, "<= 1")
+    show("import and Serial (vs the same of serial)",
+         *import_times("import tarnix; tarnix.Serial", "import serial; serial.Serial"), "ms", 1e3, "<= 1")
     tarnix.code("power", "High"), tarnix.text("power", 2)  # the tables are read once, here
-    show("code() (vs a dict)", per_call("code('power', 'High')", "from tarnix import code"),
-         per_call("table['High']", "table = {'Low': 0, 'Medium': 1, 'High': 2}", 2000000), "ns", 1e9, "<= 3")
-    show("text() (vs a dict)", per_call("text('power', 2)", "from tarnix import text"),
-         per_call("table.get(2)", "table = {0: 'Low', 1: 'Medium', 2: 'High'}", 2000000), "ns", 1e9, "<= 3")
+    codes = "table = {'Low': 0, 'Medium': 1, 'High': 2}"
+    texts = "table = {0: 'Low', 1: 'Medium', 2: 'High'}"
+    show("code() (vs a dict)", *per_call_beside(("code('power', 'High')", "from tarnix import code"),
+                                                 ("table['High']", codes, 2000000)), "ns", 1e9, "<= 3")
+    show("text() (vs a dict)", *per_call_beside(("text('power', 2)", "from tarnix import text"),
+                                                 ("table.get(2)", texts, 2000000)), "ns", 1e9, "<= 3")
     show("frequency_text() (vs an f-string)",
-         per_call("frequency_text(146520000)", "from tarnix import frequency_text"),
-         per_call("f'{hz / 1e6:.3f}'", "hz = 146520000"), "ns", 1e9, "<= 3")
+         *per_call_beside(("frequency_text(146520000)", "from tarnix import frequency_text"),
+                          ("f'{hz / 1e6:.3f}'", "hz = 146520000")), "ns", 1e9, "<= 3")
     os.close(master)
     os.close(slave)
 

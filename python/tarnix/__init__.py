@@ -91,9 +91,8 @@ def __getattr__(name: str) -> object:
 
             return tools
         raise AttributeError(f"module 'tarnix' has no attribute '{name}'")
-    import importlib
-
-    value = getattr(importlib.import_module(f".{module}", __name__), name)
+    # __import__ itself: importlib would cost its own import.
+    value = getattr(__import__(f"{__name__}.{module}", None, None, [name]), name)
     globals()[name] = value  # found directly from now on
     return value
 

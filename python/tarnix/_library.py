@@ -6,7 +6,6 @@ from __future__ import annotations
 import _thread
 import errno as _errno
 import ctypes
-import operator
 import os
 import site
 import sys
@@ -393,7 +392,8 @@ def int32(value: Any, what: str) -> int:
     its low bits, and int() would take a float or a text."""
     if not isinstance(value, bool):
         try:
-            number = operator.index(value)
+            # What operator.index gives (its __index__), without the import of operator.
+            number = range(value).stop
         except TypeError:
             pass
         else:

@@ -30,6 +30,11 @@ if TYPE_CHECKING:
 
     Port = Union[str, int, None]
 
+    class _CharArray(ctypes.Array[ctypes.c_char]):
+        """A char array as ctypes has it: a slice of it is bytes, which typeshed leaves out."""
+
+        def __getitem__(self, index: slice) -> bytes: ...  # type: ignore[override]
+
 # The library's codes of the parities and stop bits.
 _PARITY_CODES = {PARITY_NONE: 0, PARITY_ODD: 1, PARITY_EVEN: 2, PARITY_MARK: 3, PARITY_SPACE: 4}
 PARITIES = (PARITY_NONE, PARITY_ODD, PARITY_EVEN, PARITY_MARK, PARITY_SPACE)
@@ -56,20 +61,44 @@ _SETTINGS = (
 )
 
 _monotonic = time.monotonic
-_string_at = ctypes.string_at
+_INFINITY = float("inf")
 
 
 def _milliseconds(seconds: Optional[float], what: str) -> int:
     """A time-out for the library: None waits without limit (-1), 0 does not wait."""
     if seconds is None:
         return -1
-    if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not seconds >= 0:
+    kind = type(seconds)
+    if not (kind is int or kind is float) and (isinstance(seconds, bool) or not isinstance(seconds, (int, float))):
         raise ArgumentError(f"Not a valid {what}: {seconds!r}.", L.ERR_ARG)
-    if seconds == float("inf"):
+    if not seconds >= 0:  # below 0, or not a number
+        raise ArgumentError(f"Not a valid {what}: {seconds!r}.", L.ERR_ARG)
+    if seconds == _INFINITY:
         return -1
     milliseconds = seconds * 1000
+    if milliseconds >= 2**31 - 1:  # the longest the library waits; int() fails on a float this large
+        return 2**31 - 1
     whole = int(milliseconds)
-    return min(whole + (whole < milliseconds), 2**31 - 1)
+    return whole + (whole < milliseconds)
+
+
+def _gap_ms(seconds: Optional[float]) -> int:
+    """The longest gap between bytes for the library: whole milliseconds, 1 or more; 0 for none."""
+    milliseconds = _milliseconds(seconds, "inter-byte timeout")
+    return max(milliseconds, 1) if milliseconds >= 0 else 0
+
+
+def _older_arguments(
+    kwargs: Dict[str, Any], write_timeout: Optional[float], inter_byte_timeout: Optional[float]
+) -> Tuple[Optional[float], Optional[float]]:
+    """The time-outs, with the older keywords' values where they are given; any other keyword is refused."""
+    if "writeTimeout" in kwargs:
+        write_timeout = kwargs.pop("writeTimeout")
+    if "interCharTimeout" in kwargs:
+        inter_byte_timeout = kwargs.pop("interCharTimeout")
+    if kwargs:
+        raise ArgumentError(f"unexpected keyword arguments: {kwargs!r}", L.ERR_ARG)
+    return write_timeout, inter_byte_timeout
 
 
 def _left_ms(deadline: float) -> int:
@@ -125,8 +154,8 @@ class Serial(io.RawIOBase):
     _dtr: bool
     _rts: bool
     _break: bool
-    _buffer: Optional[ctypes.Array[ctypes.c_char]]
-    _buffer_at: int
+    _buffer: Optional[_CharArray]
+    _buffer_at: int  # its address, set with it
     _count: ctypes.c_size_t
     _count_at: int
     _port: Port
@@ -164,43 +193,47 @@ class Serial(io.RawIOBase):
         exclusive: Optional[bool] = None,
         **kwargs: Any,
     ) -> None:
-        if "writeTimeout" in kwargs:
-            write_timeout = kwargs.pop("writeTimeout")
-        if "interCharTimeout" in kwargs:
-            inter_byte_timeout = kwargs.pop("interCharTimeout")
         if kwargs:
-            raise ArgumentError(f"unexpected keyword arguments: {kwargs!r}", L.ERR_ARG)
-        sets = object.__setattr__
-        sets(self, "_handle", None)  # an int, the library's object, once made
-        sets(self, "_open", False)
-        sets(self, "_dtr", True)
-        sets(self, "_rts", True)
-        sets(self, "_break", False)
-        sets(self, "_buffer", None)
-        sets(self, "_buffer_at", 0)
-        sets(self, "_count", ctypes.c_size_t(0))
-        sets(self, "_count_at", ctypes.addressof(self._count))
-        _check_port(port)
-        sets(self, "_port", port)
+            write_timeout, inter_byte_timeout = _older_arguments(kwargs, write_timeout, inter_byte_timeout)
+        if type(port) is not str or port[:1] != "/":
+            _check_port(port)
         self._check_line(baudrate, bytesize, parity, stopbits)
-        sets(self, "_baudrate", baudrate)
-        sets(self, "_bytesize", bytesize)
-        sets(self, "_parity", parity)
-        sets(self, "_stopbits", stopbits)
-        sets(self, "_xonxoff", bool(xonxoff))
-        sets(self, "_rtscts", bool(rtscts))
-        sets(self, "_dsrdtr", bool(rtscts if dsrdtr is None else dsrdtr))
-        self.timeout = timeout
-        self.write_timeout = write_timeout
-        self.inter_byte_timeout = inter_byte_timeout
-        sets(self, "_exclusive", exclusive)
-        sets(self, "_shared", False)  # what the library's object was last told
+        timeout_ms = _milliseconds(timeout, "timeout")
+        write_timeout_ms = _milliseconds(write_timeout, "write timeout")
+        gap_ms = _gap_ms(inter_byte_timeout)
         handle = ctypes.c_void_p()
-        L.call("tarnix_port_new", ctypes.byref(handle))
-        sets(self, "_handle", handle.value)
+        result = L.lib().tarnix_port_new(ctypes.byref(handle))
+        if result:
+            raise L.error_of(result, "tarnix_port_new")
+        # The state at once, past __setattr__ and the properties: their checks are made above.
+        state = self.__dict__
+        state["_handle"] = handle.value  # the library's object, freed by __del__
+        state["_open"] = False
+        state["_dtr"] = state["_rts"] = True
+        state["_break"] = False
+        state["_buffer"] = None  # made at the first read
+        count = ctypes.c_size_t(0)
+        state["_count"] = count
+        state["_count_at"] = ctypes.addressof(count)
+        state["_port"] = port
+        state["_baudrate"] = baudrate
+        state["_bytesize"] = bytesize
+        state["_parity"] = parity
+        state["_stopbits"] = stopbits
+        state["_xonxoff"] = bool(xonxoff)
+        state["_rtscts"] = bool(rtscts)
+        state["_dsrdtr"] = bool(rtscts if dsrdtr is None else dsrdtr)
+        state["_timeout"] = timeout
+        state["_write_timeout"] = write_timeout
+        state["_inter_byte_timeout"] = inter_byte_timeout
+        state["_timeout_ms"] = timeout_ms
+        state["_write_timeout_ms"] = write_timeout_ms
+        state["_gap_ms"] = gap_ms
+        state["_exclusive"] = exclusive
+        state["_shared"] = False  # what the library's object was last told
         # The transfers' calls, found once: a read or write is one call into the library.
-        sets(self, "_read_wait", L.fast["tarnix_port_read_wait"])
-        sets(self, "_write_wait", L.fast["tarnix_port_write_wait"])
+        state["_read_wait"] = L.fast["tarnix_port_read_wait"]
+        state["_write_wait"] = L.fast["tarnix_port_write_wait"]
         if port is not None:
             self.open()
 
@@ -276,7 +309,7 @@ class Serial(io.RawIOBase):
 
     @property
     def baudrate(self) -> int:
-        """The speed in baud; setting it on an open port opens the port again at the new speed."""
+        """The speed in baud; set on an open port, it applies there in place, DTR and RTS as they are."""
         return self._baudrate
 
     @baudrate.setter
@@ -368,9 +401,7 @@ class Serial(io.RawIOBase):
 
     @inter_byte_timeout.setter
     def inter_byte_timeout(self, value: Optional[float]) -> None:
-        milliseconds = _milliseconds(value, "inter-byte timeout")
-        # The library times gaps of whole milliseconds, 1 or more.
-        object.__setattr__(self, "_gap_ms", max(milliseconds, 1) if value is not None and milliseconds >= 0 else 0)
+        object.__setattr__(self, "_gap_ms", _gap_ms(value))
         object.__setattr__(self, "_inter_byte_timeout", value)
 
     @property
@@ -421,46 +452,62 @@ class Serial(io.RawIOBase):
             raise SerialException("Port is already open.")
         if self._port is None:
             raise ArgumentError("No port to open: give a device path or a number.", L.ERR_ARG)
+        lib = L.lib()
         handle = self._handle
         shared = self._exclusive is False
         if shared or self._shared:  # the library's objects open exclusively unless told
             L.call("tarnix_port_set_exclusive", handle, 0 if shared else 1)
             object.__setattr__(self, "_shared", shared)
         line = self._line()
-        if isinstance(self._port, str) and self._port.startswith("/"):
-            L.call("tarnix_port_open_device", handle, L.encode(self._port, "device"), *line, None, filename=self._port)
+        port = self._port
+        if isinstance(port, str) and port[:1] == "/":
+            result = lib.tarnix_port_open_device(handle, L.encode(port, "device"), *line, None)
+            if result:
+                raise L.error_of(result, "tarnix_port_open_device", port)
         else:
-            number = self._port if isinstance(self._port, int) else _port_number(self._port)
+            number = port if isinstance(port, int) else _port_number(port)
             L.call("tarnix_port_set_number", handle, number)
             device = L.text("tarnix_port_device", number, allowed=(L.ERR_NOT_FOUND,))
             L.call("tarnix_port_open_with", handle, *line, None, filename=device)
-        object.__setattr__(self, "_open", True)
+        self.__dict__["_open"] = True
         try:
-            flow = self._flow()
-            if flow:
-                L.call("tarnix_port_set_line", handle, *line, flow)
-            dtr = -1 if self._dsrdtr or self._dtr else 0
-            rts = -1 if self._rtscts or self._rts else 0
-            if dtr == 0 or rts == 0:
-                L.call("tarnix_port_set_lines", handle, dtr, rts)
-            if self._break:
-                L.call("tarnix_port_set_break", handle, 1)
-            L.call("tarnix_port_discard", handle, 1, 0)
+            # The library opens with no flow control, DTR and RTS on and no break.
+            if self._xonxoff or self._rtscts or self._dsrdtr or not (self._dtr and self._rts) or self._break:
+                self._set_up(handle, line)
+            result = lib.tarnix_port_discard(handle, 1, 0)
+            if result:
+                raise L.error_of(result, "tarnix_port_discard")
         except BaseException:
             self.close()
             raise
 
+    def _set_up(self, handle: Optional[int], line: Tuple[int, int, int, int]) -> None:
+        """The flow control, lines and break of the object, on a port just opened."""
+        flow = self._flow()
+        if flow:
+            L.call("tarnix_port_set_line", handle, *line, flow)
+        dtr = -1 if self._dsrdtr or self._dtr else 0
+        rts = -1 if self._rtscts or self._rts else 0
+        if dtr == 0 or rts == 0:
+            L.call("tarnix_port_set_lines", handle, dtr, rts)
+        if self._break:
+            L.call("tarnix_port_set_break", handle, 1)
+
     def close(self) -> None:
         """Closes the port, with DTR and RTS off. Closing a closed port does nothing."""
-        if self._handle:
-            object.__setattr__(self, "_open", False)
-            L.call("tarnix_port_close", self._handle)
+        handle = self._handle
+        if handle:
+            self.__dict__["_open"] = False
+            result = L.lib().tarnix_port_close(handle)
+            if result:
+                raise L.error_of(result, "tarnix_port_close")
 
     def __del__(self) -> None:
-        handle = getattr(self, "_handle", None)
+        state = self.__dict__
+        handle = state.get("_handle")
         if handle:
-            object.__setattr__(self, "_open", False)
-            object.__setattr__(self, "_handle", None)
+            state["_open"] = False
+            state["_handle"] = None
             L.lib().tarnix_port_free(handle)
 
     def __enter__(self) -> "Serial":
@@ -546,12 +593,14 @@ class Serial(io.RawIOBase):
             raise L.error_of(result, "tarnix_port_read_wait")
         return done
 
-    def _buffer_address(self) -> int:
-        if self._buffer is None:
-            buffer = ctypes.create_string_buffer(_CHUNK)
-            object.__setattr__(self, "_buffer", buffer)
-            object.__setattr__(self, "_buffer_at", ctypes.addressof(buffer))
-        return self._buffer_at
+    def _made_buffer(self) -> _CharArray:
+        buffer = self._buffer
+        if buffer is not None:
+            return buffer
+        made: _CharArray = ctypes.create_string_buffer(_CHUNK)  # type: ignore[assignment]
+        self.__dict__["_buffer_at"] = ctypes.addressof(made)
+        self.__dict__["_buffer"] = made
+        return made
 
     def read(self, size: int = 1) -> bytes:
         """Up to `size` bytes: all of them as soon as they have come, fewer when the
@@ -559,27 +608,33 @@ class Serial(io.RawIOBase):
         if not self._open:
             self._needs_open()
         if 0 < size <= _CHUNK:
-            address = self._buffer_at or self._buffer_address()
+            buffer = self._buffer
+            if buffer is None:
+                buffer = self._made_buffer()
+            address = self._buffer_at
             timeout_ms = self._timeout_ms
             if self._gap_ms:
-                return _string_at(address, self._read_at(address, size, timeout_ms))
+                return buffer[: self._read_at(address, size, timeout_ms)]
             # One call, where the time-out is short or the bytes come within a slice.
             if 0 <= timeout_ms <= _SLICE_MS:
                 if not self._read_wait(self._handle, address, size, timeout_ms, self._count_at):
-                    return _string_at(address, self._count.value)
-                return _string_at(address, self._read_at(address, size, timeout_ms))
-            start = _monotonic()
+                    return buffer[: self._count.value]
+                return buffer[: self._read_at(address, size, timeout_ms)]
             result = self._read_wait(self._handle, address, size, _SLICE_MS, self._count_at)
             got = self._count.value
-            if result or got == size:
-                return _string_at(address, self._settled(result, got))
-            left = -1 if timeout_ms < 0 else max(0, timeout_ms - int((_monotonic() - start) * 1000))
+            if got == size and not result:
+                return buffer[:got]
+            if result:
+                return buffer[: self._settled(result, got)]
+            # A call that ends without every byte and without a failure has waited its whole
+            # slice (or its line is gone, which the next call tells).
+            left = -1 if timeout_ms < 0 else timeout_ms - _SLICE_MS
             try:
                 got += self._read_at(address + got, size - got, left)
             except TarnixError:
                 if not got:
                     raise
-            return _string_at(address, got)
+            return buffer[:got]
         if size < 0:
             raise ArgumentError(f"A read takes 0 bytes or more: {size}.", L.ERR_ARG)
         if size == 0:
@@ -588,9 +643,8 @@ class Serial(io.RawIOBase):
 
     def _read_growing(self, size: int) -> bytes:
         # The result grows with what comes, under the one time-out of the whole read.
-        address = self._buffer_address()
-        buffer = self._buffer
-        assert buffer is not None  # made by _buffer_address
+        buffer = self._made_buffer()
+        address = ctypes.addressof(buffer)
         timeout_ms = self._timeout_ms
         deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
         result = bytearray()
@@ -637,7 +691,8 @@ class Serial(io.RawIOBase):
             self._needs_open()
         timeout_ms = self._timeout_ms
         deadline = None if timeout_ms < 0 else _monotonic() + timeout_ms / 1000
-        address = self._buffer_address()
+        buffer = self._made_buffer()
+        address = ctypes.addressof(buffer)
         line = bytearray()
         while size is None or len(line) < size:
             if deadline is None:
@@ -648,7 +703,7 @@ class Serial(io.RawIOBase):
                 left = _left_ms(deadline)
             if self._read_at(address, 1, left) == 0:
                 break
-            line += _string_at(address, 1)
+            line += buffer[:1]
             if line.endswith(expected):
                 break
         return bytes(line)
@@ -674,7 +729,7 @@ class Serial(io.RawIOBase):
         # Most writes find room at once: one call, even under a long time-out.
         wait = timeout_ms if 0 <= timeout_ms <= _SLICE_MS else 0
         result = self._write_wait(self._handle, data, len(data), wait, self._count_at)
-        if result == L.OK or result == L.ERR_CANCELLED or (result == L.ERR_TIMEOUT and timeout_ms == 0):
+        if not result or result == L.ERR_CANCELLED or (result == L.ERR_TIMEOUT and timeout_ms == 0):
             return self._count.value
         if result == L.ERR_TIMEOUT and (timeout_ms < 0 or timeout_ms > _SLICE_MS):
             done = self._count.value

@@ -247,9 +247,23 @@ def test_calls_on_a_closed_port_and_bad_arguments() -> None:
     port.close()  # closing a closed port does nothing
     # An endless time-out is one without limit.
     assert tarnix.Serial(timeout=float("inf"), write_timeout=float("inf")).timeout == float("inf")
-    for bad in (dict(parity="X"), dict(bytesize=9), dict(stopbits=3), dict(baudrate=0), dict(timeout=-1)):
+    bad_settings = [dict(parity="X"), dict(bytesize=9), dict(stopbits=3), dict(baudrate=0), dict(timeout=-1)]
+    # A time-out is a number of seconds, 0 or more: no NaN, truth value or text.
+    bad_settings += [dict(timeout=float("nan")), dict(write_timeout=True), dict(inter_byte_timeout="1")]
+    bad_settings += [dict(writeTimeout=-0.5), dict(interCharTimeout=float("-inf"))]
+    for bad in bad_settings:
         with pytest.raises(tarnix.ArgumentError):
             tarnix.Serial(**bad)  # type: ignore[arg-type]
+
+    class Seconds(float):
+        pass
+
+    # Subclasses of the number types count as their numbers.
+    timed = tarnix.Serial(timeout=Seconds(0.25), write_timeout=Seconds(2), inter_byte_timeout=Seconds(0.0001))
+    assert (timed.timeout, timed.write_timeout, timed.inter_byte_timeout) == (0.25, 2, 0.0001)
+    # Time-outs beyond what the library can wait are its longest wait.
+    for long in (1e308, 10**400, 2**31):
+        assert tarnix.Serial(timeout=long, write_timeout=long, inter_byte_timeout=long).timeout == long
     for name in ("ttyUSB0", 0, 256, "COM\u00b2"):
         with pytest.raises(tarnix.ArgumentError):
             tarnix.Serial(name)
