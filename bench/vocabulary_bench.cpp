@@ -104,6 +104,7 @@ BENCHMARK(BM_FloorHeader);
 void BM_BuildVocabularyMaps(benchmark::State& bench) {
     for (auto _ : bench) {
         const VocabularyMaps maps;
+        maps.BuildAll();
         benchmark::DoNotOptimize(&maps);
         benchmark::ClobberMemory();
     }

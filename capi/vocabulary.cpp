@@ -89,7 +89,6 @@ TARNIX_API tarnix_return tarnix_data_new(tarnix_data** data) {
     return Guarded([&] {
         if (!data) return Fail(TARNIX_ERR_ARG, "No place for the object.");
         *data = nullptr;
-        vocabulary::SharedMaps();  // built by the first object; running out of memory makes none
         *data = new tarnix_data();
         return TARNIX_OK;
     });

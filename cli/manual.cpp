@@ -2,7 +2,6 @@
 // miss a command or an option the tool has.
 #include "cli/manual.h"
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,21 +100,47 @@ void Section(FILE* out, const char* title, const Entry* entries, std::size_t cou
                      Roff(entries[i].meaning).c_str());
 }
 
-// The options (--word) and fixed words (get|set) of a command's usage line.
+bool Lower(char c) { return c >= 'a' && c <= 'z'; }
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Where the run of letters and hyphens that starts at `at` ends.
+std::size_t OptionEnd(const std::string& usage, std::size_t at) {
+    while (at < usage.size() && (Lower(usage[at]) || usage[at] == '-')) ++at;
+    return at;
+}
+
+// The first word of small letters joined by bars ("get|list|set"), one alternative each.
+std::vector<std::string> Alternatives(const std::string& usage) {
+    for (std::size_t start = 0; start < usage.size(); ++start) {
+        if (start > 0 && !Blank(usage[start - 1])) continue;
+        std::vector<std::string> found;
+        std::size_t at = start;
+        while (true) {
+            const std::size_t begin = at;
+            while (at < usage.size() && Lower(usage[at])) ++at;
+            if (at == begin) break;
+            found.push_back(usage.substr(begin, at - begin));
+            if (at + 1 >= usage.size() || usage[at] != '|' || !Lower(usage[at + 1])) break;
+            ++at;
+        }
+        if (found.size() > 1) return found;
+    }
+    return {};
+}
+
+// The options (--word) and fixed words (get|set) of a command's usage line. A plain scan: the
+// regular expressions of the standard library would bring its locales into the tool.
 std::vector<std::string> UsageWords(const Command& command) {
     std::vector<std::string> words;
     const std::string usage = command.usage;
-    const std::regex option("--[a-z][a-z-]*");
-    for (auto match = std::sregex_iterator(usage.begin(), usage.end(), option); match != std::sregex_iterator();
-         ++match)
-        words.push_back(match->str());
-    const std::regex choice("(^|\\s)([a-z]+(\\|[a-z]+)+)");
-    std::smatch found;
-    if (std::regex_search(usage, found, choice)) {
-        std::string alternatives = found[2].str() + "|";
-        for (std::size_t at; (at = alternatives.find('|')) != std::string::npos; alternatives.erase(0, at + 1))
-            words.push_back(alternatives.substr(0, at));
+    for (std::size_t at = 0; at < usage.size(); ++at) {
+        if (usage.compare(at, 2, "--") != 0 || at + 2 >= usage.size() || !Lower(usage[at + 2])) continue;
+        const std::size_t end = OptionEnd(usage, at + 2);
+        words.push_back(usage.substr(at, end - at));
+        at = end - 1;
     }
+    for (std::string& word : Alternatives(usage)) words.push_back(std::move(word));
     return words;
 }
 

@@ -226,6 +226,10 @@ add_test(NAME symbol_map_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_pty
 add_test(NAME manual_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/manual_test.sh $<TARGET_FILE:tarnix_cli>
                                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 
+# What the tool links: nothing of the standard library that its every start would pay for.
+add_test(NAME tool_links_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/tool_links_test.sh
+                                      $<TARGET_FILE:tarnix_cli>)
+
 # The reference generator, and its failure on an undocumented name.
 add_test(NAME docs_test COMMAND bash ${CMAKE_SOURCE_DIR}/tests/without_ptys/docs_test.sh ${CMAKE_SOURCE_DIR})
 

@@ -1,31 +1,38 @@
 #include "vocabulary/vocabulary_maps.h"
 
-#include <utility>
+#include <memory>
 
 namespace tarnix::vocabulary {
-namespace {
 
-template <std::size_t... I>
-std::array<ValueMaps, kTableCount> EmptyMaps(std::pmr::memory_resource* memory, std::index_sequence<I...>) {
-    return {{((void)I, ValueMaps(memory))...}};
-}
-
-void Fill(const ValueRecord* records, ValueMaps& maps) {
+ValueMaps::ValueMaps(const ValueRecord* records, std::pmr::memory_resource* upstream)
+    : arena(ArenaBytes(CountRecords(records)), upstream), text_to_code(&arena), code_to_text(&arena) {
     const std::size_t rows = CountRecords(records);
-    maps.text_to_code.rehash(rows);
-    for (std::size_t r = 0; r < rows; ++r) maps.text_to_code[records[r].text] = records[r].code;
+    text_to_code.rehash(rows);
+    for (std::size_t r = 0; r < rows; ++r) text_to_code[records[r].text] = records[r].code;
     // The inverse comes from the text map, so both always hold the same pairs.
-    maps.code_to_text.rehash(rows);
-    for (const auto& [text, code] : maps.text_to_code) maps.code_to_text[code] = text;
-    for (const auto& [code, text] : maps.code_to_text)
-        if (code >= 0 && code < ValueMaps::kDirectCodes) maps.by_code[static_cast<std::size_t>(code)] = &text;
+    code_to_text.rehash(rows);
+    for (const auto& [text, code] : text_to_code) code_to_text[code] = text;
+    for (const auto& [code, text] : code_to_text)
+        if (code >= 0 && code < kDirectCodes) by_code[static_cast<std::size_t>(code)] = &text;
 }
 
-}  // namespace
+VocabularyMaps::~VocabularyMaps() {
+    for (auto& built : built_) delete built.load(std::memory_order_acquire);
+}
 
-VocabularyMaps::VocabularyMaps(std::pmr::memory_resource* upstream)
-    : arena_(kArenaBytes, upstream), maps_(EmptyMaps(&arena_, std::make_index_sequence<kTableCount>())) {
-    for (std::size_t t = 0; t < kTableCount; ++t) Fill(kValueTables[t].records, maps_[t]);
+void VocabularyMaps::BuildAll() const {
+    for (std::size_t t = 0; t < kTableCount; ++t) (*this)[t];
+}
+
+// Two threads that ask for a new table at once may both build it: the first to finish
+// publishes its maps, and the other's go again. No lock, so that a lookup never waits.
+const ValueMaps& VocabularyMaps::Build(std::size_t table) const {
+    auto maps = std::make_unique<const ValueMaps>(kValueTables[table].records, upstream_);
+    const ValueMaps* published = nullptr;
+    if (built_[table].compare_exchange_strong(published, maps.get(), std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
+        return *maps.release();
+    return *published;
 }
 
 const VocabularyMaps& SharedMaps() {

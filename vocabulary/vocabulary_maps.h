@@ -1,7 +1,9 @@
-// The twenty lookup maps of the ten value tables, text to code and code to text. They are
-// built once, never change afterwards, and every Data object reads the same ones.
+// The twenty lookup maps of the ten value tables, text to code and code to text. A table's two
+// maps are built when it is first asked for, never change afterwards, and every Data object
+// reads the same ones.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory_resource>
@@ -23,8 +25,13 @@ struct TextHash {
 using TextToCode = std::pmr::unordered_map<std::pmr::string, int32_t, TextHash, std::equal_to<>>;
 using CodeToText = std::pmr::unordered_map<int32_t, std::pmr::string>;
 
+// The two maps of one table. Their entries and texts come from one block, taken in a piece
+// and given back in a piece; std::bad_alloc from it ends the building with nothing left
+// behind.
 struct ValueMaps {
-    explicit ValueMaps(std::pmr::memory_resource* memory) : text_to_code(memory), code_to_text(memory) {}
+    ValueMaps(const ValueRecord* records, std::pmr::memory_resource* upstream);
+    ValueMaps(const ValueMaps&) = delete;
+    ValueMaps& operator=(const ValueMaps&) = delete;
 
     // The text of a code, or null. Every code of the tables lies below kDirectCodes, where the
     // answer is one array read; any other code is looked up in the map.
@@ -34,7 +41,11 @@ struct ValueMaps {
         return found == code_to_text.end() ? nullptr : &found->second;
     }
 
+    // The block that holds a table of this many rows, with room to spare.
+    static constexpr std::size_t ArenaBytes(std::size_t rows) { return 512 + rows * 192; }
+
     static constexpr int32_t kDirectCodes = 256;
+    std::pmr::monotonic_buffer_resource arena;  // declared first: it outlives the maps
     TextToCode text_to_code;
     CodeToText code_to_text;
     std::array<const std::pmr::string*, kDirectCodes> by_code{};  // into code_to_text
@@ -42,26 +53,33 @@ struct ValueMaps {
 
 class VocabularyMaps {
 public:
-    // Builds every map; upstream gives the arena its memory, and std::bad_alloc from it
-    // ends the building with nothing left behind.
-    explicit VocabularyMaps(std::pmr::memory_resource* upstream = std::pmr::new_delete_resource());
+    // Builds nothing yet; upstream gives each table's block its memory, and must serve
+    // several threads when they may ask for tables at once.
+    explicit VocabularyMaps(std::pmr::memory_resource* upstream = std::pmr::new_delete_resource())
+        : upstream_(upstream) {}
     VocabularyMaps(const VocabularyMaps&) = delete;
     VocabularyMaps& operator=(const VocabularyMaps&) = delete;
+    ~VocabularyMaps();
 
-    // By position in kValueTables.
-    const ValueMaps& operator[](std::size_t table) const { return maps_[table]; }
+    // By position in kValueTables: the table's maps, built by the first call for it (of any
+    // thread). Throws std::bad_alloc when the building runs out of memory; a later call
+    // tries again. A program that asks for one table pays for that one alone.
+    const ValueMaps& operator[](std::size_t table) const {
+        if (const ValueMaps* built = built_[table].load(std::memory_order_acquire)) return *built;
+        return Build(table);
+    }
 
-    static constexpr std::size_t kArenaBytes = 24 * 1024;  // the ten tables' maps take about 18 KB
+    // Every table's maps, as an object that promises them all from its creation needs.
+    void BuildAll() const;
 
 private:
-    // The entries and texts come from one block, taken in a piece and given back in a
-    // piece. Declared first: it outlives the maps.
-    std::pmr::monotonic_buffer_resource arena_;
-    std::array<ValueMaps, kTableCount> maps_;
+    const ValueMaps& Build(std::size_t table) const;
+
+    std::pmr::memory_resource* upstream_;
+    mutable std::array<std::atomic<const ValueMaps*>, kTableCount> built_{};
 };
 
-// The module's maps, built by the first call (of any thread) and kept until it unloads.
-// Throws std::bad_alloc when the building runs out of memory; a later call tries again.
+// The module's maps, kept until it unloads.
 const VocabularyMaps& SharedMaps();
 
 }  // namespace tarnix::vocabulary

@@ -4,8 +4,8 @@
 
 namespace tarnix::frame {
 
-// The module's maps are built before the first object reaches the host; std::bad_alloc
+// Every table's maps are built before the first object reaches the host; std::bad_alloc
 // from here makes the creation fail with E_OUTOFMEMORY and no object.
-CData::CData() { vocabulary::SharedMaps(); }
+CData::CData() { vocabulary::SharedMaps().BuildAll(); }
 
 }  // namespace tarnix::frame

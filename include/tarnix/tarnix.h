@@ -187,7 +187,10 @@ TARNIX_API enum tarnix_return tarnix_value_at(int32_t value_type, size_t index, 
                                               size_t* length);
 
 /* What a Data object of the Windows library holds: the lookup maps of the ten tables, the
-   user's decimal character (fetched once) and the Counter value. */
+   user's decimal character (fetched once) and the Counter value. Here every object reads the
+   library's one set of maps, and a table's maps are built at its first lookup (of any object
+   or thread): tarnix_code, tarnix_text and tarnix_string_list fail with TARNIX_ERR_MEM when
+   memory runs out for them, and a later call tries again. */
 struct tarnix_data;
 
 /* A new object in *data; *data is NULL on failure (TARNIX_ERR_MEM, TARNIX_ERR_ARG). */

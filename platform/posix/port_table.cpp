@@ -12,12 +12,11 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 #include "platform/posix/sysfs_attribute.h"
 #include "platform/posix/unique_fd.h"
@@ -55,6 +54,30 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// The pieces of a text between separators, empty ones too. The tool links this file: string
+// streams would bring the standard library's locales into every start of it.
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = text.find(separator, begin);
+        pieces.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) return pieces;
+        begin = end + 1;
+    }
+}
+
+// The words of a text, between blanks and line ends.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    const char* const blanks = " \t\n\v\f\r";
+    for (std::size_t begin = text.find_first_not_of(blanks); begin != std::string::npos;) {
+        const std::size_t end = text.find_first_of(blanks, begin);
+        words.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        begin = end == std::string::npos ? end : text.find_first_not_of(blanks, end);
+    }
+    return words;
+}
+
 std::string Resolved(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
@@ -73,9 +96,11 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 }
 
 bool HasUart(const std::string& sys_root, const std::string& name) {
-    std::istringstream type(ReadAttribute(sys_root + "/class/tty/" + name + "/type").value_or(""));
-    int value = 0;
-    if (!(type >> value)) return true;
+    const std::string type = ReadAttribute(sys_root + "/class/tty/" + name + "/type").value_or("");
+    long value = 0;
+    errno = 0;
+    if (std::sscanf(type.c_str(), "%ld", &value) != 1 || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return true;
     return value != 0;
 }
 
@@ -84,13 +109,11 @@ namespace {
 // The device numbers of the consoles sysfs names as active ("tty0 ttyS0").
 std::vector<dev_t> ActiveConsoles(const std::string& sys_root) {
     std::vector<dev_t> consoles;
-    std::istringstream active(ReadAttribute(sys_root + "/class/tty/console/active").value_or(""));
-    std::string name;
-    while (active >> name) {
-        std::istringstream numbers(ReadAttribute(sys_root + "/class/tty/" + name + "/dev").value_or(""));
+    for (const std::string& name : Words(ReadAttribute(sys_root + "/class/tty/console/active").value_or(""))) {
+        const std::string numbers = ReadAttribute(sys_root + "/class/tty/" + name + "/dev").value_or("");
         unsigned int major_number = 0, minor_number = 0;
         char colon = 0;
-        if (numbers >> major_number >> colon >> minor_number && colon == ':')
+        if (std::sscanf(numbers.c_str(), "%u %c%u", &major_number, &colon, &minor_number) == 3 && colon == ':')
             consoles.push_back(makedev(major_number, minor_number));
     }
     return consoles;
@@ -107,15 +130,14 @@ bool IsConsoleOf(dev_t device, const std::vector<dev_t>& active) {
 // numbers, so the kernel's tty_nr is asked (the seventh field of /proc/self/stat).
 bool IsControllingTerminal(dev_t device) {
     if (major(device) == 5 && minor(device) == 0) return true;  // /dev/tty itself
-    std::ifstream stat_file("/proc/self/stat");
-    std::string text;
-    std::getline(stat_file, text);
+    const std::string text = ReadAttribute("/proc/self/stat").value_or("");
     const size_t name_end = text.rfind(')');  // the program's name may hold blanks and parentheses
     if (name_end == std::string::npos) return false;
-    std::istringstream fields(text.substr(name_end + 1));
-    std::string state;
     long long parent = 0, group = 0, session = 0, terminal = 0;
-    if (!(fields >> state >> parent >> group >> session >> terminal) || terminal == 0) return false;
+    if (std::sscanf(text.c_str() + name_end + 1, " %*s %lld %lld %lld %lld", &parent, &group, &session, &terminal) !=
+            4 ||
+        terminal == 0)
+        return false;
     const auto number = static_cast<unsigned long long>(terminal);
     const unsigned int terminal_major = (number >> 8) & 0xfff;
     const unsigned int terminal_minor = (number & 0xff) | ((number >> 12) & 0xfff00);
@@ -196,13 +218,9 @@ int PortTable::NumberOf(const std::string& device) const {
 
 PortTable ParsePortTable(const std::string& text, std::vector<std::string>* problems) {
     std::map<int, std::string> ports;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (std::string line : Split(text, '\n')) {
         line = line.substr(0, line.find('#'));
-        std::istringstream items(line);
-        std::string item;
-        while (std::getline(items, item, ',')) {
+        for (std::string item : Split(line, ',')) {
             item = Trim(item);
             if (item.empty()) continue;
             const size_t equals = item.find('=');

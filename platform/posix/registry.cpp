@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
+#include <memory>
 
 #include "platform/posix/letter_case.h"
 #include "platform/posix/system_error.h"
@@ -62,6 +63,49 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& base) 
     closedir(dir);
 }
 
+// The bytes of a regular file into a new file of the same permissions; 0 or the errno. The
+// standard library's file system calls would bring its locales and streams into every start
+// of the tool, which links this file.
+int CopyToNewFile(const std::string& from, const std::string& to) {
+    const UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!source || fstat(source.get(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    std::string block(64 * 1024, '\0');
+    const UniqueFd target(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IWUSR));
+    if (!target) return errno;
+    for (;;) {
+        errno = 0;
+        const ssize_t n = read(source.get(), block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 && fchmod(target.get(), info.st_mode & 07777) == 0) return 0;
+        if (n <= 0 || !WriteAll(target.get(), block.substr(0, static_cast<std::size_t>(n)))) {
+            const int failed = errno ? errno : EIO;
+            unlink(to.c_str());
+            return failed;
+        }
+    }
+}
+
+// Removes a file, or a folder with all it holds (links are removed, not followed); 0 or the
+// errno. *removed counts what went.
+int RemoveTree(const std::string& path, std::size_t* removed) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode)) {
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
+        if (!dir) return errno;
+        while (const dirent* entry = readdir(dir.get())) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (int failed = RemoveTree(path + "/" + name, removed)) return failed;
+        }
+    }
+    if ((S_ISDIR(info.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str())) != 0) return errno == ENOENT ? 0 : errno;
+    ++*removed;
+    return 0;
+}
+
 // Links the damaged file to the first free name of <file>.bad, <file>.bad.1, ...: an older
 // damaged file is never replaced.
 std::optional<std::string> KeepDamaged(const std::string& file) {
@@ -70,9 +114,9 @@ std::optional<std::string> KeepDamaged(const std::string& file) {
         if (link(file.c_str(), name.c_str()) == 0) return name;
         if (errno == EEXIST) continue;
         // A file system without hard links: copy the bytes instead.
-        std::error_code failed;
-        if (std::filesystem::copy_file(file, name, failed)) return name;
-        if (failed == std::errc::file_exists) continue;
+        const int failed = CopyToNewFile(file, name);
+        if (failed == 0) return name;
+        if (failed == EEXIST) continue;
         return std::nullopt;
     }
     return std::nullopt;
@@ -291,11 +335,10 @@ long FileRegistry::DeleteValue(KeyHandle key, const std::string& name) {
 long FileRegistry::DeleteTree(Hive hive, const std::string& path) {
     std::string file;
     if (long failed = Resolve(hive, path, &file)) return failed;
-    std::error_code error;
-    const bool had_file = std::filesystem::remove(file, error);
-    if (error) return NoteFailure(kAccessDenied, error.value());
-    const auto removed = std::filesystem::remove_all(file.substr(0, file.size() - 4), error);
-    if (error) return NoteFailure(kAccessDenied, error.value());
+    const bool had_file = std::remove(file.c_str()) == 0;
+    if (!had_file && errno != ENOENT) return NoteFailure(kAccessDenied, errno);
+    std::size_t removed = 0;
+    if (int failed = RemoveTree(file.substr(0, file.size() - 4), &removed)) return NoteFailure(kAccessDenied, failed);
     return had_file || removed > 0 ? kSuccess : kFileNotFound;
 }
 

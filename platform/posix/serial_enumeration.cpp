@@ -1,9 +1,14 @@
 #include "platform/posix/serial_enumeration.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/posix/port_table.h"
@@ -13,10 +18,39 @@
 namespace tarnix::platform {
 namespace {
 
-namespace fs = std::filesystem;
+// Paths are plain texts here: the standard library's file system paths would bring its locales
+// and streams into every start of the tool.
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The last part of a path: what follows its last slash.
+std::string LastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The folder of an absolute path without a trailing slash; "/" for the root and its children.
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The absolute path without links, dots or doubled slashes; empty when it cannot be resolved.
+std::string Canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
 
 // The first line of a sysfs attribute, without its line end; empty when it cannot be read.
-std::string Attribute(const fs::path& file) {
+std::string Attribute(const std::string& file) {
     std::string line = ReadAttribute(file).value_or("");
     line.resize(std::min(line.size(), line.find('\n')));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -31,19 +65,19 @@ int32_t HexId(const std::string& text) {
     return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 16));
 }
 
-std::string LinkName(const fs::path& link) {
-    std::error_code error;
-    const fs::path target = fs::read_symlink(link, error);
-    return error ? std::string() : target.filename().string();
+std::string LinkName(const std::string& link) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return std::string();
+    return LastPart(std::string(target, static_cast<std::size_t>(length)));
 }
 
 // The USB device the tty hangs below: the nearest ancestor with idVendor and idProduct.
 // `interface` is the folder just below it on the way, the USB interface.
-std::optional<fs::path> UsbAncestor(const fs::path& device, const fs::path& root, fs::path* interface) {
-    fs::path child;
-    for (fs::path folder = device; folder.has_relative_path() && folder != root; folder = folder.parent_path()) {
-        std::error_code error;
-        if (fs::exists(folder / "idVendor", error) && fs::exists(folder / "idProduct", error)) {
+std::optional<std::string> UsbAncestor(const std::string& device, const std::string& root, std::string* interface) {
+    std::string child;
+    for (std::string folder = device; folder != "/" && folder != root; folder = Parent(folder)) {
+        if (Exists(Join(folder, "idVendor")) && Exists(Join(folder, "idProduct"))) {
             *interface = child;
             return folder;
         }
@@ -52,20 +86,19 @@ std::optional<fs::path> UsbAncestor(const fs::path& device, const fs::path& root
     return std::nullopt;
 }
 
-void AddUsbIdentity(SerialDeviceInfo& info, const fs::path& device, const fs::path& root) {
-    fs::path interface;
-    const std::optional<fs::path> usb = UsbAncestor(device, root, &interface);
+void AddUsbIdentity(SerialDeviceInfo& info, const std::string& device, const std::string& root) {
+    std::string interface;
+    const std::optional<std::string> usb = UsbAncestor(device, root, &interface);
     if (!usb) return;
     info.usb = true;
-    info.vid = HexId(Attribute(*usb / "idVendor"));
-    info.pid = HexId(Attribute(*usb / "idProduct"));
-    info.serial_number = Attribute(*usb / "serial");
-    info.manufacturer = Attribute(*usb / "manufacturer");
-    info.product = Attribute(*usb / "product");
-    std::error_code error;
-    const bool is_interface = !interface.empty() && fs::exists(interface / "bInterfaceNumber", error);
-    if (is_interface) info.interface = Attribute(interface / "interface");
-    info.location = (is_interface ? interface : *usb).filename().string();
+    info.vid = HexId(Attribute(Join(*usb, "idVendor")));
+    info.pid = HexId(Attribute(Join(*usb, "idProduct")));
+    info.serial_number = Attribute(Join(*usb, "serial"));
+    info.manufacturer = Attribute(Join(*usb, "manufacturer"));
+    info.product = Attribute(Join(*usb, "product"));
+    const bool is_interface = !interface.empty() && Exists(Join(interface, "bInterfaceNumber"));
+    if (is_interface) info.interface = Attribute(Join(interface, "interface"));
+    info.location = LastPart(is_interface ? interface : *usb);
 }
 
 std::string Description(const SerialDeviceInfo& info) {
@@ -76,18 +109,19 @@ std::string Description(const SerialDeviceInfo& info) {
     return info.name;
 }
 
-std::optional<SerialDeviceInfo> Describe(const std::string& sys_root, const fs::path& entry) {
-    std::error_code error;
-    const fs::path link = entry / "device";
-    if (!fs::is_symlink(link, error)) return std::nullopt;
-    const fs::path device = fs::canonical(link, error);
-    if (error) return std::nullopt;  // a link left behind by a device that is going
+std::optional<SerialDeviceInfo> Describe(const std::string& sys_root, const std::string& folder,
+                                         const std::string& name) {
+    const std::string link = Join(Join(folder, name), "device");
+    if (!IsLink(link)) return std::nullopt;
+    const std::string device = Canonical(link);
+    if (device.empty()) return std::nullopt;  // a link left behind by a device that is going
     SerialDeviceInfo info;
-    info.name = entry.filename().string();
+    info.name = name;
     if (info.name.rfind("ttyS", 0) == 0 && !HasUart(sys_root, info.name)) return std::nullopt;
     info.device = "/dev/" + info.name;
-    info.driver = LinkName(device / "driver");
-    AddUsbIdentity(info, device, fs::weakly_canonical(sys_root, error));
+    info.driver = LinkName(Join(device, "driver"));
+    const std::string root = Canonical(sys_root);
+    AddUsbIdentity(info, device, root.empty() ? sys_root : root);
     const SysfsLatency latency([](int) { return std::string(); }, sys_root);
     if (const std::optional<LatencyTimer> timer = latency.Find(info.device)) {
         info.latency = static_cast<int32_t>(timer->value);
@@ -101,9 +135,15 @@ std::optional<SerialDeviceInfo> Describe(const std::string& sys_root, const fs::
 
 std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& sys_root) {
     std::vector<SerialDeviceInfo> devices;
-    std::error_code error;
-    for (fs::directory_iterator it(sys_root + "/class/tty", error), end; !error && it != end; it.increment(error))
-        if (std::optional<SerialDeviceInfo> info = Describe(sys_root, it->path())) devices.push_back(std::move(*info));
+    const std::string folder = sys_root + "/class/tty";
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return devices;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (std::optional<SerialDeviceInfo> info = Describe(sys_root, folder, name))
+            devices.push_back(std::move(*info));
+    }
     std::sort(devices.begin(), devices.end(),
               [](const SerialDeviceInfo& a, const SerialDeviceInfo& b) { return NaturalLess(a.name, b.name); });
     return devices;

@@ -1,6 +1,7 @@
 // The value tables, the lookup maps a Data object builds, and the translation service.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <climits>
@@ -267,6 +268,7 @@ TEST(DataStates, EachStateHasItsOwnCounter) {
 class BudgetResource final : public std::pmr::memory_resource {
 public:
     explicit BudgetResource(std::size_t budget) : budget_(budget) {}
+    void Give(std::size_t bytes) { budget_ += bytes; }
     int requests = 0;
 
 private:
@@ -283,18 +285,54 @@ private:
     std::size_t budget_;
 };
 
-TEST(DataMapsMemory, TheTwentyMapsTakeOneBlock) {
+TEST(DataMapsMemory, EachTableTakesOneBlockAtItsFirstLookup) {
     BudgetResource memory(1 << 20);
     const VocabularyMaps maps(&memory);
-    EXPECT_EQ(memory.requests, 1);
+    EXPECT_EQ(memory.requests, 0);
     EXPECT_EQ(TranslateKey(maps, "254.1 Hz", ValueTypeNamed("ctcss")), 49);
+    EXPECT_EQ(TranslateKey(maps, "67.0 Hz", ValueTypeNamed("ctcss")), 0);
+    EXPECT_EQ(memory.requests, 1);
+    EXPECT_EQ(*TranslateValue(maps, 6, ValueTypeNamed("power")), "Mid-H");
+    EXPECT_EQ(memory.requests, 2);
+    maps.BuildAll();
+    EXPECT_EQ(memory.requests, int(kTableCount));
 }
 
-TEST(DataMapsMemory, RunningOutWhileBuildingThrowsAndLeavesNothing) {
+TEST(DataMapsMemory, RunningOutWhileBuildingThrowsLeavesNothingAndALaterLookupBuildsAgain) {
     // LeakSanitizer checks that nothing of the half-built maps stays behind.
-    for (std::size_t budget : {std::size_t{0}, std::size_t{100}, VocabularyMaps::kArenaBytes - 1}) {
+    const std::size_t rows = CountRecords(kCtcssTable);
+    for (std::size_t budget : {std::size_t{0}, std::size_t{100}, ValueMaps::ArenaBytes(rows) - 1}) {
         BudgetResource memory(budget);
-        EXPECT_THROW({ const VocabularyMaps maps(&memory); }, std::bad_alloc) << budget;
+        const VocabularyMaps maps(&memory);
+        EXPECT_THROW(TranslateKey(maps, "254.1 Hz", ValueTypeNamed("ctcss")), std::bad_alloc) << budget;
+        EXPECT_THROW(maps.BuildAll(), std::bad_alloc) << budget;
+        memory.Give(1 << 20);
+        EXPECT_EQ(TranslateKey(maps, "254.1 Hz", ValueTypeNamed("ctcss")), 49) << budget;
+    }
+}
+
+// Threads that ask for tables nobody has asked for yet all get the one set of maps, whole.
+TEST(DataMapsThreads, FirstLookupsFromManyThreadsAtOnceMeetTheSameMaps) {
+    for (int round = 0; round < 20; ++round) {
+        const VocabularyMaps maps;
+        constexpr int kThreads = 8;
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::array<const ValueMaps*, kTableCount>> seen(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                for (--waiting; waiting.load() > 0;) continue;
+                // Each thread starts at another table, so that some meet on one and some do not.
+                for (std::size_t step = 0; step < kTableCount; ++step) {
+                    const std::size_t t = (step + i) % kTableCount;
+                    seen[i][t] = &maps[t];
+                    EXPECT_EQ(seen[i][t]->text_to_code.size(), CountRecords(kValueTables[t].records));
+                    EXPECT_EQ(seen[i][t]->code_to_text.size(), CountRecords(kValueTables[t].records));
+                }
+            });
+        for (std::thread& thread : threads) thread.join();
+        for (int i = 1; i < kThreads; ++i)
+            for (std::size_t t = 0; t < kTableCount; ++t) EXPECT_EQ(seen[i][t], seen[0][t]) << t;
     }
 }
 

@@ -85,6 +85,14 @@ TEST_F(CapiMemory, EveryAllocationThatFailsGivesErrMemAndTheCallWorksAgain) {
              tarnix_port_free(made);
              return got;
          }},
+        // The first lookup in a table builds its maps.
+        {"tarnix_code", TARNIX_OK,
+         [&](bool* sound) {
+             int32_t code = 99;
+             const tarnix_return got = tarnix_code(data, TARNIX_STEP, "12.5 kHz", &code);
+             *sound = got == TARNIX_OK ? code != -1 : code == -1;
+             return got;
+         }},
         {"tarnix_string_list", TARNIX_OK,
          [&](bool* sound) {
              char text[512] = "unchanged";

@@ -233,8 +233,12 @@ TEST_F(SettingsFiles, DeleteTreeTakesTheKeyAndEveryKeyBelow) {
     ASSERT_TRUE(store.SetDWord("A", "x", 1));
     ASSERT_TRUE(store.SetDWord("A\\B", "x", 2));
     ASSERT_TRUE(store.SetDWord("C", "x", 3));
+    // A link below the key goes with it; what it leads to stays.
+    WriteFile(temp.path() + "/outside/kept", "kept");
+    fs::create_directory_symlink(temp.path() + "/outside", folder + "/Varnok/A/B/link");
     EXPECT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\A"), kSuccess);
     EXPECT_EQ(Entries(folder), (std::vector<std::string>{"Varnok", "Varnok/C", "Varnok/C/Settings.reg"}));
+    EXPECT_EQ(ReadFile(temp.path() + "/outside/kept"), "kept");
     EXPECT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\A"), kFileNotFound);
     EXPECT_EQ(registry.DeleteTree(Hive::CurrentUser, "Software\\Varnok\\.."), kInvalidName);
 }
