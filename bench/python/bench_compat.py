@@ -51,7 +51,20 @@ def megabyte(library, device: str, master: int) -> float:
 
 
 def round_trips(library, device: str, master: int) -> float:
-    """2,000 round trips of 4 bytes: seconds."""
+    """2,000 round trips of 4 bytes to an echoing device (`master` unused): seconds."""
+    with library.Serial(device, 115200, timeout=5) as port:
+        start = time.perf_counter()
+        for _ in range(2000):
+            port.write(b"at\r\n")
+            if port.read(4) != b"at\r\n":
+                raise SystemExit("round trips: the data came back wrong")
+        return time.perf_counter() - start
+
+
+def round_trips_in_turn(library, device: str, master: int) -> float:
+    """The same with the bench's own thread as the device, echoing between the library's write
+    and read: seconds. The device's part is then timed with the library's, and it hangs on
+    how soon the pty hands the bytes over after the write; shown beside, without a goal."""
     with library.Serial(device, 115200, timeout=5) as port:
         start = time.perf_counter()
         for _ in range(2000):
@@ -60,6 +73,25 @@ def round_trips(library, device: str, master: int) -> float:
             if port.read(4) != b"at\r\n":
                 raise SystemExit("round trips: the data came back wrong")
         return time.perf_counter() - start
+
+
+def echo_peer() -> tuple:
+    """A pty whose far end a process of its own echoes, as a radio answers: its device and the
+    process."""
+    master, slave, device = pty()
+    peer = os.fork()
+    if peer == 0:
+        os.close(slave)
+        try:
+            while True:
+                data = os.read(master, 4096)
+                if not data:
+                    break
+                os.write(master, data)
+        finally:
+            os._exit(0)
+    os.close(master)
+    return slave, device, peer
 
 
 def open_close(library, device: str, master: int) -> float:
@@ -104,14 +136,16 @@ def show(measure: str, ours: float, theirs: float, unit: str, scale: float, goal
 
 def main() -> None:
     master, slave, device = pty()
+    echo_slave, echo_device, peer = echo_peer()
     print(f"{'Python, medians of rounds':<38} {'tarnix':>10} {'other':>10}     ratio")
-    for name, measure, unit, scale, goal in [
-        ("1 MiB in 4 KiB blocks (vs python3-serial)", megabyte, "ms", 1e3, "<= 1"),
-        ("2,000 round trips of 4 bytes (vs python3-serial)", round_trips, "ms", 1e3, "<= 1"),
-        ("Serial() + close() (vs python3-serial)", open_close, "us", 1e6, "<= 1.5"),
+    for name, measure, port, unit, scale, goal in [
+        ("1 MiB in 4 KiB blocks (vs python3-serial)", megabyte, device, "ms", 1e3, "<= 1"),
+        ("2,000 round trips of 4 bytes (vs python3-serial)", round_trips, echo_device, "ms", 1e3, "<= 1"),
+        ("  the same, this thread echoing in between", round_trips_in_turn, device, "ms", 1e3, "-"),
+        ("Serial() + close() (vs python3-serial)", open_close, device, "us", 1e6, "<= 1.5"),
     ]:
         # Rounds taken in turn, so that the machine's load falls on both alike.
-        rounds = [(measure(tarnix, device, master), measure(serial, device, master)) for _ in range(ROUNDS)]
+        rounds = [(measure(tarnix, port, master), measure(serial, port, master)) for _ in range(ROUNDS)]
         ours = statistics.median(round[0] for round in rounds)
         theirs = statistics.median(round[1] for round in rounds)
         show(name, ours, theirs, unit, scale, goal)
@@ -138,6 +172,9 @@ def main() -> None:
                           ("f'{hz / 1e6:.3f}'", "hz = 146520000")), "ns", 1e9, "<= 3")
     os.close(master)
     os.close(slave)
+    os.kill(peer, 9)
+    os.waitpid(peer, 0)
+    os.close(echo_slave)
 
 
 if __name__ == "__main__":
