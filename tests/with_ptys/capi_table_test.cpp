@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tarnix/tarnix.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -77,6 +80,25 @@ TEST_F(CapiTable, ALinkOfTheTableLedElsewhere) {
     EXPECT_EQ(before.number, 3);
     EXPECT_TRUE(before.that_device);
     EXPECT_TRUE(MovedToTheSecond());
+}
+
+// A program that closes every descriptor it does not know of and opens others under their
+// numbers (as a daemon does) leaves the library no watch of its own: a change is still seen.
+TEST_F(CapiTable, ADescriptorOfTheLibraryTakenOverByAQuietPipe) {
+    ASSERT_EQ(OpenedAs(first_.device()).number, 3);
+    const pid_t child = fork();
+    if (child == 0) {
+        int quiet[2];
+        if (pipe(quiet) != 0) _exit(2);
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        for (int fd = 3; fd < static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 4096)); ++fd)
+            if (fd != quiet[0] && fd != quiet[1]) dup2(quiet[0], fd);
+        _exit(MovedToTheSecond() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
