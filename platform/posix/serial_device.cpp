@@ -45,9 +45,14 @@ struct PosixSerialDevices::Line {
     bool lines_applied = false;       // a DCB was applied: later ones switch only what changed
     // Counters another thread raises to stop a waiting read or write (Cancel), made by the
     // first wait or cancel that needs one: -1 until then, and when the system gives none,
-    // in which case nothing can be cancelled.
+    // in which case nothing can be cancelled. They go with the last holder of the line, not
+    // at its close: a cancel that found the line may still make or raise one.
     std::atomic<int> cancel_read{-1};
     std::atomic<int> cancel_write{-1};
+    ~Line() {
+        for (const std::atomic<int>* counter : {&cancel_read, &cancel_write})
+            if (*counter >= 0) close(*counter);
+    }
     bool no_modem_lines = false;  // a switch found none (a pty): not switched again
 };
 
@@ -300,11 +305,6 @@ int PortOfDeviceName(const std::string& name) {
 
 namespace {
 
-void CloseCancels(const PosixSerialDevices::Line& line) {
-    if (line.cancel_read >= 0) close(line.cancel_read);
-    if (line.cancel_write >= 0) close(line.cancel_write);
-}
-
 // The settings the driver holds now: for a line held exclusively, as read back last. The
 // caller holds the line's settings_mutex.
 long CurrentSettings(const PosixSerialDevices::Line& line, termios* settings) {
@@ -340,7 +340,6 @@ long EnsureRaw(PosixSerialDevices::Line& line) {
 PosixSerialDevices::~PosixSerialDevices() {
     for (auto& [handle, line] : lines_) {
         Release(line->fd);
-        CloseCancels(*line);
         close(line->fd);
     }
 }
@@ -721,7 +720,6 @@ long PosixSerialDevices::Close(DeviceHandle device) {
         lines_.erase(found);
     }
     Release(line->fd);
-    CloseCancels(*line);
     return close(line->fd) == 0 ? kSuccess : LastError();
 }
 

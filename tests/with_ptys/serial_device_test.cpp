@@ -4,8 +4,10 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -140,6 +142,30 @@ TEST_F(PosixSerialTest, ALineIsRawBeforeItsFirstTransfer) {
     ASSERT_EQ(devices.OpenWaitable("COM3", &handle), kSuccess);
     EXPECT_TRUE(raw());
     EXPECT_EQ(devices.Close(handle), kSuccess);
+}
+
+// A cancel may come while another thread closes the line: it neither leaves a counter of
+// its own behind nor raises one under a number that the close gave back to the system.
+TEST_F(PosixSerialTest, CancelsMeetingACloseLeaveNoDescriptor) {
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = descriptors();
+    for (int round = 0; round < 300; ++round) {
+        DeviceHandle handle = 0;
+        ASSERT_EQ(devices.Open("COM3", &handle), kSuccess);
+        std::atomic<bool> started{false};
+        std::thread canceller([&] {
+            started = true;
+            while (devices.Cancel(handle, true, true) == kSuccess) {
+            }
+        });
+        while (!started) std::this_thread::yield();
+        EXPECT_EQ(devices.Close(handle), kSuccess);
+        canceller.join();
+    }
+    EXPECT_EQ(descriptors(), before);
 }
 
 TEST_F(PosixSerialTest, BytesBothWaysAndPurge) {
