@@ -134,31 +134,34 @@ int CancelCounter(std::atomic<int>& slot) {
     return expected;
 }
 
+// How often a wait without a counter looks for one again.
+constexpr uint64_t kCounterRetry = 100000;
+
 // Waits until the line is ready for `events` or the deadline (microseconds, kForever for
 // none) has passed, or the line's counter in `slot` is raised: 1 ready, 0 timed out,
-// kCancelled, -1 failed.
+// kCancelled, -1 failed. A wait that finds no counter (the process has no descriptor left)
+// looks again now and then: a cancel that made one meanwhile has raised it.
 int WaitFor(int fd, short events, uint64_t deadline, std::atomic<int>& slot) {
-    const int cancel = CancelCounter(slot);
     for (;;) {
+        const int cancel = CancelCounter(slot);
         pollfd entries[2] = {{fd, events, 0}, {cancel, POLLIN, 0}};
+        const uint64_t now = NowMicroseconds();
+        if (deadline != kForever && now >= deadline) return 0;
+        const uint64_t until = cancel >= 0 ? deadline : std::min(deadline, now + kCounterRetry);
         timespec wait{};
-        timespec* timeout = nullptr;
-        if (deadline != kForever) {
-            const uint64_t now = NowMicroseconds();
-            if (now >= deadline) return 0;
-            const uint64_t left = deadline - now;
+        if (until != kForever) {
+            const uint64_t left = until - now;
             wait.tv_sec = static_cast<time_t>(left / 1000000u);
             wait.tv_nsec = static_cast<long>(left % 1000000u * 1000u);
-            timeout = &wait;
         }
-        const int ready = ppoll(entries, cancel >= 0 ? 2 : 1, timeout, nullptr);
+        const int ready = ppoll(entries, cancel >= 0 ? 2 : 1, until == kForever ? nullptr : &wait, nullptr);
         if (ready > 0 && entries[1].revents != 0) {
             TakeCancel(cancel);
             return kCancelled;
         }
         if (ready > 0) return 1;
-        if (ready == 0) return 0;
-        if (errno != EINTR) return -1;
+        if (ready == 0 && until == deadline) return 0;
+        if (ready < 0 && errno != EINTR) return -1;
     }
 }
 
