@@ -83,7 +83,8 @@ TEST_F(CapiTable, ALinkOfTheTableLedElsewhere) {
 }
 
 // A program that closes every descriptor it does not know of and opens others under their
-// numbers (as a daemon does) leaves the library no watch of its own: a change is still seen.
+// numbers (as a daemon does) leaves the library no watch of its own: a change is still seen,
+// there and in the parent it was forked from.
 TEST_F(CapiTable, ADescriptorOfTheLibraryTakenOverByAQuietPipe) {
     ASSERT_EQ(OpenedAs(first_.device()).number, 3);
     const pid_t child = fork();
@@ -99,6 +100,9 @@ TEST_F(CapiTable, ADescriptorOfTheLibraryTakenOverByAQuietPipe) {
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The parent, whose watch the child had too, sees the move the child made.
+    EXPECT_EQ(OpenedAs(second_.device()).number, 3);
+    EXPECT_NE(OpenedAs(first_.device()).number, 3);
 }
 
 }  // namespace
