@@ -171,32 +171,35 @@ TEST_F(PosixSerialTest, CancelsMeetingACloseLeaveNoDescriptor) {
 }
 
 // A wait that began when the process had no descriptor left for its counter is still
-// stopped by a cancel that could make one later.
+// stopped by a cancel that could make one later. The same round runs first with descriptors
+// to spare: what it meets for the first time, a sanitizer checks with a descriptor of its own.
 TEST_F(PosixSerialTest, ACancelReachesAWaitThatFoundNoCounter) {
-    DeviceHandle handle = 0;
-    ASSERT_EQ(devices.Open("COM3", &handle), kSuccess);
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     rlimit none = limit;
     none.rlim_cur = 3;  // room for a poll of two, none for another descriptor
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    std::promise<long> read;
-    std::thread reader([&] {
-        uint8_t byte = 0;
-        uint32_t moved = 0;
-        read.set_value(devices.ReadWaiting(handle, &byte, 1, 20000, &moved));
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the read waits without a counter
-    EXPECT_EQ(devices.Cancel(handle, true, false), kNotSupported);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    EXPECT_EQ(devices.Cancel(handle, true, false), kSuccess);
-    auto result = read.get_future();
-    const bool ended = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    EXPECT_TRUE(ended);
-    if (!ended) pty.Send("x");  // ends the read, so that the thread can be joined
-    reader.join();
-    EXPECT_EQ(result.get(), kOperationAborted);
-    EXPECT_EQ(devices.Close(handle), kSuccess);
+    for (const bool exhausted : {false, true}) {
+        DeviceHandle handle = 0;
+        ASSERT_EQ(devices.Open("COM3", &handle), kSuccess);
+        if (exhausted) ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        std::promise<long> read;
+        std::thread reader([&] {
+            uint8_t byte = 0;
+            uint32_t moved = 0;
+            read.set_value(devices.ReadWaiting(handle, &byte, 1, 20000, &moved));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the read waits
+        if (exhausted) EXPECT_EQ(devices.Cancel(handle, true, false), kNotSupported);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_EQ(devices.Cancel(handle, true, false), kSuccess);
+        auto result = read.get_future();
+        const bool ended = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << exhausted;
+        if (!ended) pty.Send("x");  // ends the read, so that the thread can be joined
+        reader.join();
+        EXPECT_EQ(result.get(), kOperationAborted) << exhausted;
+        EXPECT_EQ(devices.Close(handle), kSuccess);
+    }
 }
 
 TEST_F(PosixSerialTest, BytesBothWaysAndPurge) {
