@@ -29,7 +29,9 @@ namespace tarnix::platform {
 struct PosixSerialDevices::Line {
     int fd = -1;
     // The settings as the driver holds them, read back after every change. Another program
-    // can change them only on a line it shares: a line held exclusively is not asked again.
+    // can change them only on a line it shares (or as root, or at the far end of a pty): the
+    // settings of a line held exclusively are read from here, and asked for only before a
+    // change is left out as none (SetCommState).
     std::mutex settings_mutex;
     termios settings{};
     bool exclusive = false;
@@ -560,8 +562,19 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     if (state.in_x) t.c_iflag |= IXOFF;
     t.c_cc[VSTART] = static_cast<cc_t>(state.xon_char);
     t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
-    // Only the modem lines change when the settings stay (DTR and RTS off at a close).
-    if (!SameSettings(t, before))
+    // Only the modem lines change when the settings stay (DTR and RTS off at a close). A line
+    // held exclusively is asked whether it holds them still before a DCB that asks for them
+    // again is left out: the far end of a pty, or root, may have changed them. Not at the
+    // first DCB (they were read at the open), nor at one that switches DTR or RTS (a close's,
+    // just before the settings are given back).
+    bool same = SameSettings(t, before);
+    const bool switches = state.dtr_control != line->state.dtr_control || state.rts_control != line->state.rts_control;
+    if (same && line->exclusive && line->lines_applied && !switches) {
+        termios now{};
+        if (tcgetattr(line->fd, &now) != 0) return LastError();
+        same = SameSettings(t, now);
+    }
+    if (!same)
         if (const long error = ApplySettings(*line, t)) return error;
     line->raw_pending.store(false, std::memory_order_release);
 

@@ -120,6 +120,25 @@ TEST_F(PosixSerialTest, LineSettingsReachTheLine) {
     EXPECT_TRUE(native.Texts().empty());
 }
 
+// The far end of a pty (or root) may change the settings of a line held exclusively:
+// settings asked for again reach the line, though they are those it was given last.
+TEST_F(PosixSerialTest, SettingsAskedForAgainReachALineChangedFromElsewhere) {
+    native.port.state.port_number = 3;
+    ASSERT_EQ(native.port.OpenPort(0, 9600, 0, 8, 0), 1);
+    termios changed = Line();
+    cfsetspeed(&changed, B19200);
+    changed.c_lflag |= ECHO;
+    ASSERT_EQ(tcsetattr(pty.far_end(), TCSANOW, &changed), 0);
+    CommState state{};
+    ASSERT_EQ(devices.GetCommState(native.port.state.handle, &state), kSuccess);
+    state.baud_rate = 9600;
+    EXPECT_EQ(devices.SetCommState(native.port.state.handle, state), kSuccess);
+    const termios t = Line();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(t.c_lflag & ECHO, 0u);
+    native.port.ClosePort();
+}
+
 // A line opened without line settings is raw before a byte moves: nothing is echoed to the
 // device and no line discipline holds bytes back. A probe's line is raw from its open.
 TEST_F(PosixSerialTest, ALineIsRawBeforeItsFirstTransfer) {
