@@ -42,21 +42,23 @@ std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     sources.sys_root = SysfsRoot();
     const bool given = sources.variable && *sources.variable;
     // The table is kept while its sources stay: the variable as it was, or the ports file's
-    // stamp and the device folders unchanged, which a watch tells in one call and stamps in a
-    // few stat calls where the system gives no watch. Finding the machine's ports again is a
-    // walk through /dev and sysfs.
+    // stamp and the device folders unchanged; and the folders of its entries and of the nodes
+    // they lead to, which a link led elsewhere changes. A watch tells that in one call, and
+    // stamps in a few stat calls where the system gives no watch. Finding the machine's ports
+    // again is a walk through /dev and sysfs.
     static std::mutex mutex;
     static std::string key, stamp;
     static std::shared_ptr<const platform::LoadedPortTable> kept;
     static platform::ChangeWatch watch;
     std::lock_guard<std::mutex> lock(mutex);
     const std::string now = SourcesKey(sources);
-    if (kept && now == key && (given || watch.Unchanged())) return kept;
-    const std::string stamped = given ? std::string() : platform::PortTableStamp(sources);
-    if (kept && now == key && !given && stamped + platform::NodesStamp(*kept) == stamp) return kept;
+    if (kept && now == key && watch.Unchanged()) return kept;
+    const std::string stamped = platform::PortTableStamp(sources);
+    if (kept && now == key && !stamp.empty() && stamped + platform::NodesStamp(*kept) == stamp) return kept;
 
     // Watched from before the reading, so that a change while it reads is not missed.
-    const bool watched = !given && watch.Arm({sources.dev_root, sources.dev_root + "/serial/by-id"});
+    const std::vector<std::string> devices = {sources.dev_root, sources.dev_root + "/serial/by-id"};
+    const bool watched = watch.Arm(given ? std::vector<std::string>() : devices);
     auto loaded = std::make_shared<platform::LoadedPortTable>(platform::LoadPortTable(sources));
     platform::NoteFolders(*loaded);
     // The nodes are noted once their folders are watched: a node made anew after that is a change.
@@ -66,10 +68,9 @@ std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     key.clear();
     kept.reset();
     // Without a watch, kept only when nothing changed while it was loaded.
-    if (given || folders_watched ||
-        (platform::PortTableStamp(sources) == stamped && platform::NodesStamp(*loaded) == folders)) {
+    if (folders_watched || (platform::PortTableStamp(sources) == stamped && platform::NodesStamp(*loaded) == folders)) {
         key = now;
-        stamp = folders_watched || given ? std::string() : stamped + folders;
+        stamp = folders_watched ? std::string() : stamped + folders;
         kept = loaded;
     }
     return loaded;

@@ -40,11 +40,15 @@ bool ChangeWatch::Arm(const std::vector<std::string>& paths) {
     Disarm();
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return false;
-    // A watch of its own on "/", which every path has above it, proves the descriptor later.
-    first_watch_ = inotify_add_watch(fd_, "/", kFolderEvents);
-    if (first_watch_ < 0) {
+    // A watch of its own on "/", which every path has above it, proves the descriptor at its
+    // close. The one taken away before it leaves its notice in the queue: the count of a quiet
+    // watch is that notice, where a quiet pipe, socket or file under the same number has none.
+    const int marker = inotify_add_watch(fd_, "/", kFolderEvents);
+    if (marker >= 0 && inotify_rm_watch(fd_, marker) == 0) first_watch_ = inotify_add_watch(fd_, "/", kFolderEvents);
+    if (first_watch_ < 0 || ioctl(fd_, FIONREAD, &quiet_) != 0 || quiet_ <= 0) {
         close(fd_);
         fd_ = -1;
+        first_watch_ = -1;
         return false;
     }
     return Add(paths);
@@ -79,7 +83,7 @@ bool ChangeWatch::Unchanged() const {
     if (fd_ < 0) return false;
     // Events are counted, not read: nothing is taken from a descriptor this may no longer own.
     int pending = 0;
-    return ioctl(fd_, FIONREAD, &pending) == 0 && pending == 0;
+    return ioctl(fd_, FIONREAD, &pending) == 0 && pending == quiet_;
 }
 
 }  // namespace tarnix::platform

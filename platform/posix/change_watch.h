@@ -29,6 +29,7 @@ private:
 
     int fd_ = -1;
     int first_watch_ = -1;  // proof, before the descriptor is closed, that it is still this watch's
+    int quiet_ = 0;         // what the queue holds while nothing has changed: the marker's notice
 };
 
 }  // namespace tarnix::platform

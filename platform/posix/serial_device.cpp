@@ -29,7 +29,9 @@ namespace tarnix::platform {
 struct PosixSerialDevices::Line {
     int fd = -1;
     // The settings as the driver holds them, read back after every change. Another program
-    // can change them only on a line it shares: a line held exclusively is not asked again.
+    // can change them only on a line it shares (or as root, or at the far end of a pty): the
+    // settings of a line held exclusively are read from here, and asked for only before a
+    // change is left out as none (SetCommState).
     std::mutex settings_mutex;
     termios settings{};
     bool exclusive = false;
@@ -45,9 +47,14 @@ struct PosixSerialDevices::Line {
     bool lines_applied = false;       // a DCB was applied: later ones switch only what changed
     // Counters another thread raises to stop a waiting read or write (Cancel), made by the
     // first wait or cancel that needs one: -1 until then, and when the system gives none,
-    // in which case nothing can be cancelled.
+    // in which case nothing can be cancelled. They go with the last holder of the line, not
+    // at its close: a cancel that found the line may still make or raise one.
     std::atomic<int> cancel_read{-1};
     std::atomic<int> cancel_write{-1};
+    ~Line() {
+        for (const std::atomic<int>* counter : {&cancel_read, &cancel_write})
+            if (*counter >= 0) close(*counter);
+    }
     bool no_modem_lines = false;  // a switch found none (a pty): not switched again
 };
 
@@ -129,31 +136,34 @@ int CancelCounter(std::atomic<int>& slot) {
     return expected;
 }
 
+// How often a wait without a counter looks for one again.
+constexpr uint64_t kCounterRetry = 100000;
+
 // Waits until the line is ready for `events` or the deadline (microseconds, kForever for
 // none) has passed, or the line's counter in `slot` is raised: 1 ready, 0 timed out,
-// kCancelled, -1 failed.
+// kCancelled, -1 failed. A wait that finds no counter (the process has no descriptor left)
+// looks again now and then: a cancel that made one meanwhile has raised it.
 int WaitFor(int fd, short events, uint64_t deadline, std::atomic<int>& slot) {
-    const int cancel = CancelCounter(slot);
     for (;;) {
+        const int cancel = CancelCounter(slot);
         pollfd entries[2] = {{fd, events, 0}, {cancel, POLLIN, 0}};
+        const uint64_t now = NowMicroseconds();
+        if (deadline != kForever && now >= deadline) return 0;
+        const uint64_t until = cancel >= 0 ? deadline : std::min(deadline, now + kCounterRetry);
         timespec wait{};
-        timespec* timeout = nullptr;
-        if (deadline != kForever) {
-            const uint64_t now = NowMicroseconds();
-            if (now >= deadline) return 0;
-            const uint64_t left = deadline - now;
+        if (until != kForever) {
+            const uint64_t left = until - now;
             wait.tv_sec = static_cast<time_t>(left / 1000000u);
             wait.tv_nsec = static_cast<long>(left % 1000000u * 1000u);
-            timeout = &wait;
         }
-        const int ready = ppoll(entries, cancel >= 0 ? 2 : 1, timeout, nullptr);
+        const int ready = ppoll(entries, cancel >= 0 ? 2 : 1, until == kForever ? nullptr : &wait, nullptr);
         if (ready > 0 && entries[1].revents != 0) {
             TakeCancel(cancel);
             return kCancelled;
         }
         if (ready > 0) return 1;
-        if (ready == 0) return 0;
-        if (errno != EINTR) return -1;
+        if (ready == 0 && until == deadline) return 0;
+        if (ready < 0 && errno != EINTR) return -1;
     }
 }
 
@@ -300,11 +310,6 @@ int PortOfDeviceName(const std::string& name) {
 
 namespace {
 
-void CloseCancels(const PosixSerialDevices::Line& line) {
-    if (line.cancel_read >= 0) close(line.cancel_read);
-    if (line.cancel_write >= 0) close(line.cancel_write);
-}
-
 // The settings the driver holds now: for a line held exclusively, as read back last. The
 // caller holds the line's settings_mutex.
 long CurrentSettings(const PosixSerialDevices::Line& line, termios* settings) {
@@ -340,7 +345,6 @@ long EnsureRaw(PosixSerialDevices::Line& line) {
 PosixSerialDevices::~PosixSerialDevices() {
     for (auto& [handle, line] : lines_) {
         Release(line->fd);
-        CloseCancels(*line);
         close(line->fd);
     }
 }
@@ -558,8 +562,19 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     if (state.in_x) t.c_iflag |= IXOFF;
     t.c_cc[VSTART] = static_cast<cc_t>(state.xon_char);
     t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
-    // Only the modem lines change when the settings stay (DTR and RTS off at a close).
-    if (!SameSettings(t, before))
+    // Only the modem lines change when the settings stay (DTR and RTS off at a close). A line
+    // held exclusively is asked whether it holds them still before a DCB that asks for them
+    // again is left out: the far end of a pty, or root, may have changed them. Not at the
+    // first DCB (they were read at the open), nor at one that switches DTR or RTS (a close's,
+    // just before the settings are given back).
+    bool same = SameSettings(t, before);
+    const bool switches = state.dtr_control != line->state.dtr_control || state.rts_control != line->state.rts_control;
+    if (same && line->exclusive && line->lines_applied && !switches) {
+        termios now{};
+        if (tcgetattr(line->fd, &now) != 0) return LastError();
+        same = SameSettings(t, now);
+    }
+    if (!same)
         if (const long error = ApplySettings(*line, t)) return error;
     line->raw_pending.store(false, std::memory_order_release);
 
@@ -721,7 +736,6 @@ long PosixSerialDevices::Close(DeviceHandle device) {
         lines_.erase(found);
     }
     Release(line->fd);
-    CloseCancels(*line);
     return close(line->fd) == 0 ? kSuccess : LastError();
 }
 

@@ -1,12 +1,16 @@
 // The serial devices over termios, on real ptys: the far end is held by the test, which
 // plays the device and reads the line's settings from its side.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -116,6 +120,25 @@ TEST_F(PosixSerialTest, LineSettingsReachTheLine) {
     EXPECT_TRUE(native.Texts().empty());
 }
 
+// The far end of a pty (or root) may change the settings of a line held exclusively:
+// settings asked for again reach the line, though they are those it was given last.
+TEST_F(PosixSerialTest, SettingsAskedForAgainReachALineChangedFromElsewhere) {
+    native.port.state.port_number = 3;
+    ASSERT_EQ(native.port.OpenPort(0, 9600, 0, 8, 0), 1);
+    termios changed = Line();
+    cfsetspeed(&changed, B19200);
+    changed.c_lflag |= ECHO;
+    ASSERT_EQ(tcsetattr(pty.far_end(), TCSANOW, &changed), 0);
+    CommState state{};
+    ASSERT_EQ(devices.GetCommState(native.port.state.handle, &state), kSuccess);
+    state.baud_rate = 9600;
+    EXPECT_EQ(devices.SetCommState(native.port.state.handle, state), kSuccess);
+    const termios t = Line();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(t.c_lflag & ECHO, 0u);
+    native.port.ClosePort();
+}
+
 // A line opened without line settings is raw before a byte moves: nothing is echoed to the
 // device and no line discipline holds bytes back. A probe's line is raw from its open.
 TEST_F(PosixSerialTest, ALineIsRawBeforeItsFirstTransfer) {
@@ -140,6 +163,62 @@ TEST_F(PosixSerialTest, ALineIsRawBeforeItsFirstTransfer) {
     ASSERT_EQ(devices.OpenWaitable("COM3", &handle), kSuccess);
     EXPECT_TRUE(raw());
     EXPECT_EQ(devices.Close(handle), kSuccess);
+}
+
+// A cancel may come while another thread closes the line: it neither leaves a counter of
+// its own behind nor raises one under a number that the close gave back to the system.
+TEST_F(PosixSerialTest, CancelsMeetingACloseLeaveNoDescriptor) {
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = descriptors();
+    for (int round = 0; round < 300; ++round) {
+        DeviceHandle handle = 0;
+        ASSERT_EQ(devices.Open("COM3", &handle), kSuccess);
+        std::atomic<bool> started{false};
+        std::thread canceller([&] {
+            started = true;
+            while (devices.Cancel(handle, true, true) == kSuccess) {
+            }
+        });
+        while (!started) std::this_thread::yield();
+        EXPECT_EQ(devices.Close(handle), kSuccess);
+        canceller.join();
+    }
+    EXPECT_EQ(descriptors(), before);
+}
+
+// A wait that began when the process had no descriptor left for its counter is still
+// stopped by a cancel that could make one later. The same round runs first with descriptors
+// to spare: what it meets for the first time, a sanitizer checks with a descriptor of its own.
+TEST_F(PosixSerialTest, ACancelReachesAWaitThatFoundNoCounter) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit none = limit;
+    none.rlim_cur = 3;  // room for a poll of two, none for another descriptor
+    for (const bool exhausted : {false, true}) {
+        DeviceHandle handle = 0;
+        ASSERT_EQ(devices.Open("COM3", &handle), kSuccess);
+        if (exhausted) ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        std::promise<long> read;
+        std::thread reader([&] {
+            uint8_t byte = 0;
+            uint32_t moved = 0;
+            read.set_value(devices.ReadWaiting(handle, &byte, 1, 20000, &moved));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the read waits
+        if (exhausted) EXPECT_EQ(devices.Cancel(handle, true, false), kNotSupported);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_EQ(devices.Cancel(handle, true, false), kSuccess);
+        auto result = read.get_future();
+        const bool ended = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << exhausted;
+        if (!ended) pty.Send("x");  // ends the read, so that the thread can be joined
+        reader.join();
+        EXPECT_EQ(result.get(), kOperationAborted) << exhausted;
+        EXPECT_EQ(devices.Close(handle), kSuccess);
+    }
 }
 
 TEST_F(PosixSerialTest, BytesBothWaysAndPurge) {
