@@ -46,33 +46,41 @@ std::shared_ptr<const platform::LoadedPortTable> SharedPortTable() {
     // they lead to, which a link led elsewhere changes. A watch tells that in one call, and
     // stamps in a few stat calls where the system gives no watch. Finding the machine's ports
     // again is a walk through /dev and sysfs.
+    // The lock is held only to look at the kept table and to put a new one in place: a child
+    // that another thread forks meanwhile finds it free.
     static std::mutex mutex;
     static std::string key, stamp;
     static std::shared_ptr<const platform::LoadedPortTable> kept;
     static platform::ChangeWatch watch;
-    std::lock_guard<std::mutex> lock(mutex);
     const std::string now = SourcesKey(sources);
-    if (kept && now == key && watch.Unchanged()) return kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (kept && now == key && watch.Unchanged()) return kept;
+    }
     const std::string stamped = platform::PortTableStamp(sources);
-    if (kept && now == key && !stamp.empty() && stamped + platform::NodesStamp(*kept) == stamp) return kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (kept && now == key && !stamp.empty() && stamped + platform::NodesStamp(*kept) == stamp) return kept;
+    }
 
     // Watched from before the reading, so that a change while it reads is not missed.
     const std::vector<std::string> devices = {sources.dev_root, sources.dev_root + "/serial/by-id"};
-    const bool watched = watch.Arm(given ? std::vector<std::string>() : devices);
+    platform::ChangeWatch fresh;
+    const bool watched = fresh.Arm(given ? std::vector<std::string>() : devices);
     auto loaded = std::make_shared<platform::LoadedPortTable>(platform::LoadPortTable(sources));
     platform::NoteFolders(*loaded);
     // The nodes are noted once their folders are watched: a node made anew after that is a change.
-    const bool folders_watched = watched && watch.Add(loaded->folders);
+    const bool folders_watched = watched && fresh.Add(loaded->folders);
     const std::string folders = folders_watched ? std::string() : platform::NodesStamp(*loaded);
     platform::NoteNodes(*loaded);
-    key.clear();
-    kept.reset();
     // Without a watch, kept only when nothing changed while it was loaded.
-    if (folders_watched || (platform::PortTableStamp(sources) == stamped && platform::NodesStamp(*loaded) == folders)) {
-        key = now;
-        stamp = folders_watched ? std::string() : stamped + folders;
-        kept = loaded;
-    }
+    const bool settled =
+        folders_watched || (platform::PortTableStamp(sources) == stamped && platform::NodesStamp(*loaded) == folders);
+    std::lock_guard<std::mutex> lock(mutex);
+    key = settled ? now : std::string();
+    stamp = settled && !folders_watched ? stamped + folders : std::string();
+    kept = settled ? loaded : nullptr;
+    watch.Swap(fresh);  // the old watch goes with `fresh`
     return loaded;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace tarnix::platform {
 namespace {
@@ -34,6 +35,12 @@ void ChangeWatch::Disarm() {
     if (inotify_add_watch(fd_, "/", kFolderEvents) == first_watch_) close(fd_);
     fd_ = -1;
     first_watch_ = -1;
+}
+
+void ChangeWatch::Swap(ChangeWatch& other) noexcept {
+    std::swap(fd_, other.fd_);
+    std::swap(first_watch_, other.first_watch_);
+    std::swap(quiet_, other.quiet_);
 }
 
 bool ChangeWatch::Arm(const std::vector<std::string>& paths) {

@@ -23,6 +23,8 @@ public:
     // True while the watch is armed and nothing it watches has changed.
     bool Unchanged() const;
     void Disarm();
+    // Trades watches with `other`: a watch armed outside a lock is put in place under it.
+    void Swap(ChangeWatch& other) noexcept;
 
 private:
     bool Watch(const std::string& path);
