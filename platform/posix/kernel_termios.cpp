@@ -12,7 +12,7 @@ int SetTermiosNow(int fd, const termios& settings) {
     // This C library keeps the speeds in the flags, where the kernel reads them; one that keeps
     // them elsewhere (for speeds of any number) sets them itself.
     if ((settings.c_cflag & CBAUD) != cfgetospeed(&settings)) return tcsetattr(fd, TCSANOW, &settings);
-    // IBAUD0 is the C library's own mark of an input speed of 0: the kernel has no such flag.
+        // IBAUD0 is the C library's own mark of an input speed of 0: the kernel has no such flag.
 #ifdef IBAUD0
     const tcflag_t iflag = settings.c_iflag & ~static_cast<tcflag_t>(IBAUD0);
 #else
