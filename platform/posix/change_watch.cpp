@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/paths.h"
+
 namespace tarnix::platform {
 namespace {
 
@@ -15,12 +17,6 @@ namespace {
 constexpr uint32_t kFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t kFileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-
-std::string Parent(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -79,7 +75,7 @@ bool ChangeWatch::Watch(const std::string& path) {
     if (stat(path.c_str(), &info) == 0 &&
         inotify_add_watch(fd_, path.c_str(), S_ISDIR(info.st_mode) ? kFolderEvents : kFileEvents) < 0)
         return false;
-    for (std::string folder = Parent(path);; folder = Parent(folder)) {
+    for (std::string folder = FolderOf(path);; folder = FolderOf(folder)) {
         if (inotify_add_watch(fd_, folder.c_str(), kFolderEvents) >= 0) return true;
         if (errno != ENOENT && errno != ENOTDIR) return false;
         if (folder == "/") return false;

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/posix/paths.h"
 #include "platform/posix/sysfs_attribute.h"
 #include "platform/posix/unique_fd.h"
 
@@ -49,11 +50,6 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
-
 // The pieces of a text between separators, empty ones too. The tool links this file: string
 // streams would bring the standard library's locales into every start of it.
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -76,11 +72,6 @@ std::vector<std::string> Words(const std::string& text) {
         begin = end == std::string::npos ? end : text.find_first_not_of(blanks, end);
     }
     return words;
-}
-
-std::string Resolved(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 }  // namespace
@@ -292,11 +283,6 @@ std::string Stamp(const std::string& path) {
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
            std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + ":" +
            std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 // 255 entries of the longest paths fit well within it.

@@ -531,9 +531,19 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     if (!SpeedCode(state.baud_rate, &speed) || state.byte_size < 5 || state.byte_size > 8 || state.parity > 4 ||
         state.stop_bits > 2)
         return NoteFailure(kInvalidParameter, EINVAL);
+    // The kept settings of a line held exclusively stand at its first DCB (they were read at
+    // the open) and at one that switches DTR or RTS (a close's, just before the settings are
+    // given back). Any other asks the line: the far end of a pty, or root, may have changed
+    // them, and a DCB that asks for them again must not be left out as no change.
+    const bool switches = state.dtr_control != line->state.dtr_control || state.rts_control != line->state.rts_control;
+    const bool kept_stand = !line->lines_applied || switches;
     std::lock_guard<std::mutex> lock(line->settings_mutex);
     termios t{};
-    if (const long error = CurrentSettings(*line, &t)) return error;
+    if (kept_stand) {
+        if (const long error = CurrentSettings(*line, &t)) return error;
+    } else if (tcgetattr(line->fd, &t) != 0) {
+        return LastError();
+    }
     const termios before = t;
     MakeRaw(&t);
     cfsetispeed(&t, speed);
@@ -562,19 +572,8 @@ long PosixSerialDevices::SetCommState(DeviceHandle device, const CommState& stat
     if (state.in_x) t.c_iflag |= IXOFF;
     t.c_cc[VSTART] = static_cast<cc_t>(state.xon_char);
     t.c_cc[VSTOP] = static_cast<cc_t>(state.xoff_char);
-    // Only the modem lines change when the settings stay (DTR and RTS off at a close). A line
-    // held exclusively is asked whether it holds them still before a DCB that asks for them
-    // again is left out: the far end of a pty, or root, may have changed them. Not at the
-    // first DCB (they were read at the open), nor at one that switches DTR or RTS (a close's,
-    // just before the settings are given back).
-    bool same = SameSettings(t, before);
-    const bool switches = state.dtr_control != line->state.dtr_control || state.rts_control != line->state.rts_control;
-    if (same && line->exclusive && line->lines_applied && !switches) {
-        termios now{};
-        if (tcgetattr(line->fd, &now) != 0) return LastError();
-        same = SameSettings(t, now);
-    }
-    if (!same)
+    // Only the modem lines change when the settings stay (DTR and RTS off at a close).
+    if (!SameSettings(t, before))
         if (const long error = ApplySettings(*line, t)) return error;
     line->raw_pending.store(false, std::memory_order_release);
 

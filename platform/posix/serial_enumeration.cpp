@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/posix/paths.h"
 #include "platform/posix/port_table.h"
 #include "platform/posix/sysfs_attribute.h"
 #include "platform/posix/sysfs_latency.h"
@@ -18,35 +19,14 @@
 namespace tarnix::platform {
 namespace {
 
-// Paths are plain texts here: the standard library's file system paths would bring its locales
-// and streams into every start of the tool.
+// A name in a folder (see paths.h for why paths are plain texts).
 std::string Join(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// The last part of a path: what follows its last slash.
-std::string LastPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// The folder of an absolute path without a trailing slash; "/" for the root and its children.
-std::string Parent(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
 }
 
 bool IsLink(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-// The absolute path without links, dots or doubled slashes; empty when it cannot be resolved.
-std::string Canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 // The first line of a sysfs attribute, without its line end; empty when it cannot be read.
@@ -69,14 +49,14 @@ std::string LinkName(const std::string& link) {
     char target[PATH_MAX];
     const ssize_t length = readlink(link.c_str(), target, sizeof target);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return std::string();
-    return LastPart(std::string(target, static_cast<std::size_t>(length)));
+    return BaseName(std::string(target, static_cast<std::size_t>(length)));
 }
 
 // The USB device the tty hangs below: the nearest ancestor with idVendor and idProduct.
 // `interface` is the folder just below it on the way, the USB interface.
 std::optional<std::string> UsbAncestor(const std::string& device, const std::string& root, std::string* interface) {
     std::string child;
-    for (std::string folder = device; folder != "/" && folder != root; folder = Parent(folder)) {
+    for (std::string folder = device; folder != "/" && folder != root; folder = FolderOf(folder)) {
         if (Exists(Join(folder, "idVendor")) && Exists(Join(folder, "idProduct"))) {
             *interface = child;
             return folder;
@@ -98,7 +78,7 @@ void AddUsbIdentity(SerialDeviceInfo& info, const std::string& device, const std
     info.product = Attribute(Join(*usb, "product"));
     const bool is_interface = !interface.empty() && Exists(Join(interface, "bInterfaceNumber"));
     if (is_interface) info.interface = Attribute(Join(interface, "interface"));
-    info.location = LastPart(is_interface ? interface : *usb);
+    info.location = BaseName(is_interface ? interface : *usb);
 }
 
 std::string Description(const SerialDeviceInfo& info) {
@@ -113,14 +93,14 @@ std::optional<SerialDeviceInfo> Describe(const std::string& sys_root, const std:
                                          const std::string& name) {
     const std::string link = Join(Join(folder, name), "device");
     if (!IsLink(link)) return std::nullopt;
-    const std::string device = Canonical(link);
+    const std::string device = Resolved(link);
     if (device.empty()) return std::nullopt;  // a link left behind by a device that is going
     SerialDeviceInfo info;
     info.name = name;
     if (info.name.rfind("ttyS", 0) == 0 && !HasUart(sys_root, info.name)) return std::nullopt;
     info.device = "/dev/" + info.name;
     info.driver = LinkName(Join(device, "driver"));
-    const std::string root = Canonical(sys_root);
+    const std::string root = Resolved(sys_root);
     AddUsbIdentity(info, device, root.empty() ? sys_root : root);
     const SysfsLatency latency([](int) { return std::string(); }, sys_root);
     if (const std::optional<LatencyTimer> timer = latency.Find(info.device)) {

@@ -8,16 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/posix/paths.h"
 #include "platform/posix/sysfs_attribute.h"
 #include "platform/posix/unique_fd.h"
 
 namespace tarnix::platform {
 namespace {
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string ReadLink(const std::string& path) {
     char target[4096];
